@@ -1,0 +1,42 @@
+// Rounding of extended values to storage precision and to integers.
+#include "analysis/real.hpp"
+
+#include <cmath>  // std::frexp, std::ldexp, std::round, std::nearbyint, std::isnan
+#include <cstdint>  // INT32_MIN, INT32_MAX
+
+namespace fourier {
+namespace {
+
+const Extended kSmallestReal = std::ldexp(Extended{1}, kRealMinExponent);
+const Extended kLargestReal =
+    std::ldexp(Extended{2} - std::ldexp(Extended{1}, 1 - kRealSignificandBits), kRealMaxExponent);
+
+}  // namespace
+
+Real Real::Store(Extended x, CodeSite site) {
+  if (std::isnan(x)) RunError(RunErrorCode::kInvalidFloatingPointOperation, site);
+  if (x == 0) return Real{};
+  if (std::isinf(x)) RunError(RunErrorCode::kFloatingPointOverflow, site);
+  int exponent = 0;
+  const Extended fraction = std::frexp(x, &exponent);  // 0.5 <= |fraction| < 1
+  // The fraction scaled to 40 integer bits is exact in the 64-bit significand, and
+  // std::round rounds its halfway cases away from zero.
+  const Extended significand = std::round(std::ldexp(fraction, kRealSignificandBits));
+  const Extended rounded = std::ldexp(significand, exponent - kRealSignificandBits);
+  const Extended magnitude = std::fabs(rounded);
+  if (magnitude < kSmallestReal) return Real{};
+  if (magnitude > kLargestReal) RunError(RunErrorCode::kFloatingPointOverflow, site);
+  return Real{rounded};
+}
+
+std::int32_t Round(Extended x, CodeSite site) {
+  // nearbyint follows the current rounding mode, which the program never changes from the
+  // default round-to-nearest-even.
+  const Extended rounded = std::nearbyint(x);
+  if (std::isnan(rounded) || rounded < Extended{INT32_MIN} || rounded > Extended{INT32_MAX}) {
+    RunError(RunErrorCode::kInvalidFloatingPointOperation, site);
+  }
+  return static_cast<std::int32_t>(rounded);
+}
+
+}  // namespace fourier

@@ -1,0 +1,53 @@
+// The Fourier series of the step function: sampling grid, target function, coefficients and
+// partial sums, as plain functions over the program-wide SeriesSetup.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "analysis/real.hpp"
+
+namespace fourier {
+
+// The coefficient tables hold the orders 0 to kMaxOrder.
+inline constexpr int kMaxOrder = 100;
+
+// Pi as every angle of the program takes it.
+inline constexpr Extended kPi = 3.1416L;
+
+// The state of the analysis: written during the dialogue, only read afterwards.
+struct SeriesSetup {
+  Real l;              // half-length of the interval (-l, l), as entered
+  Real h;              // the step, 0.001 in storage precision
+  std::int32_t m = 0;  // number of steps that cover the interval
+  std::int16_t n = 0;  // highest harmonic, as entered
+  std::array<Real, kMaxOrder + 1> a{};  // a[0] is the constant term
+  std::array<Real, kMaxOrder + 1> b{};  // b[0] is never used
+};
+
+// The kinds of coefficient that Coefficient computes for k != 0.
+enum CoefficientKind : std::int16_t { kCosine = 1, kSine = 2 };
+
+// Stores l and lays the grid over (-l, l): h <- 0.001, m <- Round((l * 2) / h).
+// m is a 32-bit count, so an l beyond the 16-bit range still gets its true number of steps.
+void SetUpGrid(SeriesSetup& setup, Real l);
+
+// x_i = (-l) + i * h, in extended precision.
+inline Extended GridPoint(const SeriesSetup& setup, std::int32_t i) {
+  return -setup.l.value() + static_cast<Extended>(i) * setup.h.value();
+}
+
+// The step function: -1 below zero, +1 at zero and above.
+inline Real TargetValue(Real x) { return Real::Store(x.value() < 0 ? -1.0L : 1.0L); }
+
+// One coefficient as a rectangle sum over the grid at the right end of each step:
+// k = 0 the constant term (whatever the kind), otherwise a_k for kCosine, b_k for kSine, and 0
+// for any other kind.
+Real Coefficient(const SeriesSetup& setup, std::int16_t kind, std::int16_t k);
+
+// S_k(x) = a0 + sum over j = 1..k of (a_j cos(j pi x / l) + b_j sin(j pi x / l)), the
+// accumulator rounded to storage precision after each harmonic; for k <= 0 it is a0.
+// Orders above the tables count as kMaxOrder.
+Real PartialSum(const SeriesSetup& setup, Real x, std::int16_t k);
+
+}  // namespace fourier

@@ -1,0 +1,112 @@
+// Storage precision, ranges and rounding of Real, and the run-time error report.
+#include "analysis/real.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace fourier {
+namespace {
+
+// Captures the report instead of writing it to standard output.
+class CapturedReport : public RunErrorSink {
+ public:
+  CapturedReport() : previous_(SetRunErrorSink(this)) {}
+  ~CapturedReport() override { SetRunErrorSink(previous_); }
+  void WriteRunErrorReport(std::string_view report) override { text.assign(report); }
+  std::string text;
+
+ private:
+  RunErrorSink* previous_;
+};
+
+// Runs fn, expects it to end the program with the given code, returns the report.
+template <typename Fn>
+std::string ExpectRunError(Fn fn, int code) {
+  CapturedReport report;
+  try {
+    fn();
+    ADD_FAILURE() << "no run-time error";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, code);
+  }
+  return report.text;
+}
+
+Extended Pow2(int e) { return std::ldexp(Extended{1}, e); }
+
+TEST(RealStore, RoundsToFortyBitsWithTiesAwayFromZero) {
+  const Extended ulp = Pow2(-39);  // one unit in the last place for values in [1, 2)
+  struct Case {
+    Extended in, out;
+  };
+  const Case cases[] = {
+      {1 + ulp, 1 + ulp},                  // representable
+      {1 + ulp / 2, 1 + ulp},              // a tie rounds away from zero
+      {1 + 3 * ulp / 2, 1 + 2 * ulp},      // ... also from an odd neighbour
+      {1 + ulp / 2 - Pow2(-63), 1},        // just below the tie
+      {1 + ulp / 4, 1},                    // nearer the lower neighbour
+      {2 - ulp / 2, 2},                    // carries into the exponent
+      {Pow2(100) * (1 + ulp / 2), Pow2(100) * (1 + ulp)},
+  };
+  for (const Case& c : cases) {
+    for (const int sign : {1, -1}) {
+      EXPECT_EQ(Real::Store(sign * c.in).value(), sign * c.out)
+          << "input " << static_cast<double>(c.in) << " sign " << sign;
+    }
+  }
+}
+
+TEST(RealStore, StepIsTheRealNearestToOneThousandth) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.19Lf", Real::Store(0.001L).value());
+  EXPECT_STREQ(text, "0.0009999999999994458");
+}
+
+TEST(RealStore, BelowTheRangeBecomesZero) {
+  EXPECT_EQ(Real::Store(1e-40L).value(), 0);
+  EXPECT_EQ(Real::Store(-1e-40L).value(), 0);
+  EXPECT_EQ(Real::Store(Pow2(-128)).value(), Pow2(-128));
+  EXPECT_FALSE(std::signbit(Real::Store(-0.0L).value()));
+}
+
+TEST(RealStore, AboveTheRangeIsOverflow) {
+  const Extended largest = (2 - Pow2(-39)) * Pow2(126);
+  EXPECT_EQ(Real::Store(largest).value(), largest);
+  EXPECT_EQ(Real::Store(-largest).value(), -largest);
+  for (const Extended too_large : {1e39L, -1e39L, 2 * Pow2(126) * (1 - Pow2(-42)), HUGE_VALL}) {
+    // The report names the site that stored the value: here, this test file.
+    const std::string report = ExpectRunError([&] { Real::Store(too_large); }, 205);
+    EXPECT_EQ(report.rfind("Runtime error 205 at 0000:", 0), 0u) << report;
+  }
+  ExpectRunError([] { Real::Store(NAN); }, 207);
+}
+
+TEST(Round, TiesToEvenWithinThirtyTwoBits) {
+  struct Case {
+    Extended in;
+    std::int32_t out;
+  };
+  const Case cases[] = {{0.5L, 0},         {1.5L, 2},          {2.5L, 2},         {-2.5L, -2},
+                        {2.5000001L, 3},   {-0.4L, 0},         {2147483647.4L, 2147483647},
+                        {-2147483648.5L, INT32_MIN}, {1999.9999999L, 2000}};
+  for (const Case& c : cases) EXPECT_EQ(Round(c.in), c.out) << static_cast<double>(c.in);
+}
+
+TEST(Round, OutsideThirtyTwoBitsIsInvalidOperation) {
+  for (const Extended x : {2147483647.5L, -2147483648.6L, 4e9L, -1e300L, Extended{NAN}}) {
+    ExpectRunError([&] { Round(x); }, 207);
+  }
+}
+
+TEST(RunErrorReport, NamesNumberModuleAndLine) {
+  EXPECT_EQ(FormatRunErrorReport(RunErrorCode::kInvalidNumericFormat, {"/src/console/x.cpp", 42}),
+            "Runtime error 106 at 0002:002A.\n");
+  EXPECT_EQ(FormatCodeSite({"/home/plot/fourier/analysis/a.cpp", 0xABCDE}), "0001:BCDE");
+  EXPECT_EQ(FormatCodeSite({"elsewhere.cpp", 7}), "0000:0007");
+}
+
+}  // namespace
+}  // namespace fourier
