@@ -1,0 +1,80 @@
+// The dialogue, from the first prompt to the key that chooses the display.
+#include "console/dialogue.hpp"
+
+#include <algorithm>  // std::min
+
+#include "platform/cp866.hpp"
+
+namespace fourier {
+namespace {
+
+constexpr Cp866Text kAskInterval = "Задайте интервал (-l,l). Введите число l. ";
+constexpr Cp866Text kAskHarmonics =
+    "Введите количество приближений функции рядами Фурье, число от 1 до 100 . ";
+constexpr Cp866Text kSeriesTitle = "Ряд Фурье: ";
+constexpr Cp866Text kAskDisplay = "Нарисовать графики? Нажмите 1 если все одновременно,";
+constexpr Cp866Text kAskDisplayMore =
+    " и 2 если поочерёдно, а для выхода из прогр любую клавишу. ";
+
+constexpr int kCoefficientWidth = 7;
+constexpr int kCoefficientDecimals = 2;
+
+void WriteCoefficient(Console& console, Real value) {
+  console.WriteReal(value.value(), kCoefficientWidth, kCoefficientDecimals);
+}
+
+// One line of the listing: the cosine and the sine term of harmonic i, each shown as soon as
+// it is written.
+void WriteHarmonic(Console& console, const SeriesSetup& setup, std::int16_t i) {
+  WriteCoefficient(console, setup.a[i]);
+  console.Write("* cos(");
+  console.WriteInteger(i);
+  console.Write("pi*x/l)");
+  console.Flush();
+  WriteCoefficient(console, setup.b[i]);
+  console.Write("* sin(");
+  console.WriteInteger(i);
+  console.Write("pi*x/l)");
+  console.Flush();
+  console.WriteLine();
+}
+
+// n keeps the low 16 bits of the number read, and at most the tables' highest order.
+std::int16_t HarmonicCount(std::int32_t entered) {
+  const auto low_bits = static_cast<std::int16_t>(static_cast<std::uint32_t>(entered) & 0xFFFFu);
+  return std::min<std::int16_t>(low_bits, kMaxOrder);
+}
+
+}  // namespace
+
+DisplayChoice RunDialogue(Console& console, SeriesSetup& setup) {
+  console.ClearScreen();
+  console.WriteLine(kAskInterval);
+  SetUpGrid(setup, Real::Store(console.ReadReal()));
+  console.WriteLine(kAskHarmonics);
+  setup.n = HarmonicCount(console.ReadInteger());
+  setup.a[0] = Coefficient(setup, kCosine, 0);  // while the prompts are still on the screen
+
+  console.ClearScreen();
+  console.WriteLine(kSeriesTitle);
+  WriteCoefficient(console, setup.a[0]);
+  console.WriteLine(" +  ");
+  for (std::int16_t i = 1; i <= setup.n; ++i) {
+    setup.a[i] = Coefficient(setup, kCosine, i);
+    setup.b[i] = Coefficient(setup, kSine, i);
+    WriteHarmonic(console, setup, i);
+  }
+  console.WriteLine(kAskDisplay);
+  console.WriteLine(kAskDisplayMore);
+
+  switch (console.ReadKey()) {
+    case '1':
+      return DisplayChoice::kAllAtOnce;
+    case '2':
+      return DisplayChoice::kOneByOne;
+    default:
+      return DisplayChoice::kNone;
+  }
+}
+
+}  // namespace fourier

@@ -1,0 +1,56 @@
+// Reading and decoding standard input.
+#include "platform/input.hpp"
+
+#include <poll.h>    // poll
+#include <unistd.h>  // read
+
+#include <cerrno>  // errno, EINTR
+
+namespace fourier {
+namespace {
+
+constexpr int kEscapePauseMs = 50;        // how long a terminal takes to send a whole sequence
+constexpr std::size_t kReadAheadKeys = 4096;  // keys kept before they are asked for
+
+bool Readable(int fd, int timeout_ms) {
+  pollfd watched{fd, POLLIN, 0};
+  return poll(&watched, 1, timeout_ms) > 0;
+}
+
+}  // namespace
+
+FdKeySource::FdKeySource(int fd, bool is_terminal, const Codeset& codeset)
+    : fd_(fd), is_terminal_(is_terminal), decoder_(codeset) {}
+
+bool FdKeySource::ByteArrivesSoon() { return Readable(fd_, kEscapePauseMs); }
+
+bool FdKeySource::Fill(Wait wait) {
+  if (ended_) return true;
+  if (wait == Wait::kNo && !Readable(fd_, 0)) return true;
+  unsigned char bytes[256];
+  const ssize_t count = read(fd_, bytes, sizeof bytes);
+  if (count < 0 && errno == EINTR) return false;
+  if (count <= 0) {
+    ended_ = true;
+    decoder_.Flush();
+    return true;
+  }
+  for (ssize_t i = 0; i < count; ++i) decoder_.Feed(bytes[i]);
+  if (is_terminal_ && decoder_.pending() && !ByteArrivesSoon()) decoder_.Flush();
+  return true;
+}
+
+std::optional<Key> FdKeySource::Read() {
+  while (decoder_.empty()) {
+    if (ended_) return Key::End();
+    if (!Fill(Wait::kYes)) return std::nullopt;
+  }
+  return decoder_.Take();
+}
+
+std::optional<Key> FdKeySource::ReadIfReady() {
+  if (decoder_.size() < kReadAheadKeys) Fill(Wait::kNo);
+  return decoder_.Take();
+}
+
+}  // namespace fourier

@@ -1,0 +1,35 @@
+// The terminal's settings for the run: raw keys on a terminal, restored on every way out.
+#pragma once
+
+#include <termios.h>
+
+namespace fourier {
+
+// Puts standard input, when it is a terminal, into raw mode (no line buffering, no echo, no
+// signal keys, no flow control) without discarding what was typed ahead, and restores the
+// settings when it goes, on a fatal signal (SIGTERM, SIGHUP, SIGQUIT) and at exit. SIGINT
+// becomes a Ctrl-Break that the console notices; SIGPIPE is ignored, so a closed output is an
+// error the program sees.
+class TerminalSession {
+ public:
+  TerminalSession(int input_fd, int output_fd);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  bool input_is_terminal() const { return input_is_terminal_; }
+  bool output_is_terminal() const { return output_is_terminal_; }
+
+  // Writes a text to the terminal when the program ends (for example "show the cursor"),
+  // on every way out. The text must outlive the session.
+  static void SetRestoreText(const char* text);
+
+ private:
+  bool input_is_terminal_;
+  bool output_is_terminal_;
+};
+
+// Restores the terminal now; safe to call more than once and from a signal handler.
+void RestoreTerminal();
+
+}  // namespace fourier
