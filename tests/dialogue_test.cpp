@@ -1,0 +1,166 @@
+// The whole dialogue of the built program, run through pipes.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "process.hpp"
+
+namespace fourier {
+namespace {
+
+using testing::ProcessResult;
+using testing::RunProgram;
+
+const std::string kAskInterval = "Задайте интервал (-l,l). Введите число l. \n";
+const std::string kAskHarmonics =
+    "Введите количество приближений функции рядами Фурье, число от 1 до 100 . \n";
+const std::string kTitle = "Ряд Фурье: \n";
+const std::string kAskDisplay =
+    "Нарисовать графики? Нажмите 1 если все одновременно,\n"
+    " и 2 если поочерёдно, а для выхода из прогр любую клавишу. \n";
+
+TEST(Dialogue, UnitIntervalWithThreeHarmonicsByteForByte) {
+  const ProcessResult run = RunProgram({}, "1\n3\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, kAskInterval + "1\n" + kAskHarmonics + "3\n" + kTitle +
+                         "   0.00 +  \n"
+                         "  -0.00* cos(1pi*x/l)   1.27* sin(1pi*x/l)\n"
+                         "   0.00* cos(2pi*x/l)   0.00* sin(2pi*x/l)\n"
+                         "  -0.00* cos(3pi*x/l)   0.42* sin(3pi*x/l)\n" +
+                         kAskDisplay);
+}
+
+// The listing's lines between the title and the display prompt.
+std::vector<std::string> Listing(const std::string& out) {
+  const std::size_t start = out.find(kTitle);
+  const std::size_t end = out.find(kAskDisplay);
+  if (start == std::string::npos || end == std::string::npos) return {};
+  std::vector<std::string> lines;
+  std::size_t at = start + kTitle.size();
+  while (at < end) {
+    const std::size_t line_end = out.find('\n', at);
+    lines.push_back(out.substr(at, line_end - at));
+    at = line_end + 1;
+  }
+  return lines;
+}
+
+TEST(Dialogue, InputsShapeTheListing) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::size_t harmonics;       // lines after the constant term
+    std::string first_harmonic;  // empty: none expected
+  };
+  const std::string unit_first = "  -0.00* cos(1pi*x/l)   1.27* sin(1pi*x/l)";
+  const std::string zeros = "   0.00* cos(1pi*x/l)   0.00* sin(1pi*x/l)";
+  const Case cases[] = {
+      {"n = 0", "1\n0\n", 0, ""},
+      {"n < 0", "1\n-5\n", 0, ""},
+      {"n = 40000 keeps 16 bits: -25536", "1\n40000\n", 0, ""},
+      {"n = 65539 keeps 16 bits: 3", "1\n65539\n", 3, unit_first},
+      {"n = 150 is taken as 100", "1\n150\n", 100, unit_first},
+      {"l = 0: no steps, all zeros", "0\n2\n", 2, zeros},
+      {"l = -1: no steps, all zeros", "-1\n2\n", 2, zeros},
+      {"only the first number of a line", "1 2 3\n2 9\n", 2, unit_first},
+      {"empty lines are skipped", "\n\n  \n1\n\n1\n", 1, unit_first},
+      {"a fraction without its zero", ".5\n1\n", 1, unit_first},
+      {"an exponent", "1e0\n1\n", 1, unit_first},
+      {"hexadecimal n", "1\n$A\n", 10, unit_first},
+      {"CR LF line ends", "1\r\n2\r\n", 2, unit_first},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult run = RunProgram({}, c.input);
+    EXPECT_EQ(run.exit_code, 0) << c.name;
+    const std::vector<std::string> listing = Listing(run.out);
+    ASSERT_EQ(listing.size(), c.harmonics + 1) << c.name << "\n" << run.out;
+    EXPECT_EQ(listing[0], "   0.00 +  ") << c.name;
+    if (!c.first_harmonic.empty()) {
+      EXPECT_EQ(listing[1], c.first_harmonic) << c.name;
+    }
+  }
+}
+
+TEST(Dialogue, HundredthHarmonicIsTheLast) {
+  const ProcessResult run = RunProgram({}, "1\n150\n");
+  const std::vector<std::string> listing = Listing(run.out);
+  ASSERT_EQ(listing.size(), 101u);
+  EXPECT_NE(listing.back().find("cos(100pi*x/l)"), std::string::npos) << listing.back();
+}
+
+TEST(Dialogue, FatalInputsEndWithTheirReport) {
+  struct Case {
+    const char* name;
+    std::string input;
+    int code;
+  };
+  const Case cases[] = {
+      {"comma", "1,5\n", 106},
+      {"letters", "abc\n", 106},
+      {"exponent beyond range", "1e5000\n", 106},
+      {"n beyond 32 bits", "1\n99999999999\n", 106},
+      {"n as a real", "1\n2.5\n", 106},
+      {"l too large to store", "2e38\n", 205},
+      {"l whose step count cannot be formed", "1e38\n", 207},
+      {"l just beyond the 32-bit step count", "2e6\n", 207},
+  };
+  const std::regex report("Runtime error (\\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\n$");
+  for (const Case& c : cases) {
+    const ProcessResult run = RunProgram({}, c.input);
+    EXPECT_EQ(run.exit_code, c.code) << c.name;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(run.out, match, report)) << c.name << "\n" << run.out;
+    EXPECT_EQ(std::stoi(match[1]), c.code) << c.name;
+    // The report follows the echo of the line that caused it.
+    const std::string echoed = c.input.substr(c.input.rfind('\n', c.input.size() - 2) + 1);
+    EXPECT_NE(run.out.find(echoed + "Runtime error"), std::string::npos) << c.name;
+  }
+}
+
+TEST(Dialogue, EndOfInputWhileANumberIsAwaited) {
+  for (const std::string input : {"", "\n\n", "1\n"}) {
+    const ProcessResult run = RunProgram({}, input);
+    EXPECT_EQ(run.exit_code, 3) << input;
+    EXPECT_EQ(run.err, "fourier: standard input ended while a number was awaited\n");
+    EXPECT_EQ(run.out.find("Runtime error"), std::string::npos);
+  }
+}
+
+TEST(Dialogue, PartialLastLineIsTaken) {
+  const ProcessResult run = RunProgram({}, "1\n2");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(Listing(run.out).size(), 3u);
+}
+
+TEST(Dialogue, VariableEightySevenDeclaresTheHardware) {
+  const ProcessResult absent = RunProgram({}, "1\n1\n", {"87=N"});
+  EXPECT_EQ(absent.exit_code, 255);
+  EXPECT_EQ(absent.out, "Numeric co-processor required\n");
+  const ProcessResult present = RunProgram({}, "1\n1\n", {"87=Y"});
+  EXPECT_EQ(present.exit_code, 0);
+  EXPECT_EQ(Listing(present.out).size(), 2u);
+}
+
+TEST(Dialogue, CtrlCByteIsCtrlBreak) {
+  const ProcessResult run = RunProgram({}, "1\n\x03");
+  EXPECT_EQ(run.exit_code, 255);
+  EXPECT_EQ(run.out.substr(run.out.size() - 3), "^C\n");
+}
+
+TEST(Dialogue, TextsFollowTheLocaleCodeset) {
+  const ProcessResult ascii = RunProgram({}, "1\n0\n", {"LC_ALL=C"});
+  EXPECT_EQ(ascii.out.substr(0, kAskInterval.size()), kAskInterval) << "C falls back to UTF-8";
+
+  if (std::setlocale(LC_ALL, "ru_RU.KOI8-R") == nullptr) GTEST_SKIP() << "no KOI8-R locale here";
+  std::setlocale(LC_ALL, "C");
+  const ProcessResult koi8 = RunProgram({}, "1\n0\n", {"LC_ALL=ru_RU.KOI8-R"});
+  // "Задайте" in KOI8-R.
+  EXPECT_EQ(koi8.out.substr(0, 7), "\xfa\xc1\xc4\xc1\xca\xd4\xc5");
+}
+
+}  // namespace
+}  // namespace fourier

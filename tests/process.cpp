@@ -1,0 +1,180 @@
+// Child processes for the end-to-end tests.
+#include "process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>  // openpty
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace fourier::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  bool has_locale = false;
+  for (const std::string& entry : extra) has_locale |= entry.rfind("LC_ALL=", 0) == 0;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (!has_locale && entry.rfind("LC_ALL=", 0) == 0) continue;
+    env.push_back(entry);
+  }
+  if (!has_locale) env.push_back("LC_ALL=C.UTF-8");
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+[[noreturn]] void Exec(const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment) {
+  std::vector<std::string> argv_storage{ProgramPath()};
+  argv_storage.insert(argv_storage.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_storage = ChildEnvironment(environment);
+  std::vector<char*> envp;
+  for (std::string& e : env_storage) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  execve(argv[0], argv.data(), envp.data());
+  _exit(127);
+}
+
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+void ReadAvailable(int fd, std::string& into, bool& open) {
+  char buffer[65536];
+  const ssize_t n = read(fd, buffer, sizeof buffer);
+  if (n > 0) {
+    into.append(buffer, static_cast<std::size_t>(n));
+  } else if (n == 0 || errno != EINTR) {
+    open = false;
+  }
+}
+
+}  // namespace
+
+std::string ProgramPath() {
+  const char* path = std::getenv("FOURIER_BINARY");
+  if (path == nullptr) throw std::runtime_error("FOURIER_BINARY is not set");
+  return path;
+}
+
+ProcessResult RunProgram(const std::vector<std::string>& arguments, const std::string& input,
+                         const std::vector<std::string>& environment) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    Exec(arguments, environment);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  ProcessResult result;
+  std::size_t sent = 0;
+  bool out_open = true, err_open = true, in_open = true;
+  if (input.empty()) {
+    close(in[1]);
+    in_open = false;
+  }
+  while (out_open || err_open) {
+    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+    fds[0].fd = out_open ? out[0] : -1;
+    fds[1].fd = err_open ? err[0] : -1;
+    fds[2].fd = in_open ? in[1] : -1;
+    if (poll(fds, 3, 1000) < 0 && errno != EINTR) break;
+    if (fds[0].revents != 0) ReadAvailable(out[0], result.out, out_open);
+    if (fds[1].revents != 0) ReadAvailable(err[0], result.err, err_open);
+    if (in_open && fds[2].revents != 0) {
+      const ssize_t n = write(in[1], input.data() + sent, input.size() - sent);
+      if (n > 0) sent += static_cast<std::size_t>(n);
+      if (n < 0 && errno != EAGAIN && errno != EINTR) sent = input.size();
+      if (sent == input.size()) {
+        close(in[1]);
+        in_open = false;
+      }
+    }
+  }
+  if (in_open) close(in[1]);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = ExitCodeOf(status);
+  return result;
+}
+
+PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<PtyStep>& steps,
+                   const std::vector<std::string>& environment, int timeout_ms) {
+  int master = -1, slave = -1;
+  winsize size{25, 80, 0, 0};
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+  PtyResult result;
+  tcgetattr(slave, &result.before);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    if (slave > 2) close(slave);
+    Exec(arguments, environment);
+  }
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::size_t step = 0, seen = 0;
+  bool open = true;
+  int status = 0;
+  bool exited = false;
+  while (open && Clock::now() < deadline) {
+    while (step < steps.size() && result.out.find(steps[step].await, seen) != std::string::npos) {
+      seen = result.out.find(steps[step].await, seen) + steps[step].await.size();
+      const std::string& keys = steps[step].keys;
+      if (write(master, keys.data(), keys.size()) < 0) break;
+      ++step;
+    }
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 100) > 0) ReadAvailable(master, result.out, open);  // EIO once it is gone
+    if (!exited && waitpid(pid, &status, WNOHANG) == pid) exited = true;
+    if (exited && poll(&fd, 1, 0) <= 0) break;
+  }
+  if (!exited) {
+    result.timed_out = Clock::now() >= deadline;
+    if (result.timed_out) kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  result.exit_code = ExitCodeOf(status);
+  tcgetattr(slave, &result.after);
+  close(master);
+  close(slave);
+  return result;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace fourier::testing
