@@ -95,12 +95,14 @@ void Console::Echo(std::string_view cp866) {
   if (observer_ != nullptr) observer_->AfterEcho();
 }
 
-// The next key: those typed ahead first. A Ctrl-C key or a break signal ends the program.
+// The next key: those typed ahead first, in order. A Ctrl-C key, when its turn comes, or a
+// break signal ends the program.
 std::optional<Key> Console::NextKey() {
-  CheckBreak();
+  if (BreakSignalled()) Break();
   if (!typed_ahead_.empty()) {
     const Key key = typed_ahead_.front();
     if (key.kind != Key::Kind::kEnd) typed_ahead_.pop_front();
+    if (key.Is(keycode::kCtrlC)) Break();
     return key;
   }
   display_->Flush();

@@ -35,20 +35,26 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
   return env;
 }
 
-[[noreturn]] void Exec(const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& environment) {
-  std::vector<std::string> argv_storage{ProgramPath()};
-  argv_storage.insert(argv_storage.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : argv_storage) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_storage = ChildEnvironment(environment);
-  std::vector<char*> envp;
-  for (std::string& e : env_storage) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  execve(argv[0], argv.data(), envp.data());
-  _exit(127);
-}
+// The argument and environment vectors of the child, made before it is forked.
+class Command {
+ public:
+  Command(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+      : argv_storage_{ProgramPath()}, env_storage_(ChildEnvironment(environment)) {
+    argv_storage_.insert(argv_storage_.end(), arguments.begin(), arguments.end());
+    for (std::string& a : argv_storage_) argv_.push_back(a.data());
+    argv_.push_back(nullptr);
+    for (std::string& e : env_storage_) envp_.push_back(e.data());
+    envp_.push_back(nullptr);
+  }
+  [[noreturn]] void Exec() {
+    execve(argv_[0], argv_.data(), envp_.data());
+    _exit(127);
+  }
+
+ private:
+  std::vector<std::string> argv_storage_, env_storage_;
+  std::vector<char*> argv_, envp_;
+};
 
 int ExitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -76,6 +82,7 @@ std::string ProgramPath() {
 
 ProcessResult RunProgram(const std::vector<std::string>& arguments, const std::string& input,
                          const std::vector<std::string>& environment) {
+  Command command(arguments, environment);
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   const pid_t pid = fork();
@@ -84,7 +91,7 @@ ProcessResult RunProgram(const std::vector<std::string>& arguments, const std::s
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    Exec(arguments, environment);
+    command.Exec();
   }
   close(in[0]);
   close(out[1]);
@@ -127,6 +134,7 @@ ProcessResult RunProgram(const std::vector<std::string>& arguments, const std::s
 
 PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<PtyStep>& steps,
                    const std::vector<std::string>& environment, int timeout_ms) {
+  Command command(arguments, environment);
   int master = -1, slave = -1;
   winsize size{25, 80, 0, 0};
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
@@ -141,7 +149,7 @@ PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<
     dup2(slave, 1);
     dup2(slave, 2);
     if (slave > 2) close(slave);
-    Exec(arguments, environment);
+    command.Exec();
   }
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   std::size_t step = 0, seen = 0;
