@@ -1,8 +1,9 @@
 // The whole dialogue of the built program, run through pipes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
-#include <regex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,26 @@ TEST(Dialogue, HundredthHarmonicIsTheLast) {
   EXPECT_NE(listing.back().find("cos(100pi*x/l)"), std::string::npos) << listing.back();
 }
 
+// The error number of a last line "Runtime error NNN at XXXX:XXXX.".
+std::optional<int> ReportedError(const std::string& out) {
+  const std::string prefix = "Runtime error ";
+  const std::size_t at = out.rfind(prefix);
+  if (at == std::string::npos) return std::nullopt;
+  const std::string line = out.substr(at + prefix.size());  // "NNN at XXXX:XXXX.\n"
+  if (line.size() != 18 || line.substr(3, 4) != " at " || line[11] != ':' ||
+      line.substr(16) != ".\n") {
+    return std::nullopt;
+  }
+  for (const int i : {0, 1, 2}) {
+    if (!std::isdigit(static_cast<unsigned char>(line[i]))) return std::nullopt;
+  }
+  for (const int i : {7, 8, 9, 10, 12, 13, 14, 15}) {
+    const char c = line[i];
+    if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'A' || c > 'F')) return std::nullopt;
+  }
+  return std::stoi(line.substr(0, 3));
+}
+
 TEST(Dialogue, FatalInputsEndWithTheirReport) {
   struct Case {
     const char* name;
@@ -108,13 +129,10 @@ TEST(Dialogue, FatalInputsEndWithTheirReport) {
       {"l whose step count cannot be formed", "1e38\n", 207},
       {"l just beyond the 32-bit step count", "2e6\n", 207},
   };
-  const std::regex report("Runtime error (\\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\n$");
   for (const Case& c : cases) {
     const ProcessResult run = RunProgram({}, c.input);
     EXPECT_EQ(run.exit_code, c.code) << c.name;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(run.out, match, report)) << c.name << "\n" << run.out;
-    EXPECT_EQ(std::stoi(match[1]), c.code) << c.name;
+    EXPECT_EQ(ReportedError(run.out), c.code) << c.name << "\n" << run.out;
     // The report follows the echo of the line that caused it.
     const std::string echoed = c.input.substr(c.input.rfind('\n', c.input.size() - 2) + 1);
     EXPECT_NE(run.out.find(echoed + "Runtime error"), std::string::npos) << c.name;
