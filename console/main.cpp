@@ -2,16 +2,24 @@
 #include <unistd.h>  // STDIN_FILENO, STDOUT_FILENO
 
 #include <clocale>  // std::setlocale
-#include <cstdio>   // std::fputs
+#include <cstdio>   // std::fputs, std::fprintf
 #include <cstdlib>  // std::getenv
 #include <cstring>  // std::strcmp
 
 #include "console/dialogue.hpp"
+#include "console/options.hpp"
 #include "platform/codeset.hpp"
 #include "platform/console.hpp"
+#include "platform/graphics.hpp"
 #include "platform/input.hpp"
+#include "platform/png.hpp"
 #include "platform/terminal.hpp"
 #include "platform/text_display.hpp"
+#include "plot/plot.hpp"
+
+#ifndef FOURIER_VERSION
+#define FOURIER_VERSION "unknown"
+#endif
 
 namespace fourier {
 namespace {
@@ -23,7 +31,13 @@ bool CoprocessorDeclaredAbsent() {
   return declared != nullptr && std::strcmp(declared, "Y") != 0;
 }
 
-int Run() {
+void ShowChosenDisplay(DisplayChoice choice, const SeriesSetup& setup, Graphics& graphics,
+                       Console& console) {
+  if (choice == DisplayChoice::kAllAtOnce) DrawAllAtOnce(setup, graphics);
+  if (choice == DisplayChoice::kOneByOne) DrawOneByOne(setup, graphics, console);
+}
+
+int RunProgram(const Options& options) {
   if (CoprocessorDeclaredAbsent()) {
     std::fputs("Numeric co-processor required\n", stdout);
     return kExitCtrlBreak;
@@ -32,17 +46,48 @@ int Run() {
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
   const Codeset codeset(TerminalCodesetName());
   FdKeySource keys(STDIN_FILENO, session.input_is_terminal(), codeset);
-  TerminalDisplay display(STDOUT_FILENO, session.output_is_terminal(), codeset);
+  TerminalDisplay terminal(STDOUT_FILENO, session.output_is_terminal(), codeset);
   SystemClock clock;
-  Console console(keys, display, clock);
+  Console console(keys, terminal, clock);
+  Graphics graphics(console);
+  std::optional<PictureSaver> saver;
+  if (options.save_pictures) graphics.AddObserver(saver.emplace(*options.save_pictures));
+
+  int code = 0;
   try {
     SeriesSetup setup;
-    RunDialogue(console, setup);
+    const DisplayChoice choice = RunDialogue(console, setup);
+    ShowChosenDisplay(choice, setup, graphics, console);
     console.CheckBreak();  // at the latest at the end of the run
     console.Flush();
-    return 0;
   } catch (const ProgramExit& exit) {
-    return exit.code;
+    code = exit.code;
+  }
+  graphics.EndOfRun();
+  return code;
+}
+
+int Main(int argc, char** argv) {
+  std::string error;
+  const std::optional<Options> options = ParseOptions(argc, argv, error);
+  if (!options) {
+    std::fprintf(stderr, "fourier: %s\nTry 'fourier --help'.\n", error.c_str());
+    return kExitUsage;
+  }
+  if (options->help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::fputs("fourier " FOURIER_VERSION "\n", stdout);
+    return 0;
+  }
+  if (options->save_pictures && !PrepareDirectory(*options->save_pictures, error)) {
+    std::fprintf(stderr, "fourier: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  try {
+    return RunProgram(*options);
   } catch (const OutputClosed&) {
     return kExitOutputClosed;
   }
@@ -51,4 +96,4 @@ int Run() {
 }  // namespace
 }  // namespace fourier
 
-int main() { return fourier::Run(); }
+int main(int argc, char** argv) { return fourier::Main(argc, argv); }

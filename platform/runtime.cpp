@@ -52,15 +52,18 @@ RunErrorSink* SetRunErrorSink(RunErrorSink* sink) {
   return previous;
 }
 
-void RunError(RunErrorCode code, CodeSite site) {
-  const std::string report = FormatRunErrorReport(code, site);
+void Halt(std::string_view line, int exit_code) {
   if (g_sink != nullptr) {
-    g_sink->WriteRunErrorReport(report);
+    g_sink->WriteRunErrorReport(line);
   } else {
-    std::fwrite(report.data(), 1, report.size(), stdout);
+    std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
   }
-  throw ProgramExit{static_cast<int>(code)};
+  throw ProgramExit{exit_code};
+}
+
+void RunError(RunErrorCode code, CodeSite site) {
+  Halt(FormatRunErrorReport(code, site), static_cast<int>(code));
 }
 
 }  // namespace fourier

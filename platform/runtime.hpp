@@ -47,4 +47,8 @@ RunErrorSink* SetRunErrorSink(RunErrorSink* sink);
 // Writes the report and ends the program with the error number as exit code.
 [[noreturn]] void RunError(RunErrorCode code, CodeSite site = {});
 
+// Writes one line (through the sink, after the pending console text) and ends the program
+// with the exit code.
+[[noreturn]] void Halt(std::string_view line, int exit_code);
+
 }  // namespace fourier

@@ -1,0 +1,31 @@
+// World coordinates to pixels, and segments between world points.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/real.hpp"
+#include "platform/graphics.hpp"
+
+namespace fourier {
+
+// 90 pixels per unit across, 80 up, the origin at pixel (300, 200), pixel Y growing downwards.
+inline constexpr std::int32_t kPixelsPerUnitX = 90;
+inline constexpr std::int32_t kPixelsPerUnitY = 80;
+inline constexpr std::int32_t kOriginX = 300;
+inline constexpr std::int32_t kOriginY = 200;
+
+// A pixel position. The coordinates are not cut to 16 bits, so a point far off the screen
+// stays off it.
+struct ScreenPoint {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  friend constexpr bool operator==(ScreenPoint, ScreenPoint) = default;
+};
+
+// X = 300 + Round(90 x), Y = 200 - Round(80 y).
+ScreenPoint ToScreen(Real x, Real y);
+
+// One line in the current colour, drawn from the second point to the first.
+void DrawSegment(Graphics& graphics, Real x1, Real y1, Real x2, Real y2);
+
+}  // namespace fourier

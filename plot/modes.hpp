@@ -1,0 +1,17 @@
+// The two ways of showing the partial sums.
+#pragma once
+
+#include "analysis/series.hpp"
+#include "platform/console.hpp"
+#include "platform/graphics.hpp"
+
+namespace fourier {
+
+// One picture with every order S_0 ... S_n drawn over each other in yellow.
+void DrawAllAtOnce(const SeriesSetup& setup, Graphics& graphics);
+
+// One picture per order, each with its message, waiting for a line (Enter) and pausing 10 k ms
+// after the picture of order k. Nothing at all for n < 0.
+void DrawOneByOne(const SeriesSetup& setup, Graphics& graphics, Console& console);
+
+}  // namespace fourier

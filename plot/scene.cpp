@@ -1,0 +1,49 @@
+// Drawing the scene and the partial sums.
+#include "plot/scene.hpp"
+
+#include "plot/mapping.hpp"
+
+namespace fourier {
+namespace {
+
+constexpr int kGridReach = 10;      // grid lines at the integers -10 ... 10
+constexpr Extended kLineReach = 50;  // each running from -50 to 50
+
+Real Stored(Extended x) { return Real::Store(x); }
+
+void DrawGridAndAxes(Graphics& graphics) {
+  graphics.SetColor(kRed);
+  for (int i = -kGridReach; i <= kGridReach; ++i) {
+    DrawSegment(graphics, Stored(-kLineReach), Stored(i), Stored(kLineReach), Stored(i));
+    DrawSegment(graphics, Stored(i), Stored(-kLineReach), Stored(i), Stored(kLineReach));
+  }
+  graphics.SetColor(kWhite);
+  DrawSegment(graphics, Stored(-kLineReach), Real{}, Stored(kLineReach), Real{});
+  DrawSegment(graphics, Real{}, Stored(-kLineReach), Real{}, Stored(kLineReach));
+  graphics.OutTextXY(390, 205, "1");  // below the x-axis at x = 1
+  graphics.OutTextXY(305, 120, "1");  // right of the y-axis at y = 1
+}
+
+// Joins the values of `curve` at neighbouring grid points x_{i-1}, x_i (rounded to Real).
+template <typename Curve>
+void DrawOverGrid(const SeriesSetup& setup, Graphics& graphics, Curve curve) {
+  for (std::int32_t i = 1; i <= setup.m; ++i) {
+    const Real left = Stored(GridPoint(setup, i - 1));
+    const Real right = Stored(GridPoint(setup, i));
+    DrawSegment(graphics, left, curve(left), right, curve(right));
+  }
+}
+
+}  // namespace
+
+void DrawScene(const SeriesSetup& setup, Graphics& graphics) {
+  graphics.InitGraph(kEgaDriver, kEgaHighMode, "");
+  DrawGridAndAxes(graphics);
+  DrawOverGrid(setup, graphics, [](Real x) { return TargetValue(x); });
+}
+
+void DrawApproximation(const SeriesSetup& setup, Graphics& graphics, std::int16_t k) {
+  DrawOverGrid(setup, graphics, [&](Real x) { return PartialSum(setup, x, k); });
+}
+
+}  // namespace fourier

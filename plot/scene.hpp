@@ -1,0 +1,18 @@
+// The content of a picture: grid, axes, labels and the step function, and one partial sum.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/series.hpp"
+#include "platform/graphics.hpp"
+
+namespace fourier {
+
+// Sets the graphics mode, then draws the red unit grid, the white axes, the two "1" labels and
+// the step function in white; white stays the current colour.
+void DrawScene(const SeriesSetup& setup, Graphics& graphics);
+
+// The polyline of S_k over the grid, in the current colour.
+void DrawApproximation(const SeriesSetup& setup, Graphics& graphics, std::int16_t k);
+
+}  // namespace fourier
