@@ -1,0 +1,167 @@
+// Lines clipped to the screen, bitmap text and the console's cells on the screen.
+#include "platform/screen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <utility>
+
+#include "platform/font.hpp"
+#include "platform/graphics.hpp"
+
+namespace fourier {
+namespace {
+
+using Pixel = std::pair<std::int64_t, std::int64_t>;
+
+// The whole line by the error-term form of Bresenham's algorithm, without any clipping, keeping
+// only the pixels that fall on the screen.
+std::set<Pixel> ReferenceLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+  std::set<Pixel> on_screen;
+  const std::int64_t dx = std::llabs(x2 - x1), dy = std::llabs(y2 - y1);
+  const int sx = x2 < x1 ? -1 : 1, sy = y2 < y1 ? -1 : 1;
+  const bool x_major = dx >= dy;
+  const std::int64_t major = x_major ? dx : dy, minor = x_major ? dy : dx;
+  std::int64_t x = x1, y = y1, error = 2 * minor - major;
+  for (std::int64_t step = 0; step <= major; ++step) {
+    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) on_screen.insert({x, y});
+    if (error > 0) {
+      (x_major ? y : x) += x_major ? sy : sx;
+      error -= 2 * major;
+    }
+    error += 2 * minor;
+    (x_major ? x : y) += x_major ? sx : sy;
+  }
+  return on_screen;
+}
+
+std::set<Pixel> DrawnPixels(const Screen& screen) {
+  std::set<Pixel> drawn;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (screen.Pixel(x, y) != kBlack) drawn.insert({x, y});
+    }
+  }
+  return drawn;
+}
+
+TEST(ScreenLine, ClippingKeepsExactlyTheOnScreenPixelsOfTheWholeLine) {
+  struct Case {
+    std::int64_t x1, y1, x2, y2;
+  };
+  const Case cases[] = {
+      {-4200, 200, 4800, 200},  // the axis of the pictures, far beyond both sides
+      {300, -4300, 300, 4500},  // and the vertical one
+      {10, 10, 600, 300},       // wholly on the screen
+      {-50, 20, 700, 330},      // across the left and the right edge
+      {20, -80, 600, 420},      // across the top and the bottom edge
+      {-100, -100, 800, 500},   // through two corners' neighbourhood
+      {639, 349, 700, 400},     // from the bottom-right corner out
+      {0, 0, -30, -7},          // from the top-left corner out
+      {-3000, 349, 3000, 348},  // nearly flat along the last row
+      {-9000, -37, 9000, 401},  // long, shallow, crossing top and bottom
+      {321, -90000, 322, 90000},  // long and steep
+      {700, 100, 800, 200},       // wholly off the screen
+      {5, 5, 5, 5},               // a single point
+  };
+  for (const Case& c : cases) {
+    for (const bool reversed : {false, true}) {
+      Screen screen;
+      if (reversed) {
+        screen.Line(c.x2, c.y2, c.x1, c.y1);
+      } else {
+        screen.Line(c.x1, c.y1, c.x2, c.y2);
+      }
+      const std::set<Pixel> expected =
+          reversed ? ReferenceLine(c.x2, c.y2, c.x1, c.y1) : ReferenceLine(c.x1, c.y1, c.x2, c.y2);
+      EXPECT_EQ(DrawnPixels(screen), expected)
+          << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2 << ")"
+          << (reversed ? " reversed" : "");
+    }
+  }
+}
+
+TEST(ScreenLine, FarAxisIsTheWholeRow) {
+  Screen screen;
+  screen.SetColour(kWhite);
+  screen.Line(4800, 200, -4200, 200);
+  for (int x = 0; x < kScreenWidth; ++x) EXPECT_EQ(screen.Pixel(x, 200), kWhite) << x;
+  EXPECT_EQ(DrawnPixels(screen).size(), static_cast<std::size_t>(kScreenWidth));
+}
+
+TEST(ScreenLine, EndpointsAtTheEndsOfThirtyTwoBits) {
+  Screen flat;
+  // Half way, at x = 0, the true line is at 175.5: the tie goes back towards the start.
+  flat.Line(2000000000, 175, -2000000000, 176);
+  std::set<Pixel> row;
+  for (int x = 0; x < kScreenWidth; ++x) row.insert({x, 175});
+  EXPECT_EQ(DrawnPixels(flat), row);
+
+  Screen diagonal;
+  diagonal.Line(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  std::set<Pixel> cells;
+  for (int i = 0; i < kScreenHeight; ++i) cells.insert({i, i});
+  EXPECT_EQ(DrawnPixels(diagonal), cells);
+}
+
+TEST(ScreenText, GlyphsAreDrawnAtTheirTopLeftCornerInTheCurrentColour) {
+  Screen screen;
+  screen.SetColour(kYellow);
+  screen.OutText(390, 205, "1");
+  const auto& glyph = kFont8x8['1'];
+  int set = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool inside = x >= 390 && x < 398 && y >= 205 && y < 213;
+      const bool expected = inside && (glyph[y - 205] & (0x80 >> (x - 390)));
+      EXPECT_EQ(screen.Pixel(x, y), expected ? kYellow : kBlack) << x << "," << y;
+      set += expected;
+    }
+  }
+  EXPECT_GT(set, 8) << "the glyph of '1' has pixels";
+}
+
+TEST(ScreenText, CyrillicOfCodePage866HasGlyphs) {
+  // Every letter of the message drawn in the pictures has pixels in both fonts.
+  for (int byte = 0x80; byte <= 0xAF; ++byte) {
+    bool any8 = false, any14 = false;
+    for (const auto row : kFont8x8[byte]) any8 |= row != 0;
+    for (const auto row : kFont8x14[byte]) any14 |= row != 0;
+    EXPECT_TRUE(any8 && any14) << byte;
+  }
+  EXPECT_NE(kFont8x8[0x86], kFont8x8[0xA6]) << "Ж and ж differ";
+}
+
+TEST(ScreenTextDisplay, CellsWrapEraseAndScroll) {
+  Screen screen;
+  ScreenTextDisplay cells(screen);
+  cells.Write("A");
+  // The cell at the top-left corner holds the 8x14 glyph in light grey.
+  const auto& a = kFont8x14['A'];
+  for (int line = 0; line < 14; ++line) {
+    for (int bit = 0; bit < 8; ++bit) {
+      EXPECT_EQ(screen.Pixel(bit, line), (a[line] & (0x80 >> bit)) ? kLightGray : kBlack);
+    }
+  }
+  cells.Write("\b \b");  // erased to black
+  for (int line = 0; line < 14; ++line) {
+    for (int bit = 0; bit < 8; ++bit) EXPECT_EQ(screen.Pixel(bit, line), kBlack);
+  }
+  cells.Write(std::string(81, 'W'));  // the 81st character goes to the second row
+  bool second_row = false;
+  for (int x = 0; x < 8; ++x) {
+    for (int y = 14; y < 28; ++y) second_row |= screen.Pixel(x, y) == kLightGray;
+  }
+  EXPECT_TRUE(second_row);
+  for (int row = 1; row < kConsoleRows; ++row) cells.Write("\n");  // scrolls once
+  bool top_row = false;
+  for (int x = 0; x < 8; ++x) {
+    for (int y = 0; y < 14; ++y) top_row |= screen.Pixel(x, y) == kLightGray;
+  }
+  EXPECT_TRUE(top_row) << "the second row moved up to the top";
+}
+
+}  // namespace
+}  // namespace fourier
