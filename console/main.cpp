@@ -13,6 +13,7 @@
 #include "platform/graphics.hpp"
 #include "platform/input.hpp"
 #include "platform/png.hpp"
+#include "platform/presenters.hpp"
 #include "platform/terminal.hpp"
 #include "platform/text_display.hpp"
 #include "plot/plot.hpp"
@@ -52,6 +53,9 @@ int RunProgram(const Options& options) {
   Graphics graphics(console);
   std::optional<PictureSaver> saver;
   if (options.save_pictures) graphics.AddObserver(saver.emplace(*options.save_pictures));
+  ChosenPresenter presenter({terminal, keys, STDOUT_FILENO, session.output_is_terminal()},
+                            options.display, options.terminal_graphics);
+  graphics.AddObserver(presenter);
 
   int code = 0;
   try {

@@ -5,17 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/presenters.hpp"
+
 namespace fourier {
 
 inline constexpr int kExitUsage = 2;
 
 struct Options {
   std::optional<std::string> save_pictures;  // directory for picture-K.png
+  DisplayKind display = DisplayKind::kAuto;
+  std::optional<TerminalProtocol> terminal_graphics;  // nullopt: detected
   bool help = false;
   bool version = false;
 };
 
-// Parses the arguments; on an error returns nullopt with the message to show.
+// Parses the arguments; on an error returns nullopt with the message to show. FOURIER_DISPLAY
+// and FOURIER_TERMINAL_GRAPHICS give the defaults of --display and --terminal-graphics.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 
 // The text of --help.

@@ -53,8 +53,8 @@ void Console::CheckBreak() {
     const std::optional<Key> key = keys_.ReadIfReady();
     if (!key) break;
     if (key->Is(keycode::kCtrlC)) Break();
+    if (key->kind == Key::Kind::kEnd) break;  // whether the input has ended is asked anew
     typed_ahead_.push_back(*key);
-    if (key->kind == Key::Kind::kEnd) break;
   }
 }
 
@@ -101,7 +101,7 @@ std::optional<Key> Console::NextKey() {
   if (BreakSignalled()) Break();
   if (!typed_ahead_.empty()) {
     const Key key = typed_ahead_.front();
-    if (key.kind != Key::Kind::kEnd) typed_ahead_.pop_front();
+    typed_ahead_.pop_front();
     if (key.Is(keycode::kCtrlC)) Break();
     return key;
   }

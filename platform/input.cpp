@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kEscapePauseMs = 50;        // how long a terminal takes to send a whole sequence
 constexpr std::size_t kReadAheadKeys = 4096;  // keys kept before they are asked for
+constexpr int kPumpIntervalMs = 10;           // how often a joined source is looked at
 
 bool Readable(int fd, int timeout_ms) {
   pollfd watched{fd, POLLIN, 0};
@@ -20,13 +21,28 @@ bool Readable(int fd, int timeout_ms) {
 }  // namespace
 
 FdKeySource::FdKeySource(int fd, bool is_terminal, const Codeset& codeset)
-    : fd_(fd), is_terminal_(is_terminal), decoder_(codeset) {}
+    : fd_(fd), is_terminal_(is_terminal), decoder_(codeset), text_decoder_(codeset) {}
+
+void FdKeySource::InjectText(std::string_view utf8) {
+  for (const char c : utf8) text_decoder_.Feed(static_cast<unsigned char>(c));
+  text_decoder_.Flush();
+  while (const std::optional<Key> key = text_decoder_.Take()) injected_.push_back(*key);
+}
+
+std::optional<Key> FdKeySource::TakeInjected() {
+  if (pump_ != nullptr) pump_->PumpKeys(*this);
+  if (injected_.empty()) return std::nullopt;
+  const Key key = injected_.front();
+  injected_.pop_front();
+  return key;
+}
 
 bool FdKeySource::ByteArrivesSoon() { return Readable(fd_, kEscapePauseMs); }
 
 bool FdKeySource::Fill(Wait wait) {
   if (ended_) return true;
   if (wait == Wait::kNo && !Readable(fd_, 0)) return true;
+  if (wait == Wait::kBriefly && !Readable(fd_, kPumpIntervalMs)) return true;
   unsigned char bytes[256];
   const ssize_t count = read(fd_, bytes, sizeof bytes);
   if (count < 0 && errno == EINTR) return false;
@@ -41,14 +57,27 @@ bool FdKeySource::Fill(Wait wait) {
 }
 
 std::optional<Key> FdKeySource::Read() {
-  while (decoder_.empty()) {
-    if (ended_) return Key::End();
-    if (!Fill(Wait::kYes)) return std::nullopt;
+  if (pump_ == nullptr) {
+    while (decoder_.empty()) {
+      if (ended_) return Key::End();
+      if (!Fill(Wait::kYes)) return std::nullopt;
+    }
+    return decoder_.Take();
   }
-  return decoder_.Take();
+  for (;;) {  // both sources, in turns
+    if (const std::optional<Key> key = TakeInjected()) return key;
+    if (!decoder_.empty()) return decoder_.Take();
+    if (ended_) {
+      if (!pump_->KeepsInputOpen()) return Key::End();
+      Readable(-1, kPumpIntervalMs);  // only the other source can bring keys: sleep briefly
+      continue;
+    }
+    if (!Fill(Wait::kBriefly)) return std::nullopt;
+  }
 }
 
 std::optional<Key> FdKeySource::ReadIfReady() {
+  if (const std::optional<Key> key = TakeInjected()) return key;
   if (decoder_.size() < kReadAheadKeys) Fill(Wait::kNo);
   return decoder_.Take();
 }

@@ -8,17 +8,15 @@
 #include <cerrno>   // errno
 #include <cstdio>   // std::fopen
 #include <cstring>  // std::strerror
-#include <memory>   // std::unique_ptr
-#include <vector>
 
 namespace fourier {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+void AppendToString(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
+}
 
-bool WritePngRows(std::FILE* file, const Screen& screen) {
+bool EncodeRows(std::string& out, std::span<const std::uint8_t> indices, int width, int height) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
@@ -29,18 +27,18 @@ bool WritePngRows(std::FILE* file, const Screen& screen) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_write_fn(png, &out, AppendToString, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
   for (int i = 0; i < 16; ++i) {
     palette[i] = {kDefaultPalette[i].r, kDefaultPalette[i].g, kDefaultPalette[i].b};
   }
   png_set_PLTE(png, info, palette, 16);
   png_write_info(png, info);
-  const auto pixels = screen.pixels();
-  for (int y = 0; y < kScreenHeight; ++y) {
-    png_write_row(png, pixels.data() + static_cast<std::size_t>(y) * kScreenWidth);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, indices.data() + static_cast<std::size_t>(y) * width);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -49,16 +47,27 @@ bool WritePngRows(std::FILE* file, const Screen& screen) {
 
 }  // namespace
 
+std::string EncodePng(std::span<const std::uint8_t> indices, int width, int height) {
+  std::string out;
+  if (!EncodeRows(out, indices, width, height)) out.clear();
+  return out;
+}
+
 bool WritePng(const std::string& path, const Screen& screen, std::string& error) {
+  const std::string png = EncodePng(screen.pixels(), kScreenWidth, kScreenHeight);
+  if (png.empty()) {
+    error = "cannot encode the picture for " + path;
+    return false;
+  }
   // Written beside the target and renamed, so that a reader never sees half a picture.
   const std::string partial = path + ".partial";
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.c_str(), "wb"));
-  if (!file) {
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
+  if (file == nullptr) {
     error = "cannot write " + partial + ": " + std::strerror(errno);
     return false;
   }
-  const bool written = WritePngRows(file.get(), screen);
-  const bool closed = std::fclose(file.release()) == 0;
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  const bool closed = std::fclose(file) == 0;
   if (!written || !closed || std::rename(partial.c_str(), path.c_str()) != 0) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     std::remove(partial.c_str());

@@ -1,12 +1,17 @@
 // Pictures as PNG files: the screen's palette indices with the exact palette colours.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/graphics.hpp"
 #include "platform/screen.hpp"
 
 namespace fourier {
+
+// A palette PNG of the default palette's colours, one index per pixel; empty on failure.
+std::string EncodePng(std::span<const std::uint8_t> indices, int width, int height);
 
 // Writes the screen as a 640x350 palette PNG; on failure returns false with the reason.
 bool WritePng(const std::string& path, const Screen& screen, std::string& error);
