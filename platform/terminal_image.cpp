@@ -28,6 +28,27 @@ void AppendSixelRun(std::string& out, char sixel, int count) {
 
 int Percent(std::uint8_t channel) { return (channel * 100 + 127) / 255; }
 
+// Which colour survives when many pixels become one: the curves first, then the white lines,
+// then the rest by index, black last.
+int Salience(std::uint8_t colour) { return colour == kYellow ? 100 : colour; }
+
+// Shrinks the picture to `width` x `height` so that a one-pixel line never fades: each new pixel
+// takes the most salient colour of the pixels it covers.
+std::vector<std::uint8_t> ShrinkKeepingLines(std::span<const std::uint8_t> indices, int width,
+                                             int height, int new_width, int new_height) {
+  std::vector<std::uint8_t> shrunk(static_cast<std::size_t>(new_width) * new_height, kBlack);
+  for (int y = 0; y < height; ++y) {
+    const int ny = static_cast<int>(static_cast<long>(y) * new_height / height);
+    for (int x = 0; x < width; ++x) {
+      const int nx = static_cast<int>(static_cast<long>(x) * new_width / width);
+      std::uint8_t& target = shrunk[static_cast<std::size_t>(ny) * new_width + nx];
+      const std::uint8_t colour = indices[static_cast<std::size_t>(y) * width + x];
+      if (Salience(colour) > Salience(target)) target = colour;
+    }
+  }
+  return shrunk;
+}
+
 }  // namespace
 
 ScaledPicture ScalePicture(std::span<const std::uint8_t> indices, int width, int height,
@@ -140,9 +161,16 @@ std::string EncodeIterm2(const ScaledPicture& picture) {
 
 std::string EncodeSymbols(std::span<const std::uint8_t> indices, int width, int height,
                           int columns, int rows, TerminalColours colours) {
+  // libchafa matches each cell against symbols of 8x8 pixels: given exactly that many, it
+  // needs no scaling of its own, which would fade the thin lines.
+  constexpr int kCellPixels = 8;
+  const std::vector<std::uint8_t> shrunk =
+      ShrinkKeepingLines(indices, width, height, columns * kCellPixels, rows * kCellPixels);
+  width = columns * kCellPixels;
+  height = rows * kCellPixels;
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-  for (std::size_t i = 0; i < indices.size(); ++i) {
-    const Rgb rgb = kDefaultPalette[indices[i] & 0x0F];
+  for (std::size_t i = 0; i < shrunk.size(); ++i) {
+    const Rgb rgb = kDefaultPalette[shrunk[i] & 0x0F];
     rgba[i * 4 + 0] = rgb.r;
     rgba[i * 4 + 1] = rgb.g;
     rgba[i * 4 + 2] = rgb.b;
