@@ -5,6 +5,7 @@
 
 #include <algorithm>  // std::max, std::min
 #include <cstdlib>    // std::getenv
+#include <string>
 #include <vector>
 
 namespace fourier {
@@ -60,8 +61,26 @@ bool WindowPresenter::WindowSystemNamed() {
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+namespace {
+
+// Only the window systems the environment names: SDL would otherwise go on to try the console's
+// own video drivers, which can wait for a long time where there is none.
+std::string NamedVideoDrivers() {
+  std::string drivers;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x11 = std::getenv("DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') drivers = "wayland";
+  if (x11 != nullptr && *x11 != '\0') drivers += drivers.empty() ? "x11" : ",x11";
+  return drivers;
+}
+
+}  // namespace
+
 bool WindowPresenter::Start() {
   if (!WindowSystemNamed()) return false;
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, NamedVideoDrivers().c_str());
+  }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C and the others stay ours
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: crisp lines
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;

@@ -56,4 +56,57 @@ inline PngPicture ReadPng(const std::string& path) {
   return read ? picture : PngPicture{};
 }
 
+// Any PNG as 8-bit RGB, three bytes a pixel; width 0 when it cannot be read.
+struct RgbPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  const std::uint8_t* At(int x, int y) const {
+    return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+  }
+};
+
+inline bool ReadRgbFrom(std::FILE* file, RgbPicture& picture) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_strip_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_read_update_info(png, info);
+  picture.width = static_cast<int>(png_get_image_width(png, info));
+  picture.height = static_cast<int>(png_get_image_height(png, info));
+  picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+  for (int y = 0; y < picture.height; ++y) {
+    png_read_row(png, picture.rgb.data() + static_cast<std::size_t>(y) * picture.width * 3,
+                 nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+inline RgbPicture ReadRgbPng(const std::string& path) {
+  RgbPicture picture;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return picture;
+  const bool read = ReadRgbFrom(file, picture);
+  std::fclose(file);
+  return read ? picture : RgbPicture{};
+}
+
+// A palette PNG held in memory.
+inline PngPicture DecodePng(const std::string& bytes) {
+  PngPicture picture;
+  std::FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+  if (file == nullptr) return picture;
+  const bool read = ReadPngFrom(file, picture);
+  std::fclose(file);
+  return read ? picture : PngPicture{};
+}
+
 }  // namespace fourier::testing

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -80,13 +81,19 @@ std::string ProgramPath() {
   return path;
 }
 
-ProcessResult RunProgram(const std::vector<std::string>& arguments, const std::string& input,
-                         const std::vector<std::string>& environment) {
+struct Child::Io {
+  std::thread thread;
+  ProcessResult result;
+};
+
+Child::Child(const std::vector<std::string>& arguments, const std::string& input,
+             const std::vector<std::string>& environment)
+    : io_(new Io) {
   Command command(arguments, environment);
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = fork();
-  if (pid == 0) {
+  pid_ = fork();
+  if (pid_ == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
@@ -97,46 +104,66 @@ ProcessResult RunProgram(const std::vector<std::string>& arguments, const std::s
   close(out[1]);
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
-  ProcessResult result;
-  std::size_t sent = 0;
-  bool out_open = true, err_open = true, in_open = true;
-  if (input.empty()) {
-    close(in[1]);
-    in_open = false;
-  }
-  while (out_open || err_open) {
-    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-    fds[0].fd = out_open ? out[0] : -1;
-    fds[1].fd = err_open ? err[0] : -1;
-    fds[2].fd = in_open ? in[1] : -1;
-    if (poll(fds, 3, 1000) < 0 && errno != EINTR) break;
-    if (fds[0].revents != 0) ReadAvailable(out[0], result.out, out_open);
-    if (fds[1].revents != 0) ReadAvailable(err[0], result.err, err_open);
-    if (in_open && fds[2].revents != 0) {
-      const ssize_t n = write(in[1], input.data() + sent, input.size() - sent);
-      if (n > 0) sent += static_cast<std::size_t>(n);
-      if (n < 0 && errno != EAGAIN && errno != EINTR) sent = input.size();
-      if (sent == input.size()) {
-        close(in[1]);
-        in_open = false;
+  io_->thread = std::thread([this, input, in_fd = in[1], out_fd = out[0], err_fd = err[0]] {
+    fcntl(in_fd, F_SETFL, O_NONBLOCK);
+    std::size_t sent = 0;
+    bool out_open = true, err_open = true, in_open = !input.empty();
+    if (!in_open) close(in_fd);
+    while (out_open || err_open) {
+      pollfd fds[3] = {{out_open ? out_fd : -1, POLLIN, 0},
+                       {err_open ? err_fd : -1, POLLIN, 0},
+                       {in_open ? in_fd : -1, POLLOUT, 0}};
+      if (poll(fds, 3, 1000) < 0 && errno != EINTR) break;
+      if (fds[0].revents != 0) ReadAvailable(out_fd, io_->result.out, out_open);
+      if (fds[1].revents != 0) ReadAvailable(err_fd, io_->result.err, err_open);
+      if (in_open && fds[2].revents != 0) {
+        const ssize_t n = write(in_fd, input.data() + sent, input.size() - sent);
+        if (n > 0) sent += static_cast<std::size_t>(n);
+        if (n < 0 && errno != EAGAIN && errno != EINTR) sent = input.size();
+        if (sent == input.size()) {
+          close(in_fd);
+          in_open = false;
+        }
       }
     }
-  }
-  if (in_open) close(in[1]);
-  close(out[0]);
-  close(err[0]);
+    if (in_open) close(in_fd);
+    close(out_fd);
+    close(err_fd);
+  });
+}
+
+ProcessResult Child::Wait(int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   int status = 0;
-  waitpid(pid, &status, 0);
-  result.exit_code = ExitCodeOf(status);
-  return result;
+  while (waitpid(pid_, &status, WNOHANG) != pid_) {
+    if (Clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  pid_ = -1;
+  if (io_->thread.joinable()) io_->thread.join();
+  io_->result.exit_code = ExitCodeOf(status);
+  return io_->result;
+}
+
+Child::~Child() {
+  if (pid_ > 0) Wait(0);
+  delete io_;
+}
+
+ProcessResult RunProgram(const std::vector<std::string>& arguments, const std::string& input,
+                         const std::vector<std::string>& environment) {
+  return Child(arguments, input, environment).Wait();
 }
 
 PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<PtyStep>& steps,
-                   const std::vector<std::string>& environment, int timeout_ms) {
+                   const std::vector<std::string>& environment, int timeout_ms, PtySize pty) {
   Command command(arguments, environment);
   int master = -1, slave = -1;
-  winsize size{25, 80, 0, 0};
+  winsize size{pty.rows, pty.columns, pty.width_px, pty.height_px};
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
   PtyResult result;
   tcgetattr(slave, &result.before);

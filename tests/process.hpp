@@ -17,6 +17,26 @@ struct ProcessResult {
   int exit_code = -1;  // 128 + the signal when a signal ended it
 };
 
+// The program running in the background: its standard input is `input`, then closed; its
+// output is collected until it ends.
+class Child {
+ public:
+  Child(const std::vector<std::string>& arguments, const std::string& input,
+        const std::vector<std::string>& environment = {});
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Waits for the end (killing the program after timeout_ms) and returns what it did.
+  ProcessResult Wait(int timeout_ms = 60000);
+  int pid() const { return pid_; }
+
+ private:
+  int pid_ = -1;
+  struct Io;
+  Io* io_ = nullptr;
+};
+
 // Runs the program with the arguments, standard input from `input`, and the environment of the
 // test plus `environment` ("NAME=value" entries; the locale is C.UTF-8 unless given).
 ProcessResult RunProgram(const std::vector<std::string>& arguments, const std::string& input,
@@ -37,9 +57,15 @@ struct PtyResult {
   bool timed_out = false;
 };
 
-// Runs the program on a new pseudo-terminal of 80x25 and types the steps' keys.
+struct PtySize {
+  unsigned short columns = 80, rows = 25;
+  unsigned short width_px = 0, height_px = 0;  // 0: the terminal does not tell
+};
+
+// Runs the program on a new pseudo-terminal and types the steps' keys.
 PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<PtyStep>& steps,
-                   const std::vector<std::string>& environment = {}, int timeout_ms = 20000);
+                   const std::vector<std::string>& environment = {}, int timeout_ms = 20000,
+                   PtySize size = {});
 
 // Whether two terminal settings are the same in every flag and control character.
 bool SameSettings(const termios& a, const termios& b);

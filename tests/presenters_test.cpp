@@ -1,0 +1,152 @@
+// The presenters of the built program: what a terminal receives, and which presenter is chosen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/screen.hpp"
+#include "png_reader.hpp"
+#include "process.hpp"
+#include "terminal_decode.hpp"
+
+namespace fourier {
+namespace {
+
+using testing::ProcessResult;
+using testing::PtyResult;
+using testing::PtySize;
+using testing::RunInPty;
+using testing::RunProgram;
+namespace fs = std::filesystem;
+
+const std::string kAskInterval = "Введите число l. ";
+const std::string kAskHarmonics = "от 1 до 100 . ";
+const std::string kAskDisplay = "любую клавишу. ";
+const std::string kBgiError = "BGI Error: Graphics not initialized (use InitGraph)\n";
+
+class PresentersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "fourier-presenters-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Saved(const std::string& name) const {
+    return (dir_ / ("picture-" + name + ".png")).string();
+  }
+
+  // Mode 1 for l = 1, n = 3 on a pseudo-terminal with the protocol forced.
+  PtyResult ShowAllAtOnce(const std::string& protocol, PtySize size = {}) {
+    return RunInPty({"--display=terminal", "--terminal-graphics=" + protocol,
+                     "--save-pictures=" + dir_.string()},
+                    {{kAskInterval, "1\r"}, {kAskHarmonics, "3\r"}, {kAskDisplay, "1"}},
+                    {"TERM=xterm-256color"}, 20000, size);
+  }
+  fs::path dir_;
+};
+
+TEST_F(PresentersTest, KittyShowsExactlyThePixelsOfThePicture) {
+  struct Case {
+    const char* name;
+    PtySize size;
+    int scale_x, scale_y;
+  };
+  const Case cases[] = {
+      {"no pixel size told: one to one", {80, 25, 0, 0}, 1, 1},
+      {"room for the 4:3 look", {100, 50, 2000, 1500}, 3, 4},
+      {"a small window: one to one", {80, 24, 800, 480}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    const PtyResult run = ShowAllAtOnce("kitty", c.size);
+    ASSERT_EQ(run.exit_code, 0) << c.name;
+    const testing::PngPicture saved = testing::ReadPng(Saved("all"));
+    const testing::PngPicture shown = testing::DecodePng(testing::DecodeKittyImage(run.out));
+    ASSERT_EQ(shown.width, kScreenWidth * c.scale_x) << c.name;
+    ASSERT_EQ(shown.height, kScreenHeight * c.scale_y) << c.name;
+    for (int y = 0; y < shown.height; ++y) {
+      for (int x = 0; x < shown.width; ++x) {
+        ASSERT_EQ(shown.At(x, y), saved.At(x / c.scale_x, y / c.scale_y)) << c.name;
+      }
+    }
+    // The cursor ends on the line below the picture, for the shell's prompt.
+    EXPECT_NE(run.out.rfind("\x1b[" ), std::string::npos);
+  }
+}
+
+TEST_F(PresentersTest, SixelShowsThePixelsOfThePicture) {
+  const PtyResult run = ShowAllAtOnce("sixel");
+  ASSERT_EQ(run.exit_code, 0);
+  const testing::PngPicture saved = testing::ReadPng(Saved("all"));
+  const testing::RgbPicture shown = testing::DecodeSixel(run.out);
+  ASSERT_EQ(shown.width, kScreenWidth);
+  ASSERT_EQ(shown.height, kScreenHeight);
+  int wrong = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      wrong += !testing::CloseTo(shown.At(x, y), kDefaultPalette[saved.At(x, y)]);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(PresentersTest, OneByOneShowsEachPictureAndEachEchoInPlace) {
+  const PtyResult run = RunInPty(
+      {"--display=terminal", "--terminal-graphics=kitty"},
+      {{kAskInterval, "1\r"}, {kAskHarmonics, "1\r"}, {kAskDisplay, "2"}, {"m=0;", "x"},
+       {"m=0;", "\r"}, {"m=0;", "\r"}},
+      {"TERM=xterm-256color"});
+  EXPECT_EQ(run.exit_code, 0);
+  int images = 0;
+  for (std::size_t at = 0; (at = run.out.find("\x1b_Ga=T", at)) != std::string::npos; ++at) {
+    ++images;
+  }
+  // Order 0, again with the echo of x and of Enter, then order 1 and its Enter's echo.
+  EXPECT_EQ(images, 5);
+  EXPECT_TRUE(testing::SameSettings(run.before, run.after));
+}
+
+TEST_F(PresentersTest, AskedForButUnavailableIsTheLibraryError) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+  };
+  const Case cases[] = {
+      {"terminal with standard output on a pipe", {"--display=terminal"}, {}},
+      {"window with no window system", {"--display=window"}, {"DISPLAY=", "WAYLAND_DISPLAY="}},
+      {"window on a display that is not there", {"--display=window"}, {"DISPLAY=:97"}},
+      {"the same, chosen through the environment", {}, {"FOURIER_DISPLAY=window", "DISPLAY="}},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"1", "2"}) {
+      const ProcessResult run = RunProgram(c.arguments, std::string("1\n2\n") + mode, c.environment);
+      EXPECT_EQ(run.exit_code, 1) << c.name << " mode " << mode;
+      ASSERT_GE(run.out.size(), kBgiError.size()) << c.name;
+      EXPECT_EQ(run.out.substr(run.out.size() - kBgiError.size()), kBgiError) << c.name;
+    }
+  }
+}
+
+TEST_F(PresentersTest, AutomaticWithNothingToShowOnStillSaves) {
+  const ProcessResult run = RunProgram({"--save-pictures", dir_.string()}, "1\n2\n2",
+                                       {"DISPLAY=", "WAYLAND_DISPLAY="});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out.find("BGI"), std::string::npos);
+  for (const char* k : {"0", "1", "2"}) EXPECT_TRUE(fs::exists(Saved(k))) << k;
+}
+
+TEST(DisplayOptions, UnknownNamesAreUsageErrors) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--display=tv"}, {"--terminal-graphics=ascii"}}) {
+    const ProcessResult run = RunProgram(arguments, "");
+    EXPECT_EQ(run.exit_code, 2) << arguments[0];
+    EXPECT_NE(run.err.find("unknown"), std::string::npos) << run.err;
+  }
+  const ProcessResult env = RunProgram({}, "", {"FOURIER_DISPLAY=tv"});
+  EXPECT_EQ(env.exit_code, 2);
+}
+
+}  // namespace
+}  // namespace fourier

@@ -1,0 +1,123 @@
+// The terminal encodings of a picture decode to exactly its pixels.
+#include "platform/terminal_image.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/screen.hpp"
+#include "png_reader.hpp"
+#include "terminal_decode.hpp"
+
+namespace fourier {
+namespace {
+
+using testing::DecodeKittyImage;
+using testing::DecodePng;
+
+// A small picture with every colour, thin lines and a diagonal.
+std::vector<std::uint8_t> SamplePicture(int width, int height) {
+  std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) * height, kBlack);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t& p = indices[static_cast<std::size_t>(y) * width + x];
+      if (x == y) p = kYellow;
+      else if (y % 7 == 0) p = kRed;
+      else if (x % 13 == 0) p = kWhite;
+      else if (y > height / 2) p = static_cast<std::uint8_t>((x / 5) % 16);
+    }
+  }
+  return indices;
+}
+
+TEST(Base64, StandardVectors) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(Base64(in), out) << in;
+}
+
+TEST(PixelScale, LargestFourToThreeLookThatFits) {
+  struct Case {
+    int width, height;
+    PixelScale scale;
+  };
+  const Case cases[] = {{640, 350, {1, 1}},   {1279, 2000, {1, 1}}, {1280, 1050, {2, 3}},
+                        {1920, 1399, {2, 3}}, {1920, 1400, {3, 4}}, {4000, 4000, {4, 5}},
+                        {0, 0, {1, 1}}};
+  for (const Case& c : cases) {
+    const PixelScale scale = ChoosePixelScale(c.width, c.height);
+    EXPECT_EQ(scale.x, c.scale.x) << c.width << "x" << c.height;
+    EXPECT_EQ(scale.y, c.scale.y) << c.width << "x" << c.height;
+  }
+}
+
+TEST(ScalePicture, RepeatsEachPixel) {
+  const auto source = SamplePicture(20, 10);
+  const ScaledPicture scaled = ScalePicture(source, 20, 10, 3, 4);
+  ASSERT_EQ(scaled.width, 60);
+  ASSERT_EQ(scaled.height, 40);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 60; ++x) {
+      ASSERT_EQ(scaled.indices[y * 60 + x], source[(y / 4) * 20 + x / 3]) << x << "," << y;
+    }
+  }
+}
+
+TEST(EncodeKitty, DecodesToThePixels) {
+  // Large enough for several chunks.
+  const auto source = SamplePicture(300, 200);
+  const ScaledPicture picture = ScalePicture(source, 300, 200, 2, 3);
+  const std::string encoded = EncodeKitty(picture);
+  EXPECT_EQ(encoded.rfind("\x1b_Ga=T,f=100,q=2,m=1;", 0), 0u);
+  const testing::PngPicture decoded = DecodePng(DecodeKittyImage(encoded));
+  ASSERT_EQ(decoded.width, picture.width);
+  ASSERT_EQ(decoded.height, picture.height);
+  EXPECT_EQ(decoded.indices, picture.indices);
+}
+
+TEST(EncodeIterm2, CarriesThePngAtItsPixelSize) {
+  const auto source = SamplePicture(40, 30);
+  const ScaledPicture picture = ScalePicture(source, 40, 30, 1, 1);
+  const std::string encoded = EncodeIterm2(picture);
+  const std::string head = "\x1b]1337;File=inline=1;size=";
+  ASSERT_EQ(encoded.rfind(head, 0), 0u);
+  EXPECT_NE(encoded.find(";width=40px;height=30px;preserveAspectRatio=0:"), std::string::npos);
+  const std::size_t data = encoded.find(':') + 1;
+  ASSERT_EQ(encoded.back(), '\a');
+  const testing::PngPicture decoded =
+      DecodePng(testing::DecodeBase64(encoded.substr(data, encoded.size() - data - 1)));
+  EXPECT_EQ(decoded.indices, picture.indices);
+}
+
+TEST(EncodeSixel, DecodesToThePixelsWithTheirColours) {
+  const auto source = SamplePicture(100, 41);  // a height that is no multiple of six
+  const ScaledPicture picture = ScalePicture(source, 100, 41, 1, 1);
+  const testing::RgbPicture decoded = testing::DecodeSixel(EncodeSixel(picture));
+  ASSERT_EQ(decoded.width, 100);
+  ASSERT_EQ(decoded.height, 41);
+  for (int y = 0; y < 41; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      // Sixel colours are percentages: within one step of 255/100.
+      EXPECT_TRUE(testing::CloseTo(decoded.At(x, y), kDefaultPalette[picture.indices[y * 100 + x]]))
+          << x << "," << y;
+    }
+  }
+}
+
+TEST(EncodeSymbols, FillsTheCellsAndKeepsTheCurvesColour) {
+  std::vector<std::uint8_t> screen(kScreenWidth * kScreenHeight, kBlack);
+  for (int x = 0; x < kScreenWidth; ++x) screen[175 * kScreenWidth + x] = kYellow;  // one row
+  const std::string text =
+      EncodeSymbols(screen, kScreenWidth, kScreenHeight, 40, 10, TerminalColours::kTrueColour);
+  int lines = 1;
+  for (const char c : text) lines += c == '\n';
+  EXPECT_EQ(lines, 10);
+  EXPECT_NE(text.find("38;2;255;255;85"), std::string::npos) << "a thin yellow line stays yellow";
+}
+
+}  // namespace
+}  // namespace fourier

@@ -1,0 +1,140 @@
+// The window presenter under a private X server: the window, its keys and its end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/screen.hpp"
+#include "png_reader.hpp"
+#include "process.hpp"
+#include "xvfb.hpp"
+
+namespace fourier {
+namespace {
+
+using testing::Child;
+using testing::ProcessResult;
+using testing::Xvfb;
+namespace fs = std::filesystem;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(xvfb_.running()) << "Xvfb did not start";
+    std::string pattern = (fs::temp_directory_path() / "fourier-window-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::unique_ptr<Child> Start(const std::string& input) {
+    return std::make_unique<Child>(
+        std::vector<std::string>{"--display=window", "--save-pictures=" + dir_.string()}, input,
+        std::vector<std::string>{"DISPLAY=" + xvfb_.name(), "WAYLAND_DISPLAY=",
+                                 "XDG_RUNTIME_DIR=" + dir_.string()});
+  }
+  bool WaitFor(const std::string& picture, int timeout_ms = 10000) {
+    const fs::path path = dir_ / ("picture-" + picture + ".png");
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+      if (fs::exists(path)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  Xvfb xvfb_;
+  fs::path dir_;
+};
+
+// How many window pixels differ from the saved picture shown 4:3 (a row of tolerance for the
+// vertical stretch).
+int Differences(const std::vector<std::uint8_t>& rgb, int width, int height,
+                const testing::PngPicture& saved) {
+  int wrong = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+      const int sx = x * kScreenWidth / width;
+      const int sy = y * kScreenHeight / height;
+      bool matches = false;
+      for (const int dy : {0, -1, 1}) {
+        const int row = std::clamp(sy + dy, 0, kScreenHeight - 1);
+        const Rgb expected = kDefaultPalette[saved.At(sx, row)];
+        matches |= p[0] == expected.r && p[1] == expected.g && p[2] == expected.b;
+      }
+      wrong += !matches;
+    }
+  }
+  return wrong;
+}
+
+TEST_F(WindowTest, ShowsThePicturesAdvancesWithEnterAndStaysUntilClosed) {
+  auto program = Start("1\n2\n2");
+  ASSERT_TRUE(WaitFor("0"));
+  const std::optional<Window> window = xvfb_.FindWindow("fourier");
+  ASSERT_TRUE(window.has_value());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int width = 0, height = 0;
+  const auto rgb = xvfb_.Capture(*window, width, height);
+  EXPECT_EQ(width * 3, height * 4) << "4:3";
+  EXPECT_GE(width, kScreenWidth);
+  EXPECT_LT(Differences(rgb, width, height, testing::ReadPng((dir_ / "picture-0.png").string())),
+            width * height / 200);
+
+  ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
+  ASSERT_TRUE(WaitFor("1"));
+  ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
+  ASSERT_TRUE(WaitFor("2"));
+  ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
+  // The run is over, but the last picture stays until the window is closed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(kill(program->pid(), 0), 0) << "still running";
+  xvfb_.RequestClose(*window);
+  EXPECT_EQ(program->Wait(10000).exit_code, 0);
+}
+
+TEST_F(WindowTest, KeysTypedInTheWindowReachTheConsole) {
+  auto program = Start("1\n0\n2");
+  ASSERT_TRUE(WaitFor("0"));
+  const std::optional<Window> window = xvfb_.FindWindow("fourier");
+  ASSERT_TRUE(window.has_value());
+  ASSERT_TRUE(xvfb_.Type(*window, "type x"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int width = 0, height = 0;
+  auto rgb = xvfb_.Capture(*window, width, height);
+  // The echo of x in the top-left 8x14 cell, in light grey.
+  auto grey_in_first_cell = [&] {
+    int grey = 0;
+    for (int y = 0; y < height * 14 / kScreenHeight; ++y) {
+      for (int x = 0; x < width * 8 / kScreenWidth; ++x) {
+        const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+        grey += p[0] == 0xAA && p[1] == 0xAA && p[2] == 0xAA;
+      }
+    }
+    return grey;
+  };
+  EXPECT_GT(grey_in_first_cell(), 0);
+  ASSERT_TRUE(xvfb_.Type(*window, "key BackSpace"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  rgb = xvfb_.Capture(*window, width, height);
+  EXPECT_EQ(grey_in_first_cell(), 0) << "erased";
+  ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
+  ASSERT_TRUE(xvfb_.Type(*window, "key Escape"));  // the run is over: Esc closes the window
+  EXPECT_EQ(program->Wait(10000).exit_code, 0);
+}
+
+TEST_F(WindowTest, ClosingTheWindowDuringTheRunIsCtrlBreak) {
+  auto program = Start("1\n3\n2");
+  ASSERT_TRUE(WaitFor("0"));
+  const std::optional<Window> window = xvfb_.FindWindow("fourier");
+  ASSERT_TRUE(window.has_value());
+  xvfb_.RequestClose(*window);
+  const ProcessResult run = program->Wait(10000);
+  EXPECT_EQ(run.exit_code, 255);
+  EXPECT_FALSE(fs::exists(dir_ / "picture-1.png"));
+}
+
+}  // namespace
+}  // namespace fourier
