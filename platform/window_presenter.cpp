@@ -52,7 +52,7 @@ WindowPresenter::WindowPresenter(FdKeySource& keys) : keys_(keys) {}
 
 WindowPresenter::~WindowPresenter() {
   Close();
-  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (video_started_) SDL_Quit();
 }
 
 bool WindowPresenter::WindowSystemNamed() {
@@ -93,8 +93,9 @@ bool WindowPresenter::Start() {
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kShownWidth * scale, kShownHeight * scale, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return false;
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  // A picture that changes only on a key needs no graphics card: the software renderer works
+  // on every display, and leaves no driver state behind.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ != nullptr) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                  kScreenWidth, kScreenHeight);

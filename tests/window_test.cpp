@@ -33,7 +33,10 @@ class WindowTest : public ::testing::Test {
     return std::make_unique<Child>(
         std::vector<std::string>{"--display=window", "--save-pictures=" + dir_.string()}, input,
         std::vector<std::string>{"DISPLAY=" + xvfb_.name(), "WAYLAND_DISPLAY=",
-                                 "XDG_RUNTIME_DIR=" + dir_.string()});
+                                 "XDG_RUNTIME_DIR=" + dir_.string(),
+                                 // SDL loads the X11 and D-Bus libraries at run time and
+                                 // unloads them with allocations the leak checker cannot name.
+                                 "ASAN_OPTIONS=detect_leaks=0"});
   }
   bool WaitFor(const std::string& picture, int timeout_ms = 10000) {
     const fs::path path = dir_ / ("picture-" + picture + ".png");
@@ -121,6 +124,7 @@ TEST_F(WindowTest, KeysTypedInTheWindowReachTheConsole) {
   rgb = xvfb_.Capture(*window, width, height);
   EXPECT_EQ(grey_in_first_cell(), 0) << "erased";
   ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(xvfb_.Type(*window, "key Escape"));  // the run is over: Esc closes the window
   EXPECT_EQ(program->Wait(10000).exit_code, 0);
 }

@@ -1,0 +1,130 @@
+// The picture in Unicode symbols, as a person sees it in a tmux pane.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process.hpp"
+
+namespace fourier {
+namespace {
+
+// Runs a shell command and returns its standard output.
+std::string Capture(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+struct Cell {
+  std::array<int, 3> fg{-1, -1, -1};
+};
+
+// The cells of a `capture-pane -e` dump with their foreground colours (truecolor SGR only).
+std::vector<std::vector<Cell>> ParseCells(const std::string& dump) {
+  std::vector<std::vector<Cell>> rows(1);
+  std::array<int, 3> fg{-1, -1, -1};
+  for (std::size_t i = 0; i < dump.size();) {
+    const unsigned char c = dump[i];
+    if (c == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else if (c == 0x1b && i + 1 < dump.size() && dump[i + 1] == '[') {
+      const std::size_t end = dump.find_first_of("ABCDEFGHJKSTfmnsu", i + 2);
+      const std::string params = dump.substr(i + 2, end - i - 2);
+      if (dump[end] == 'm') {
+        std::vector<int> values;
+        for (std::size_t at = 0; at <= params.size();) {
+          const std::size_t next = params.find_first_of(";:", at);
+          values.push_back(std::atoi(params.substr(at, next - at).c_str()));
+          if (next == std::string::npos) break;
+          at = next + 1;
+        }
+        for (std::size_t v = 0; v < values.size(); ++v) {
+          if (values[v] == 0 || values[v] == 39) fg = {-1, -1, -1};
+          if (values[v] == 38 && v + 4 < values.size() && values[v + 1] == 2) {
+            fg = {values[v + 2], values[v + 3], values[v + 4]};
+            v += 4;
+          } else if (values[v] == 48 && v + 4 < values.size() && values[v + 1] == 2) {
+            v += 4;
+          }
+        }
+      }
+      i = end + 1;
+    } else {
+      // One character, its UTF-8 continuation bytes with it.
+      std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      rows.back().push_back(Cell{c == ' ' ? std::array<int, 3>{-1, -1, -1} : fg});
+      i += length;
+    }
+  }
+  return rows;
+}
+
+bool Yellowish(const std::array<int, 3>& rgb) {
+  return rgb[0] > 60 && std::abs(rgb[0] - rgb[1]) < 24 && rgb[2] * 10 < rgb[0] * 7;
+}
+
+TEST(TmuxSymbols, PictureFillsThePaneWithTheCurvesWhereTheyBelong) {
+  const std::string socket = "fourier-test-" + std::to_string(getpid());
+  const std::string tmux = "tmux -L " + socket + " -f /dev/null ";
+  const std::string program = testing::ProgramPath();
+  const std::string start =
+      tmux + "new-session -d -x 100 -y 30 'env LC_ALL=C.UTF-8 COLORTERM=truecolor " + program +
+      " --display=terminal --terminal-graphics=symbols; sleep 30'";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::system((tmux + "send-keys 1 Enter 3 Enter 1").c_str());
+  std::string dump;
+  for (int tries = 0; tries < 100; ++tries) {  // until the picture is there
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    dump = Capture(tmux + "capture-pane -p -e");
+    if (dump.find("38;2;255;255;255") != std::string::npos) break;
+  }
+  std::system((tmux + "kill-server").c_str());
+
+  const auto rows = ParseCells(dump);
+  // 100 columns of cells twice as tall as wide give 4:3 at 38 rows: more than the pane has,
+  // so the picture takes 29 rows (one for the prompt) and 77 columns.
+  int picture_rows = 0;
+  std::size_t widest = 0;
+  for (const auto& row : rows) {
+    bool coloured = false;
+    for (const Cell& cell : row) coloured |= cell.fg[0] >= 0;
+    picture_rows += coloured;
+    if (coloured) widest = std::max(widest, row.size());
+  }
+  EXPECT_EQ(picture_rows, 29);
+  EXPECT_GE(widest, 76u);
+  EXPECT_LE(widest, 78u);
+
+  // The curves run over x in (-1, 1): screen columns 210 to 390 of 640, i.e. cells 25 to 47;
+  // S_1 to S_3 swing between about -1.3 and 1.3: screen rows 95 to 305, cells 7 to 26.
+  int yellow = 0, stray = 0, left_low = 0, right_high = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      if (!Yellowish(rows[r][c].fg)) continue;
+      ++yellow;
+      stray += c < 24 || c > 48 || r < 6 || r > 27;
+      left_low += c < 36 && r > 14;
+      right_high += c > 36 && r < 14;
+    }
+  }
+  EXPECT_GT(yellow, 20);
+  EXPECT_EQ(stray, 0);
+  EXPECT_GT(left_low, 5) << "the curves below the axis left of zero";
+  EXPECT_GT(right_high, 5) << "and above it on the right";
+}
+
+}  // namespace
+}  // namespace fourier
