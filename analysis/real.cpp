@@ -1,7 +1,7 @@
 // Rounding of extended values to storage precision and to integers.
 #include "analysis/real.hpp"
 
-#include <cmath>  // std::frexp, std::ldexp, std::round, std::nearbyint, std::isnan
+#include <cmath>    // std::frexp, std::ldexp, std::round, std::nearbyint, std::isnan
 #include <cstdint>  // INT32_MIN, INT32_MAX
 
 namespace fourier {

@@ -17,10 +17,10 @@ inline constexpr Extended kPi = 3.1416L;
 
 // The state of the analysis: written during the dialogue, only read afterwards.
 struct SeriesSetup {
-  Real l;              // half-length of the interval (-l, l), as entered
-  Real h;              // the step, 0.001 in storage precision
-  std::int32_t m = 0;  // number of steps that cover the interval
-  std::int16_t n = 0;  // highest harmonic, as entered
+  Real l;                               // half-length of the interval (-l, l), as entered
+  Real h;                               // the step, 0.001 in storage precision
+  std::int32_t m = 0;                   // number of steps that cover the interval
+  std::int16_t n = 0;                   // highest harmonic, as entered
   std::array<Real, kMaxOrder + 1> a{};  // a[0] is the constant term
   std::array<Real, kMaxOrder + 1> b{};  // b[0] is never used
 };
@@ -38,7 +38,9 @@ inline Extended GridPoint(const SeriesSetup& setup, std::int32_t i) {
 }
 
 // The step function: -1 below zero, +1 at zero and above.
-inline Real TargetValue(Real x) { return Real::Store(x.value() < 0 ? -1.0L : 1.0L); }
+inline Real TargetValue(Real x) {
+  return Real::Store(x.value() < 0 ? -1.0L : 1.0L);
+}
 
 // One coefficient as a rectangle sum over the grid at the right end of each step:
 // k = 0 the constant term (whatever the kind), otherwise a_k for kCosine, b_k for kSine, and 0

@@ -13,8 +13,7 @@ constexpr Cp866Text kAskHarmonics =
     "Введите количество приближений функции рядами Фурье, число от 1 до 100 . ";
 constexpr Cp866Text kSeriesTitle = "Ряд Фурье: ";
 constexpr Cp866Text kAskDisplay = "Нарисовать графики? Нажмите 1 если все одновременно,";
-constexpr Cp866Text kAskDisplayMore =
-    " и 2 если поочерёдно, а для выхода из прогр любую клавишу. ";
+constexpr Cp866Text kAskDisplayMore = " и 2 если поочерёдно, а для выхода из прогр любую клавишу. ";
 
 constexpr int kCoefficientWidth = 7;
 constexpr int kCoefficientDecimals = 2;

@@ -100,4 +100,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace fourier
 
-int main(int argc, char** argv) { return fourier::Main(argc, argv); }
+int main(int argc, char** argv) {
+  return fourier::Main(argc, argv);
+}

@@ -31,11 +31,14 @@ char32_t ToUnicode(const char* from, unsigned char byte) {
   const std::string utf32 = ConvertOne("UTF-32LE", from, std::string(1, static_cast<char>(byte)));
   if (utf32.size() != 4) return 0;
   char32_t code_point = 0;
-  for (int i = 3; i >= 0; --i) code_point = (code_point << 8) | static_cast<unsigned char>(utf32[i]);
+  for (int i = 3; i >= 0; --i)
+    code_point = (code_point << 8) | static_cast<unsigned char>(utf32[i]);
   return code_point;
 }
 
-bool IsUtf8(const std::string& name) { return name == "UTF-8" || name == "utf8" || name == "UTF8"; }
+bool IsUtf8(const std::string& name) {
+  return name == "UTF-8" || name == "utf8" || name == "UTF8";
+}
 
 }  // namespace
 
@@ -49,16 +52,17 @@ std::string TerminalCodesetName() {
   return codeset;
 }
 
-Codeset::Codeset(const std::string& terminal_codeset) : terminal_is_utf8_(IsUtf8(terminal_codeset)) {
+Codeset::Codeset(const std::string& terminal_codeset)
+    : terminal_is_utf8_(IsUtf8(terminal_codeset)) {
   for (int byte = 0; byte < 256; ++byte) {
     const auto cp866 = static_cast<unsigned char>(byte);
     unicode_[cp866] = byte < 0x80 ? static_cast<char32_t>(byte) : ToUnicode("CP866", cp866);
     const std::string one(1, static_cast<char>(byte));
     std::string converted = byte < 0x80 ? one : ConvertOne(terminal_codeset.c_str(), "CP866", one);
     terminal_[cp866] = converted.empty() ? std::string(1, '?') : std::move(converted);
-    terminal_bytes_[cp866] =
-        (terminal_is_utf8_ || byte < 0x80) ? static_cast<char32_t>(byte)
-                                           : ToUnicode(terminal_codeset.c_str(), cp866);
+    terminal_bytes_[cp866] = (terminal_is_utf8_ || byte < 0x80)
+                                 ? static_cast<char32_t>(byte)
+                                 : ToUnicode(terminal_codeset.c_str(), cp866);
   }
 }
 

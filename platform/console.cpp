@@ -4,7 +4,7 @@
 #include <algorithm>  // std::min
 #include <chrono>     // std::chrono::milliseconds
 #include <csignal>    // sig_atomic_t
-#include <cstdio>   // std::fputs
+#include <cstdio>     // std::fputs
 #include <string>
 #include <thread>  // std::this_thread::sleep_for
 
@@ -17,19 +17,31 @@ volatile std::sig_atomic_t g_break_signalled = 0;
 
 constexpr std::size_t kTypedAheadLimit = 4096;
 
-bool IsEnter(Key key) { return key.Is(keycode::kEnter); }
+bool IsEnter(Key key) {
+  return key.Is(keycode::kEnter);
+}
 bool ErasesLast(Key key) {
   return key.Is(keycode::kBackspace) || key.Is(keycode::kDelete) || key.Is(keycode::kCtrlS);
 }
-bool ErasesLine(Key key) { return key.Is(keycode::kEsc) || key.Is(keycode::kCtrlA); }
-bool IsPrintable(Key key) { return key.kind == Key::Kind::kChar && key.code >= 0x20; }
+bool ErasesLine(Key key) {
+  return key.Is(keycode::kEsc) || key.Is(keycode::kCtrlA);
+}
+bool IsPrintable(Key key) {
+  return key.kind == Key::Kind::kChar && key.code >= 0x20;
+}
 
 }  // namespace
 
-void NoteBreakSignal() { g_break_signalled = 1; }
-bool BreakSignalled() { return g_break_signalled != 0; }
+void NoteBreakSignal() {
+  g_break_signalled = 1;
+}
+bool BreakSignalled() {
+  return g_break_signalled != 0;
+}
 
-void SystemClock::SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SystemClock::SleepMs(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 Console::Console(KeySource& keys, TextDisplay& display, Clock& clock)
     : keys_(keys),
@@ -38,7 +50,9 @@ Console::Console(KeySource& keys, TextDisplay& display, Clock& clock)
       clock_(clock),
       previous_sink_(SetRunErrorSink(this)) {}
 
-Console::~Console() { SetRunErrorSink(previous_sink_); }
+Console::~Console() {
+  SetRunErrorSink(previous_sink_);
+}
 
 void Console::SetDisplay(TextDisplay& display) {
   display_->Flush();
@@ -76,7 +90,9 @@ void Console::Write(std::string_view cp866) {
   display_->Write(cp866);
 }
 
-void Console::WriteInteger(std::int64_t value) { Write(std::to_string(value)); }
+void Console::WriteInteger(std::int64_t value) {
+  Write(std::to_string(value));
+}
 
 void Console::WriteReal(long double value, int width, int decimals) {
   Write(FormatReal(value, width, decimals));
@@ -87,7 +103,9 @@ void Console::WriteLine(std::string_view cp866) {
   display_->Write("\n");
 }
 
-void Console::Flush() { display_->Flush(); }
+void Console::Flush() {
+  display_->Flush();
+}
 
 void Console::Echo(std::string_view cp866) {
   display_->Write(cp866);
@@ -168,7 +186,9 @@ Number Console::ReadNumber(Parse parse, CodeSite site) {
   }
 }
 
-long double Console::ReadReal(CodeSite site) { return ReadNumber<long double>(ParseReal, site); }
+long double Console::ReadReal(CodeSite site) {
+  return ReadNumber<long double>(ParseReal, site);
+}
 
 std::int32_t Console::ReadInteger(CodeSite site) {
   return ReadNumber<std::int32_t>(ParseInteger, site);

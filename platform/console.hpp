@@ -16,7 +16,7 @@ namespace fourier {
 
 // Exit codes of the console beyond the run-time errors.
 inline constexpr int kExitCtrlBreak = 255;
-inline constexpr int kExitEndOfInput = 3;     // standard input ended while a number was awaited
+inline constexpr int kExitEndOfInput = 3;      // standard input ended while a number was awaited
 inline constexpr int kExitOutputClosed = 141;  // standard output was closed by its reader
 
 // The longest line the console reads.

@@ -9,7 +9,7 @@
 namespace fourier {
 namespace {
 
-constexpr int kEscapePauseMs = 50;        // how long a terminal takes to send a whole sequence
+constexpr int kEscapePauseMs = 50;            // how long a terminal takes to send a whole sequence
 constexpr std::size_t kReadAheadKeys = 4096;  // keys kept before they are asked for
 constexpr int kPumpIntervalMs = 10;           // how often a joined source is looked at
 
@@ -37,7 +37,9 @@ std::optional<Key> FdKeySource::TakeInjected() {
   return key;
 }
 
-bool FdKeySource::ByteArrivesSoon() { return Readable(fd_, kEscapePauseMs); }
+bool FdKeySource::ByteArrivesSoon() {
+  return Readable(fd_, kEscapePauseMs);
+}
 
 bool FdKeySource::Fill(Wait wait) {
   if (ended_) return true;

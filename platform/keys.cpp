@@ -6,8 +6,12 @@ namespace {
 
 constexpr std::size_t kLongestEscapeSequence = 32;
 
-bool IsCsiFinal(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
-bool IsCsiInner(unsigned char byte) { return byte >= 0x20 && byte <= 0x3F; }
+bool IsCsiFinal(unsigned char byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
+bool IsCsiInner(unsigned char byte) {
+  return byte >= 0x20 && byte <= 0x3F;
+}
 
 }  // namespace
 
@@ -31,10 +35,14 @@ void KeyDecoder::Feed(unsigned char byte) {
 
 void KeyDecoder::FeedUtf8(unsigned char byte) {
   if (utf8_left_ == 0) {
-    if (byte >= 0xC2 && byte <= 0xDF) utf8_left_ = 1;
-    else if (byte >= 0xE0 && byte <= 0xEF) utf8_left_ = 2;
-    else if (byte >= 0xF0 && byte <= 0xF4) utf8_left_ = 3;
-    else return keys_.push_back(Key::NoCode());  // not a lead byte
+    if (byte >= 0xC2 && byte <= 0xDF)
+      utf8_left_ = 1;
+    else if (byte >= 0xE0 && byte <= 0xEF)
+      utf8_left_ = 2;
+    else if (byte >= 0xF0 && byte <= 0xF4)
+      utf8_left_ = 3;
+    else
+      return keys_.push_back(Key::NoCode());  // not a lead byte
     sequence_.assign(1, static_cast<char>(byte));
     return;
   }

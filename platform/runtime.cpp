@@ -35,8 +35,7 @@ unsigned ModuleOf(const char* file) {
 
 std::string FormatCodeSite(CodeSite site) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04X:%04X", ModuleOf(site.file) & 0xFFFFu,
-                site.line & 0xFFFFu);
+  std::snprintf(text, sizeof text, "%04X:%04X", ModuleOf(site.file) & 0xFFFFu, site.line & 0xFFFFu);
   return text;
 }
 

@@ -49,10 +49,9 @@ void Screen::Line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_
   const bool x_major = ax >= ay;
   const Int128 major = x_major ? ax : ay, minor = x_major ? ay : ax;
   Int128 first = 0, last = 0;
-  const bool visible = x_major ? VisibleSteps(x1, sx, static_cast<std::int64_t>(ax), kScreenWidth,
-                                              first, last)
-                               : VisibleSteps(y1, sy, static_cast<std::int64_t>(ay), kScreenHeight,
-                                              first, last);
+  const bool visible =
+      x_major ? VisibleSteps(x1, sx, static_cast<std::int64_t>(ax), kScreenWidth, first, last)
+              : VisibleSteps(y1, sy, static_cast<std::int64_t>(ay), kScreenHeight, first, last);
   if (!visible) return;
   for (Int128 t = first; t <= last; ++t) {
     const Int128 offset = major == 0 ? 0 : MinorOffset(t, major, minor);

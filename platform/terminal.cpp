@@ -28,7 +28,9 @@ void OnFatalSignal(int signal_number) {
   ::raise(signal_number);
 }
 
-void OnInterrupt(int) { NoteBreakSignal(); }
+void OnInterrupt(int) {
+  NoteBreakSignal();
+}
 
 void Install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
@@ -74,8 +76,12 @@ TerminalSession::TerminalSession(int input_fd, int output_fd)
   }
 }
 
-TerminalSession::~TerminalSession() { RestoreTerminal(); }
+TerminalSession::~TerminalSession() {
+  RestoreTerminal();
+}
 
-void TerminalSession::SetRestoreText(const char* text) { g_saved.restore_text = text; }
+void TerminalSession::SetRestoreText(const char* text) {
+  g_saved.restore_text = text;
+}
 
 }  // namespace fourier

@@ -26,11 +26,15 @@ void AppendSixelRun(std::string& out, char sixel, int count) {
   }
 }
 
-int Percent(std::uint8_t channel) { return (channel * 100 + 127) / 255; }
+int Percent(std::uint8_t channel) {
+  return (channel * 100 + 127) / 255;
+}
 
 // Which colour survives when many pixels become one: the curves first, then the white lines,
 // then the rest by index, black last.
-int Salience(std::uint8_t colour) { return colour == kYellow ? 100 : colour; }
+int Salience(std::uint8_t colour) {
+  return colour == kYellow ? 100 : colour;
+}
 
 // Shrinks the picture to `width` x `height` so that a one-pixel line never fades: each new pixel
 // takes the most salient colour of the pixels it covers.
@@ -94,8 +98,7 @@ std::string Base64(std::string_view bytes) {
 std::string EncodeKitty(const ScaledPicture& picture) {
   // A PNG sent in chunks of 4096 base64 characters; q=2 keeps the terminal from answering on
   // standard input.
-  const std::string data =
-      Base64(EncodePng(picture.indices, picture.width, picture.height));
+  const std::string data = Base64(EncodePng(picture.indices, picture.width, picture.height));
   constexpr std::size_t kChunk = 4096;
   std::string out;
   for (std::size_t at = 0; at < data.size() || at == 0; at += kChunk) {
@@ -111,8 +114,8 @@ std::string EncodeKitty(const ScaledPicture& picture) {
 
 std::string EncodeSixel(const ScaledPicture& picture) {
   // Square pixels (raster attributes 1:1) and the 16 palette colours in percent.
-  std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(picture.width) + ";" +
-                    std::to_string(picture.height);
+  std::string out =
+      "\x1bP0;1;0q\"1;1;" + std::to_string(picture.width) + ";" + std::to_string(picture.height);
   for (int c = 0; c < 16; ++c) {
     const Rgb rgb = kDefaultPalette[c];
     out += "#" + std::to_string(c) + ";2;" + std::to_string(Percent(rgb.r)) + ";" +
@@ -155,12 +158,12 @@ std::string EncodeSixel(const ScaledPicture& picture) {
 std::string EncodeIterm2(const ScaledPicture& picture) {
   const std::string png = EncodePng(picture.indices, picture.width, picture.height);
   return "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
-         ";width=" + std::to_string(picture.width) + "px;height=" +
-         std::to_string(picture.height) + "px;preserveAspectRatio=0:" + Base64(png) + "\a";
+         ";width=" + std::to_string(picture.width) + "px;height=" + std::to_string(picture.height) +
+         "px;preserveAspectRatio=0:" + Base64(png) + "\a";
 }
 
-std::string EncodeSymbols(std::span<const std::uint8_t> indices, int width, int height,
-                          int columns, int rows, TerminalColours colours) {
+std::string EncodeSymbols(std::span<const std::uint8_t> indices, int width, int height, int columns,
+                          int rows, TerminalColours colours) {
   // libchafa matches each cell against symbols of 8x8 pixels: given exactly that many, it
   // needs no scaling of its own, which would fade the thin lines.
   constexpr int kCellPixels = 8;
@@ -177,17 +180,16 @@ std::string EncodeSymbols(std::span<const std::uint8_t> indices, int width, int 
     rgba[i * 4 + 3] = 0xFF;
   }
   ChafaSymbolMap* symbols = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(
-                                            CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+  chafa_symbol_map_add_by_tags(
+      symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
                                             CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_DIAGONAL));
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, columns, rows);
   chafa_canvas_config_set_symbol_map(config, symbols);
-  chafa_canvas_config_set_canvas_mode(config, colours == TerminalColours::kTrueColour
-                                                  ? CHAFA_CANVAS_MODE_TRUECOLOR
-                                              : colours == TerminalColours::k256
-                                                  ? CHAFA_CANVAS_MODE_INDEXED_240
-                                                  : CHAFA_CANVAS_MODE_INDEXED_16);
+  chafa_canvas_config_set_canvas_mode(
+      config, colours == TerminalColours::kTrueColour ? CHAFA_CANVAS_MODE_TRUECOLOR
+              : colours == TerminalColours::k256      ? CHAFA_CANVAS_MODE_INDEXED_240
+                                                      : CHAFA_CANVAS_MODE_INDEXED_16);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
   chafa_canvas_config_set_work_factor(config, 1.0f);
   ChafaCanvas* canvas = chafa_canvas_new(config);

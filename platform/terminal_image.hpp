@@ -35,8 +35,8 @@ std::string EncodeSixel(const ScaledPicture& picture);
 std::string EncodeIterm2(const ScaledPicture& picture);
 
 // The picture as rows of Unicode symbols with colours, `columns` x `rows` cells.
-std::string EncodeSymbols(std::span<const std::uint8_t> indices, int width, int height,
-                          int columns, int rows, TerminalColours colours);
+std::string EncodeSymbols(std::span<const std::uint8_t> indices, int width, int height, int columns,
+                          int rows, TerminalColours colours);
 
 std::string Base64(std::string_view bytes);
 

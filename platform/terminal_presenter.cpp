@@ -48,7 +48,9 @@ TerminalPresenter::TerminalPresenter(TerminalDisplay& terminal, int fd, bool is_
                                      TerminalAbilities abilities)
     : terminal_(terminal), fd_(fd), is_terminal_(is_terminal), abilities_(abilities) {}
 
-bool TerminalPresenter::Start() { return is_terminal_; }
+bool TerminalPresenter::Start() {
+  return is_terminal_;
+}
 
 void TerminalPresenter::ModeSet(const Screen&) {
   // Setting the graphics mode cleared the screen: so does the terminal, images included.
@@ -58,7 +60,9 @@ void TerminalPresenter::ModeSet(const Screen&) {
   shown_current_ = false;
 }
 
-void TerminalPresenter::PictureFinished(const Screen& screen, std::string_view) { Show(screen); }
+void TerminalPresenter::PictureFinished(const Screen& screen, std::string_view) {
+  Show(screen);
+}
 
 void TerminalPresenter::Changed(const Screen& screen) {
   shown_current_ = false;
@@ -84,10 +88,10 @@ std::string TerminalPresenter::Encode(const Screen& screen, int& rows_used) {
   if (abilities_.protocol == TerminalProtocol::kSymbols) {
     // Cells are about twice as tall as wide unless the terminal says otherwise; the picture
     // keeps the 4:3 shape of the display it was made for.
-    const double cell_aspect = size.width_px > 0 && size.height_px > 0
-                                   ? (double(size.height_px) / size.rows) /
-                                         (double(size.width_px) / size.columns)
-                                   : 2.0;
+    const double cell_aspect =
+        size.width_px > 0 && size.height_px > 0
+            ? (double(size.height_px) / size.rows) / (double(size.width_px) / size.columns)
+            : 2.0;
     int columns = size.columns;
     int rows = static_cast<int>(columns * 3.0 / 4.0 / cell_aspect + 0.5);
     if (rows > free_rows) {

@@ -47,7 +47,9 @@ void TerminalDisplay::Put(char cp866) {
   }
 }
 
-void TerminalDisplay::Emit(std::string_view bytes) { pending_.append(bytes); }
+void TerminalDisplay::Emit(std::string_view bytes) {
+  pending_.append(bytes);
+}
 
 void TerminalDisplay::WriteRaw(std::string_view bytes) {
   Emit(bytes);

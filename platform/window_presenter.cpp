@@ -81,7 +81,7 @@ bool WindowPresenter::Start() {
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, NamedVideoDrivers().c_str());
   }
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C and the others stay ours
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");    // Ctrl-C and the others stay ours
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: crisp lines
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   video_started_ = true;
@@ -142,9 +142,13 @@ void WindowPresenter::Render() {
   SDL_RenderPresent(renderer_);
 }
 
-void WindowPresenter::PictureFinished(const Screen& screen, std::string_view) { Show(screen); }
+void WindowPresenter::PictureFinished(const Screen& screen, std::string_view) {
+  Show(screen);
+}
 
-void WindowPresenter::Changed(const Screen& screen) { Show(screen); }
+void WindowPresenter::Changed(const Screen& screen) {
+  Show(screen);
+}
 
 void WindowPresenter::Waiting(const Screen& screen) {
   if (!shown_current_) Show(screen);

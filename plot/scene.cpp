@@ -6,10 +6,12 @@
 namespace fourier {
 namespace {
 
-constexpr int kGridReach = 10;      // grid lines at the integers -10 ... 10
+constexpr int kGridReach = 10;       // grid lines at the integers -10 ... 10
 constexpr Extended kLineReach = 50;  // each running from -50 to 50
 
-Real Stored(Extended x) { return Real::Store(x); }
+Real Stored(Extended x) {
+  return Real::Store(x);
+}
 
 void DrawGridAndAxes(Graphics& graphics) {
   graphics.SetColor(kRed);

@@ -22,9 +22,7 @@ class StringKeys : public KeySource {
     const std::optional<Key> key = decoder_.Take();
     return key ? *key : Key::End();
   }
-  std::optional<Key> ReadIfReady() override {
-    return typed_ahead_ ? Read() : std::optional<Key>();
-  }
+  std::optional<Key> ReadIfReady() override { return typed_ahead_ ? Read() : std::optional<Key>(); }
 
  private:
   Codeset codeset_;

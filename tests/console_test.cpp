@@ -38,11 +38,23 @@ TEST(LineEditor, EditingKeysChangeTheLineAndTheEcho) {
   const Case cases[] = {
       {"plain", "12.5\r", "12.5"},
       {"backspace", "123\b4\r", "124"},
-      {"delete key as backspace", "123\x7f\x7f" "9\r", "19"},
-      {"ctrl-s deletes the last character", "ab\x13" "c\r", "ac"},
+      {"delete key as backspace",
+       "123\x7f\x7f"
+       "9\r",
+       "19"},
+      {"ctrl-s deletes the last character",
+       "ab\x13"
+       "c\r",
+       "ac"},
       {"backspace on an empty line", "\b\b1\r", "1"},
-      {"esc deletes the line", "999\x1b" "5\r", "5"},
-      {"ctrl-a deletes the line", "999\x01" "6\r", "6"},
+      {"esc deletes the line",
+       "999\x1b"
+       "5\r",
+       "5"},
+      {"ctrl-a deletes the line",
+       "999\x01"
+       "6\r",
+       "6"},
       {"arrow key is ignored, not an esc", "12\x1b[D3\r", "123"},
       {"other control keys and ctrl-z are ignored", "1\x02\x1a\x07\t2\r", "12"},
       {"cyrillic character", "\u0416\r", "\x86"},
@@ -128,14 +140,14 @@ TEST(Console, WaysOutOfANumberRead) {
       {"ctrl-c while typing", "12\x03", kExitCtrlBreak},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ExitCodeOf(c.typed, [](Console& console) { console.ReadReal(); }), c.code)
-        << c.name;
+    EXPECT_EQ(ExitCodeOf(c.typed, [](Console& console) { console.ReadReal(); }), c.code) << c.name;
   }
 }
 
 TEST(Console, CtrlBreakWritesCaretC) {
   ScreenText screen;
-  EXPECT_EQ(ExitCodeOf("1\x03", [](Console& console) { console.ReadLine(); }, &screen),
+  EXPECT_EQ(ExitCodeOf(
+                "1\x03", [](Console& console) { console.ReadLine(); }, &screen),
             kExitCtrlBreak);
   EXPECT_EQ(screen.Rows()[0], "1^C");
 }

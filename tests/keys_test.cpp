@@ -19,7 +19,9 @@ std::vector<Key> Decode(const std::string& bytes, const char* codeset = "UTF-8")
   return keys;
 }
 
-constexpr Key C(unsigned char code) { return Key::Char(code); }
+constexpr Key C(unsigned char code) {
+  return Key::Char(code);
+}
 const Key kNoCode = Key::NoCode();
 const Key kEnter = Key::Char(keycode::kEnter);
 const Key kEsc = Key::Char(keycode::kEsc);
@@ -33,8 +35,9 @@ TEST(KeyDecoder, DecodesCharactersEscapesAndLineEnds) {
   const std::vector<Case> cases = {
       {"ascii", "1a", {C('1'), C('a')}},
       {"cyrillic to code page 866", "Жж\u0451", {C(0x86), C(0xA6), C(0xF1)}},
-      {"line ends", "a\rb\nc\r\nd\n\r", {C('a'), kEnter, C('b'), kEnter, C('c'), kEnter, C('d'),
-                                         kEnter, kEnter}},
+      {"line ends",
+       "a\rb\nc\r\nd\n\r",
+       {C('a'), kEnter, C('b'), kEnter, C('c'), kEnter, C('d'), kEnter, kEnter}},
       {"arrow", "\x1b[A1", {kNoCode, C('1')}},
       {"function key with parameters", "\x1b[15~x", {kNoCode, C('x')}},
       {"ss3 key", "\x1bOPq", {kNoCode, C('q')}},
@@ -43,9 +46,14 @@ TEST(KeyDecoder, DecodesCharactersEscapesAndLineEnds) {
       {"escape at the end", "1\x1b", {C('1'), kEsc}},
       {"cut-off sequence at the end", "\x1b[1;", {kNoCode}},
       {"sequence broken by a control byte", "\x1b[1\r", {kNoCode, kEnter}},
-      {"control keys", "\x01\x04\x06\x08\x13\x7f\x03",
+      {"control keys",
+       "\x01\x04\x06\x08\x13\x7f\x03",
        {C(1), C(4), C(6), C(8), C(0x13), C(0x7f), C(3)}},
-      {"broken utf-8", "\xd0" "1\xff\x80" "2", {kNoCode, C('1'), kNoCode, kNoCode, C('2')}},
+      {"broken utf-8",
+       "\xd0"
+       "1\xff\x80"
+       "2",
+       {kNoCode, C('1'), kNoCode, kNoCode, C('2')}},
       {"cut-off utf-8 at the end", "\xe2\x82", {kNoCode}},
       {"character outside the code page", "\u20ac", {kNoCode}},
       {"four-byte character", "\U0001F600z", {kNoCode, C('z')}},
@@ -63,7 +71,10 @@ TEST(KeyDecoder, OverlongSequenceEndsAtABound) {
 
 TEST(KeyDecoder, SingleByteCodesetOfTheTerminal) {
   // KOI8-R sends Ж as 0xF6.
-  EXPECT_EQ(Decode("\xf6" "1", "KOI8-R"), (std::vector<Key>{C(0x86), C('1')}));
+  EXPECT_EQ(Decode("\xf6"
+                   "1",
+                   "KOI8-R"),
+            (std::vector<Key>{C(0x86), C('1')}));
 }
 
 }  // namespace

@@ -10,7 +10,10 @@ namespace {
 
 TEST(FirstToken, SkipsBlanksAndControlCharactersAndEndsAtTheNext) {
   EXPECT_EQ(FirstToken("  \t\x01 1.5 2 3"), "1.5");
-  EXPECT_EQ(FirstToken("abc\x7f" "def"), "abc\x7f" "def");
+  EXPECT_EQ(FirstToken("abc\x7f"
+                       "def"),
+            "abc\x7f"
+            "def");
   EXPECT_EQ(FirstToken("1,5"), "1,5");
   EXPECT_EQ(FirstToken(" \t "), "");
   EXPECT_EQ(FirstToken(""), "");
@@ -21,10 +24,20 @@ TEST(ParseReal, AcceptsTheNumberSyntax) {
     const char* text;
     long double value;
   };
-  const Case cases[] = {{"5", 5},           {"5.", 5},       {".5", 0.5L},     {"-.5", -0.5L},
-                        {"+2", 2},          {"1e5", 1e5L},   {"2.5E-3", 2.5e-3L}, {".", 0},
-                        {"-0", 0},          {"1e-4998", 0},  {"007.250", 7.25L}, {"1E+2", 100},
-                        {"3.7e0004", 3.7e4L}, {"1e4932", 1e4932L}};
+  const Case cases[] = {{"5", 5},
+                        {"5.", 5},
+                        {".5", 0.5L},
+                        {"-.5", -0.5L},
+                        {"+2", 2},
+                        {"1e5", 1e5L},
+                        {"2.5E-3", 2.5e-3L},
+                        {".", 0},
+                        {"-0", 0},
+                        {"1e-4998", 0},
+                        {"007.250", 7.25L},
+                        {"1E+2", 100},
+                        {"3.7e0004", 3.7e4L},
+                        {"1e4932", 1e4932L}};
   for (const Case& c : cases) {
     const auto parsed = ParseReal(c.text);
     ASSERT_TRUE(parsed.has_value()) << c.text;
@@ -71,12 +84,20 @@ TEST(FormatReal, FixedPointHalfUpOnTheExactValueWithTheSignBeforeRounding) {
     const char* text;
   };
   const Case cases[] = {
-      {0, 7, 2, "   0.00"},          {1.2732L, 7, 2, "   1.27"},     {-0.001L, 7, 2, "  -0.00"},
+      {0, 7, 2, "   0.00"},
+      {1.2732L, 7, 2, "   1.27"},
+      {-0.001L, 7, 2, "  -0.00"},
       {static_cast<long double>(0.425), 7, 2, "   0.42"},  // a hair below 0.425 in binary
-      {0.125L, 7, 2, "   0.13"},      // exact tie: up
-      {-0.125L, 7, 2, "  -0.13"},     {9.996L, 7, 2, "  10.00"},    {99.999L, 7, 2, " 100.00"},
-      {12345.678L, 7, 2, "12345.68"}, {-12345.678L, 7, 2, "-12345.68"}, {2.5L, 0, 0, "3"},
-      {1e-30L, 7, 2, "   0.00"},      {-1e-30L, 7, 2, "  -0.00"},     {0.5L, 3, 1, "0.5"},
+      {0.125L, 7, 2, "   0.13"},                           // exact tie: up
+      {-0.125L, 7, 2, "  -0.13"},
+      {9.996L, 7, 2, "  10.00"},
+      {99.999L, 7, 2, " 100.00"},
+      {12345.678L, 7, 2, "12345.68"},
+      {-12345.678L, 7, 2, "-12345.68"},
+      {2.5L, 0, 0, "3"},
+      {1e-30L, 7, 2, "   0.00"},
+      {-1e-30L, 7, 2, "  -0.00"},
+      {0.5L, 3, 1, "0.5"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatReal(c.value, c.width, c.decimals), c.text) << static_cast<double>(c.value);

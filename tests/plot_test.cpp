@@ -36,7 +36,9 @@ class Recorder : public PictureObserver {
   std::vector<Pixels> echoes;
 };
 
-std::uint8_t At(const Pixels& pixels, int x, int y) { return pixels[y * kScreenWidth + x]; }
+std::uint8_t At(const Pixels& pixels, int x, int y) {
+  return pixels[y * kScreenWidth + x];
+}
 
 // A console on strings and the graphics, with the series for l and n.
 struct Rig {
@@ -51,7 +53,9 @@ struct Rig {
       setup.b[i] = Coefficient(setup, kSine, i);
     }
   }
-  Pixels Now() const { return {graphics.screen().pixels().begin(), graphics.screen().pixels().end()}; }
+  Pixels Now() const {
+    return {graphics.screen().pixels().begin(), graphics.screen().pixels().end()};
+  }
 
   SeriesSetup setup;
   StringKeys keys;
@@ -67,8 +71,9 @@ TEST(ScreenMapping, WorldPointsToPixels) {
     Extended x, y;
     ScreenPoint point;
   };
-  const Case cases[] = {{0, 0, {300, 200}},   {1, 1, {390, 120}},      {-1, -1, {210, 280}},
-                        {-50, 0, {-4200, 200}}, {50, 0, {4800, 200}}, {0.5L, 0.03125L, {345, 198}},
+  const Case cases[] = {{0, 0, {300, 200}},         {1, 1, {390, 120}},
+                        {-1, -1, {210, 280}},       {-50, 0, {-4200, 200}},
+                        {50, 0, {4800, 200}},       {0.5L, 0.03125L, {345, 198}},
                         {0, 0.09375L, {300, 192}},  // 80 y = 2.5 and 7.5: ties to even
                         {500, -600, {45300, 48200}}};
   for (const Case& c : cases) {

@@ -35,7 +35,8 @@ inline bool ReadPngFrom(std::FILE* file, PngPicture& picture) {
     png_colorp colours = nullptr;
     int count = 0;
     png_get_PLTE(png, info, &colours, &count);
-    for (int i = 0; i < count; ++i) picture.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+    for (int i = 0; i < count; ++i)
+      picture.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
     picture.indices.resize(static_cast<std::size_t>(picture.width) * picture.height);
     for (int y = 0; y < picture.height; ++y) {
       png_read_row(png, picture.indices.data() + static_cast<std::size_t>(y) * picture.width,

@@ -71,7 +71,7 @@ TEST_F(PresentersTest, KittyShowsExactlyThePixelsOfThePicture) {
       }
     }
     // The cursor ends on the line below the picture, for the shell's prompt.
-    EXPECT_NE(run.out.rfind("\x1b[" ), std::string::npos);
+    EXPECT_NE(run.out.rfind("\x1b["), std::string::npos);
   }
 }
 
@@ -92,11 +92,14 @@ TEST_F(PresentersTest, SixelShowsThePixelsOfThePicture) {
 }
 
 TEST_F(PresentersTest, OneByOneShowsEachPictureAndEachEchoInPlace) {
-  const PtyResult run = RunInPty(
-      {"--display=terminal", "--terminal-graphics=kitty"},
-      {{kAskInterval, "1\r"}, {kAskHarmonics, "1\r"}, {kAskDisplay, "2"}, {"m=0;", "x"},
-       {"m=0;", "\r"}, {"m=0;", "\r"}},
-      {"TERM=xterm-256color"});
+  const PtyResult run = RunInPty({"--display=terminal", "--terminal-graphics=kitty"},
+                                 {{kAskInterval, "1\r"},
+                                  {kAskHarmonics, "1\r"},
+                                  {kAskDisplay, "2"},
+                                  {"m=0;", "x"},
+                                  {"m=0;", "\r"},
+                                  {"m=0;", "\r"}},
+                                 {"TERM=xterm-256color"});
   EXPECT_EQ(run.exit_code, 0);
   int images = 0;
   for (std::size_t at = 0; (at = run.out.find("\x1b_Ga=T", at)) != std::string::npos; ++at) {
@@ -121,7 +124,8 @@ TEST_F(PresentersTest, AskedForButUnavailableIsTheLibraryError) {
   };
   for (const Case& c : cases) {
     for (const char* mode : {"1", "2"}) {
-      const ProcessResult run = RunProgram(c.arguments, std::string("1\n2\n") + mode, c.environment);
+      const ProcessResult run =
+          RunProgram(c.arguments, std::string("1\n2\n") + mode, c.environment);
       EXPECT_EQ(run.exit_code, 1) << c.name << " mode " << mode;
       ASSERT_GE(run.out.size(), kBgiError.size()) << c.name;
       EXPECT_EQ(run.out.substr(run.out.size() - kBgiError.size()), kBgiError) << c.name;
@@ -130,8 +134,8 @@ TEST_F(PresentersTest, AskedForButUnavailableIsTheLibraryError) {
 }
 
 TEST_F(PresentersTest, AutomaticWithNothingToShowOnStillSaves) {
-  const ProcessResult run = RunProgram({"--save-pictures", dir_.string()}, "1\n2\n2",
-                                       {"DISPLAY=", "WAYLAND_DISPLAY="});
+  const ProcessResult run =
+      RunProgram({"--save-pictures", dir_.string()}, "1\n2\n2", {"DISPLAY=", "WAYLAND_DISPLAY="});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out.find("BGI"), std::string::npos);
   for (const char* k : {"0", "1", "2"}) EXPECT_TRUE(fs::exists(Saved(k))) << k;

@@ -34,22 +34,35 @@ TEST(Terminal, EditingKeysChangeWhatIsReadAndShown) {
     std::string shown;  // bytes of the echo on the terminal
   };
   const Case cases[] = {
-      {"backspace", "7\x7f" "3\r", 3, "7\b \b3"},
+      {"backspace",
+       "7\x7f"
+       "3\r",
+       3, "7\b \b3"},
       {"ctrl-s", "75\x13\r", 7, "75\b \b"},
-      {"esc", "99\x1b" "2\r", 2, "99\b \b\b \b2"},
-      {"ctrl-a", "99\x01" "4\r", 4, "99\b \b\b \b4"},
+      {"esc",
+       "99\x1b"
+       "2\r",
+       2, "99\b \b\b \b2"},
+      {"ctrl-a",
+       "99\x01"
+       "4\r",
+       4, "99\b \b\b \b4"},
       {"ctrl-f retypes the line of l", "\x06\r", 2, "2"},
-      {"ctrl-d retypes one character", "\x04" "1\r", 21, "21"},
+      {"ctrl-d retypes one character",
+       "\x04"
+       "1\r",
+       21, "21"},
       {"arrow keys are not esc", "1\x1b[D\x1b[C2\r", 12, "12"},
   };
   for (const Case& c : cases) {
-    const PtyResult run = RunInPty({}, {{kAskInterval, "2\r"}, {kAskHarmonics, c.keys},
-                                        {kAskDisplay, "x"}});
+    const PtyResult run =
+        RunInPty({}, {{kAskInterval, "2\r"}, {kAskHarmonics, c.keys}, {kAskDisplay, "x"}});
     EXPECT_FALSE(run.timed_out) << c.name;
     EXPECT_EQ(run.exit_code, 0) << c.name;
     EXPECT_EQ(HarmonicLines(run.out), c.harmonics) << c.name;
     EXPECT_NE(run.out.find(kAskHarmonics + "\r\n" + c.shown + "\r\n"), std::string::npos)
-        << c.name << "\n" << run.out;
+        << c.name << "\n"
+        << run.out;
   }
 }
 
@@ -72,8 +85,10 @@ TEST(Terminal, SettingsAreRestoredOnEveryWayOut) {
       {"error 106", {{kAskInterval, "1,5\r"}}, 106, "Runtime error 106 at "},
       {"error 205", {{kAskInterval, "2e38\r"}}, 205, "Runtime error 205 at "},
       {"ctrl-c at the first prompt", {{kAskInterval, "12\x03"}}, 255, "12^C\r\n"},
-      {"ctrl-c at the mode key", {{kAskInterval, "1\r"}, {kAskHarmonics, "1\r"},
-                                  {kAskDisplay, "\x03"}}, 255, "^C\r\n"},
+      {"ctrl-c at the mode key",
+       {{kAskInterval, "1\r"}, {kAskHarmonics, "1\r"}, {kAskDisplay, "\x03"}},
+       255,
+       "^C\r\n"},
   };
   for (const Case& c : cases) {
     const PtyResult run = RunInPty({}, c.steps);

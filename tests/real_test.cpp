@@ -35,7 +35,9 @@ std::string ExpectRunError(Fn fn, int code) {
   return report.text;
 }
 
-Extended Pow2(int e) { return std::ldexp(Extended{1}, e); }
+Extended Pow2(int e) {
+  return std::ldexp(Extended{1}, e);
+}
 
 TEST(RealStore, RoundsToFortyBitsWithTiesAwayFromZero) {
   const Extended ulp = Pow2(-39);  // one unit in the last place for values in [1, 2)
@@ -43,12 +45,12 @@ TEST(RealStore, RoundsToFortyBitsWithTiesAwayFromZero) {
     Extended in, out;
   };
   const Case cases[] = {
-      {1 + ulp, 1 + ulp},                  // representable
-      {1 + ulp / 2, 1 + ulp},              // a tie rounds away from zero
-      {1 + 3 * ulp / 2, 1 + 2 * ulp},      // ... also from an odd neighbour
-      {1 + ulp / 2 - Pow2(-63), 1},        // just below the tie
-      {1 + ulp / 4, 1},                    // nearer the lower neighbour
-      {2 - ulp / 2, 2},                    // carries into the exponent
+      {1 + ulp, 1 + ulp},              // representable
+      {1 + ulp / 2, 1 + ulp},          // a tie rounds away from zero
+      {1 + 3 * ulp / 2, 1 + 2 * ulp},  // ... also from an odd neighbour
+      {1 + ulp / 2 - Pow2(-63), 1},    // just below the tie
+      {1 + ulp / 4, 1},                // nearer the lower neighbour
+      {2 - ulp / 2, 2},                // carries into the exponent
       {Pow2(100) * (1 + ulp / 2), Pow2(100) * (1 + ulp)},
   };
   for (const Case& c : cases) {
@@ -89,9 +91,15 @@ TEST(Round, TiesToEvenWithinThirtyTwoBits) {
     Extended in;
     std::int32_t out;
   };
-  const Case cases[] = {{0.5L, 0},         {1.5L, 2},          {2.5L, 2},         {-2.5L, -2},
-                        {2.5000001L, 3},   {-0.4L, 0},         {2147483647.4L, 2147483647},
-                        {-2147483648.5L, INT32_MIN}, {1999.9999999L, 2000}};
+  const Case cases[] = {{0.5L, 0},
+                        {1.5L, 2},
+                        {2.5L, 2},
+                        {-2.5L, -2},
+                        {2.5000001L, 3},
+                        {-0.4L, 0},
+                        {2147483647.4L, 2147483647},
+                        {-2147483648.5L, INT32_MIN},
+                        {1999.9999999L, 2000}};
   for (const Case& c : cases) EXPECT_EQ(Round(c.in), c.out) << static_cast<double>(c.in);
 }
 

@@ -52,16 +52,16 @@ TEST(ScreenLine, ClippingKeepsExactlyTheOnScreenPixelsOfTheWholeLine) {
     std::int64_t x1, y1, x2, y2;
   };
   const Case cases[] = {
-      {-4200, 200, 4800, 200},  // the axis of the pictures, far beyond both sides
-      {300, -4300, 300, 4500},  // and the vertical one
-      {10, 10, 600, 300},       // wholly on the screen
-      {-50, 20, 700, 330},      // across the left and the right edge
-      {20, -80, 600, 420},      // across the top and the bottom edge
-      {-100, -100, 800, 500},   // through two corners' neighbourhood
-      {639, 349, 700, 400},     // from the bottom-right corner out
-      {0, 0, -30, -7},          // from the top-left corner out
-      {-3000, 349, 3000, 348},  // nearly flat along the last row
-      {-9000, -37, 9000, 401},  // long, shallow, crossing top and bottom
+      {-4200, 200, 4800, 200},    // the axis of the pictures, far beyond both sides
+      {300, -4300, 300, 4500},    // and the vertical one
+      {10, 10, 600, 300},         // wholly on the screen
+      {-50, 20, 700, 330},        // across the left and the right edge
+      {20, -80, 600, 420},        // across the top and the bottom edge
+      {-100, -100, 800, 500},     // through two corners' neighbourhood
+      {639, 349, 700, 400},       // from the bottom-right corner out
+      {0, 0, -30, -7},            // from the top-left corner out
+      {-3000, 349, 3000, 348},    // nearly flat along the last row
+      {-9000, -37, 9000, 401},    // long, shallow, crossing top and bottom
       {321, -90000, 322, 90000},  // long and steep
       {700, 100, 800, 200},       // wholly off the screen
       {5, 5, 5, 5},               // a single point
@@ -76,9 +76,8 @@ TEST(ScreenLine, ClippingKeepsExactlyTheOnScreenPixelsOfTheWholeLine) {
       }
       const std::set<Pixel> expected =
           reversed ? ReferenceLine(c.x2, c.y2, c.x1, c.y1) : ReferenceLine(c.x1, c.y1, c.x2, c.y2);
-      EXPECT_EQ(DrawnPixels(screen), expected)
-          << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2 << ")"
-          << (reversed ? " reversed" : "");
+      EXPECT_EQ(DrawnPixels(screen), expected) << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << ","
+                                               << c.y2 << ")" << (reversed ? " reversed" : "");
     }
   }
 }

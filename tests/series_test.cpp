@@ -27,9 +27,9 @@ TEST(Grid, StepCountFollowsTheInterval) {
   };
   // 2l/h for l = 0.00025 is a tie at one half and rounds to the even 0; 20 and -20 lie beyond
   // a 16-bit count and keep their true number of steps.
-  const Case cases[] = {{1, 2000},         {0, 0},          {0.00025L, 0},      {2.5L, 5000},
-                        {-1, -2000},       {-16.38L, -32760}, {16.38L, 32760}, {20, 40000},
-                        {-20, -40000},     {1000, 2000000}};
+  const Case cases[] = {
+      {1, 2000},         {0, 0},          {0.00025L, 0}, {2.5L, 5000},  {-1, -2000},
+      {-16.38L, -32760}, {16.38L, 32760}, {20, 40000},   {-20, -40000}, {1000, 2000000}};
   for (const Case& c : cases) {
     SeriesSetup setup;
     SetUpGrid(setup, Real::Store(c.l));

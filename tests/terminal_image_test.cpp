@@ -24,19 +24,27 @@ std::vector<std::uint8_t> SamplePicture(int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       std::uint8_t& p = indices[static_cast<std::size_t>(y) * width + x];
-      if (x == y) p = kYellow;
-      else if (y % 7 == 0) p = kRed;
-      else if (x % 13 == 0) p = kWhite;
-      else if (y > height / 2) p = static_cast<std::uint8_t>((x / 5) % 16);
+      if (x == y)
+        p = kYellow;
+      else if (y % 7 == 0)
+        p = kRed;
+      else if (x % 13 == 0)
+        p = kWhite;
+      else if (y > height / 2)
+        p = static_cast<std::uint8_t>((x / 5) % 16);
     }
   }
   return indices;
 }
 
 TEST(Base64, StandardVectors) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+  const std::pair<const char*, const char*> cases[] = {{"", ""},
+                                                       {"f", "Zg=="},
+                                                       {"fo", "Zm8="},
+                                                       {"foo", "Zm9v"},
+                                                       {"foob", "Zm9vYg=="},
+                                                       {"fooba", "Zm9vYmE="},
+                                                       {"foobar", "Zm9vYmFy"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(Base64(in), out) << in;
 }
 

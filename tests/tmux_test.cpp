@@ -79,9 +79,9 @@ TEST(TmuxSymbols, PictureFillsThePaneWithTheCurvesWhereTheyBelong) {
   const std::string socket = "fourier-test-" + std::to_string(getpid());
   const std::string tmux = "tmux -L " + socket + " -f /dev/null ";
   const std::string program = testing::ProgramPath();
-  const std::string start =
-      tmux + "new-session -d -x 100 -y 30 'env LC_ALL=C.UTF-8 COLORTERM=truecolor " + program +
-      " --display=terminal --terminal-graphics=symbols; sleep 30'";
+  const std::string start = tmux +
+                            "new-session -d -x 100 -y 30 'env LC_ALL=C.UTF-8 COLORTERM=truecolor " +
+                            program + " --display=terminal --terminal-graphics=symbols; sleep 30'";
   ASSERT_EQ(std::system(start.c_str()), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::system((tmux + "send-keys 1 Enter 3 Enter 1").c_str());

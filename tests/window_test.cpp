@@ -32,8 +32,8 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<Child> Start(const std::string& input) {
     return std::make_unique<Child>(
         std::vector<std::string>{"--display=window", "--save-pictures=" + dir_.string()}, input,
-        std::vector<std::string>{"DISPLAY=" + xvfb_.name(), "WAYLAND_DISPLAY=",
-                                 "XDG_RUNTIME_DIR=" + dir_.string(),
+        std::vector<std::string>{"DISPLAY=" + xvfb_.name(),
+                                 "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=" + dir_.string(),
                                  // SDL loads the X11 and D-Bus libraries at run time and
                                  // unloads them with allocations the leak checker cannot name.
                                  "ASAN_OPTIONS=detect_leaks=0"});

@@ -30,7 +30,8 @@ std::vector<char32_t> Cp866ToUnicode() {
     char* out_ptr = reinterpret_cast<char*>(out);
     size_t in_left = 1, out_left = 4;
     if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1)) {
-      unicode[byte] = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
+      unicode[byte] =
+          out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
     }
   }
   iconv_close(cd);
