@@ -13,21 +13,31 @@ const Extended kLargestReal =
 
 }  // namespace
 
-Real Real::Store(Extended x, CodeSite site) {
-  if (std::isnan(x)) RunError(RunErrorCode::kInvalidFloatingPointOperation, site);
-  if (x == 0) return Real{};
-  if (std::isinf(x)) RunError(RunErrorCode::kFloatingPointOverflow, site);
+namespace detail {
+
+StoreOutcome RoundToStoragePortable(Extended x, Extended& rounded) {
+  if (std::isnan(x)) return StoreOutcome::kInvalid;
+  if (x == 0) return StoreOutcome::kZero;
+  if (std::isinf(x)) return StoreOutcome::kOverflow;
   int exponent = 0;
   const Extended fraction = std::frexp(x, &exponent);  // 0.5 <= |fraction| < 1
-  // The fraction scaled to 40 integer bits is exact in the 64-bit significand, and
-  // std::round rounds its halfway cases away from zero.
+  // The fraction scaled to 40 integer bits is exact in a wider significand, and std::round
+  // rounds its halfway cases away from zero.
   const Extended significand = std::round(std::ldexp(fraction, kRealSignificandBits));
-  const Extended rounded = std::ldexp(significand, exponent - kRealSignificandBits);
+  rounded = std::ldexp(significand, exponent - kRealSignificandBits);
   const Extended magnitude = std::fabs(rounded);
-  if (magnitude < kSmallestReal) return Real{};
-  if (magnitude > kLargestReal) RunError(RunErrorCode::kFloatingPointOverflow, site);
-  return Real{rounded};
+  if (magnitude < kSmallestReal) return StoreOutcome::kZero;
+  if (magnitude > kLargestReal) return StoreOutcome::kOverflow;
+  return StoreOutcome::kValue;
 }
+
+void StoreFailed(StoreOutcome outcome, CodeSite site) {
+  RunError(outcome == StoreOutcome::kInvalid ? RunErrorCode::kInvalidFloatingPointOperation
+                                             : RunErrorCode::kFloatingPointOverflow,
+           site);
+}
+
+}  // namespace detail
 
 std::int32_t Round(Extended x, CodeSite site) {
   // nearbyint follows the current rounding mode, which the program never changes from the

@@ -9,7 +9,9 @@
 // other targets the program builds and runs with long double as it is there.
 #pragma once
 
+#include <cfloat>  // LDBL_MANT_DIG
 #include <cstdint>
+#include <cstring>  // std::memcpy
 
 #include "platform/runtime.hpp"
 
@@ -39,6 +41,65 @@ class Real {
 inline constexpr int kRealSignificandBits = 40;
 inline constexpr int kRealMinExponent = -128;  // smallest magnitude: 2^-128
 inline constexpr int kRealMaxExponent = 126;   // largest magnitude: (2 - 2^-39) * 2^126
+
+namespace detail {
+
+enum class StoreOutcome { kValue, kZero, kOverflow, kInvalid };
+
+// The rounding of Real::Store with frexp and ldexp, for any long double format.
+StoreOutcome RoundToStoragePortable(Extended x, Extended& rounded);
+
+// The same on the bits of the x87 80-bit format (64-bit significand with its integer bit,
+// 15-bit exponent): a few integer operations instead of library calls, for the hot loops.
+inline StoreOutcome RoundToStorageX87(Extended x, Extended& rounded) {
+  std::uint64_t significand = 0;
+  std::uint16_t sign_exponent = 0;
+  std::memcpy(&significand, &x, sizeof significand);
+  std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&x) + 8, sizeof sign_exponent);
+  int exponent = sign_exponent & 0x7FFF;
+  if (exponent == 0x7FFF) {
+    return (significand << 1) != 0 ? StoreOutcome::kInvalid : StoreOutcome::kOverflow;
+  }
+  if (exponent == 0) return StoreOutcome::kZero;  // zero, or far below the range
+  // Keep the top 40 of the 64 significand bits; adding half of the dropped part rounds ties
+  // away from zero.
+  constexpr int kDropped = 64 - kRealSignificandBits;
+  const std::uint64_t kept = significand + (std::uint64_t{1} << (kDropped - 1));
+  if (kept < significand) {  // carried out of the top: the next power of two
+    significand = std::uint64_t{1} << 63;
+    ++exponent;
+  } else {
+    significand = kept & ~((std::uint64_t{1} << kDropped) - 1);
+  }
+  const int power = exponent - 16383;  // the value lies in [2^power, 2^(power+1))
+  if (power < kRealMinExponent) return StoreOutcome::kZero;
+  if (power > kRealMaxExponent) return StoreOutcome::kOverflow;
+  sign_exponent = static_cast<std::uint16_t>((sign_exponent & 0x8000) | exponent);
+  std::memcpy(&rounded, &significand, sizeof significand);
+  std::memcpy(reinterpret_cast<char*>(&rounded) + 8, &sign_exponent, sizeof sign_exponent);
+  return StoreOutcome::kValue;
+}
+
+inline StoreOutcome RoundToStorage(Extended x, Extended& rounded) {
+#if LDBL_MANT_DIG == 64
+  return RoundToStorageX87(x, rounded);
+#else
+  return RoundToStoragePortable(x, rounded);
+#endif
+}
+
+// Ends the program with the run-time error of a failed store.
+[[noreturn]] void StoreFailed(StoreOutcome outcome, CodeSite site);
+
+}  // namespace detail
+
+inline Real Real::Store(Extended x, CodeSite site) {
+  Extended rounded = 0;
+  const detail::StoreOutcome outcome = detail::RoundToStorage(x, rounded);
+  if (outcome == detail::StoreOutcome::kValue) return Real{rounded};
+  if (outcome == detail::StoreOutcome::kZero) return Real{};
+  detail::StoreFailed(outcome, site);
+}
 
 // Rounds to the nearest integer, ties to even. A result outside the 32-bit range (or a NaN)
 // is run-time error 207.

@@ -3,7 +3,6 @@
 #include "analysis/series.hpp"
 
 #include <algorithm>  // std::min
-#include <cmath>      // std::cos, std::sin
 
 namespace fourier {
 
@@ -26,38 +25,96 @@ Real ConstantTerm(const SeriesSetup& setup) {
   return s;
 }
 
-template <typename Trigonometric>
-Real HarmonicTerm(const SeriesSetup& setup, std::int16_t k, Trigonometric trigonometric) {
-  const Extended l = setup.l.value();
-  const Extended h = setup.h.value();
-  Real s;
-  for (std::int32_t i = 1; i <= setup.m; ++i) {
-    const Extended x = GridPoint(setup, i);  // the angle takes the unrounded point
-    const Extended f = TargetValue(Real::Store(x)).value();
-    s = Real::Store(s.value() + (((f * h) * trigonometric(((k * kPi) * x) / l)) / l));
-  }
-  return s;
+// One step of a harmonic's rectangle sum: s + ((f h) t) / l for t the cosine or sine.
+inline Real AddTerm(Real s, Extended f_times_h, Extended t, Extended l) {
+  return Real::Store(s.value() + ((f_times_h * t) / l));
 }
 
 }  // namespace
 
-Real Coefficient(const SeriesSetup& setup, std::int16_t kind, std::int16_t k) {
-  if (k == 0) return ConstantTerm(setup);
-  if (kind == kCosine) return HarmonicTerm(setup, k, [](Extended t) { return std::cos(t); });
-  if (kind == kSine) return HarmonicTerm(setup, k, [](Extended t) { return std::sin(t); });
-  return Real{};
+template <typename TrigT>
+HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k) {
+  const Extended l = setup.l.value();
+  const Extended h = setup.h.value();
+  HarmonicPair pair;
+  for (std::int32_t i = 1; i <= setup.m; ++i) {
+    const Extended x = GridPoint(setup, i);  // the angle takes the unrounded point
+    const Extended f_times_h = TargetValue(Real::Store(x)).value() * h;
+    const SineCosine t = TrigT::Of(((k * kPi) * x) / l);
+    pair.a = AddTerm(pair.a, f_times_h, t.cos, l);
+    pair.b = AddTerm(pair.b, f_times_h, t.sin, l);
+  }
+  return pair;
 }
 
-Real PartialSum(const SeriesSetup& setup, Real x, std::int16_t k) {
+template <typename TrigT>
+Real CoefficientWith(const SeriesSetup& setup, std::int16_t kind, std::int16_t k) {
+  if (k == 0) return ConstantTerm(setup);
+  if (kind != kCosine && kind != kSine) return Real{};
+  const Extended l = setup.l.value();
+  const Extended h = setup.h.value();
+  Real s;
+  for (std::int32_t i = 1; i <= setup.m; ++i) {
+    const Extended x = GridPoint(setup, i);
+    const Extended f_times_h = TargetValue(Real::Store(x)).value() * h;
+    const SineCosine t = TrigT::Of(((k * kPi) * x) / l);
+    s = AddTerm(s, f_times_h, kind == kCosine ? t.cos : t.sin, l);
+  }
+  return s;
+}
+
+template <typename TrigT>
+Real PartialSumWith(const SeriesSetup& setup, Real x, std::int16_t k) {
   const Extended l = setup.l.value();
   const int order = std::min<int>(k, kMaxOrder);
   Real s = setup.a[0];
   for (int j = 1; j <= order; ++j) {
-    const Extended angle = ((j * kPi) * x.value()) / l;
-    s = Real::Store((s.value() + (setup.a[j].value() * std::cos(angle))) +
-                    (setup.b[j].value() * std::sin(angle)));
+    const SineCosine t = TrigT::Of(((j * kPi) * x.value()) / l);
+    s = Real::Store((s.value() + (setup.a[j].value() * t.cos)) + (setup.b[j].value() * t.sin));
   }
   return s;
 }
+
+template <typename TrigT>
+void PartialSumsWith(const SeriesSetup& setup, Real x, std::span<Real> sums) {
+  if (sums.empty()) return;
+  const Extended l = setup.l.value();
+  const int top = std::min<int>(static_cast<int>(sums.size()) - 1, kMaxOrder);
+  Real s = setup.a[0];
+  sums[0] = s;
+  for (int j = 1; j <= top; ++j) {
+    const SineCosine t = TrigT::Of(((j * kPi) * x.value()) / l);
+    s = Real::Store((s.value() + (setup.a[j].value() * t.cos)) + (setup.b[j].value() * t.sin));
+    sums[j] = s;
+  }
+  for (std::size_t j = top + 1; j < sums.size(); ++j) sums[j] = s;
+}
+
+Real Coefficient(const SeriesSetup& setup, std::int16_t kind, std::int16_t k) {
+  return CoefficientWith<Trig>(setup, kind, k);
+}
+
+HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k) {
+  return HarmonicsWith<Trig>(setup, k);
+}
+
+Real PartialSum(const SeriesSetup& setup, Real x, std::int16_t k) {
+  return PartialSumWith<Trig>(setup, x, k);
+}
+
+void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums) {
+  PartialSumsWith<Trig>(setup, x, sums);
+}
+
+#define FOURIER_INSTANTIATE(TrigT)                                                          \
+  template HarmonicPair HarmonicsWith<TrigT>(const SeriesSetup&, std::int16_t);             \
+  template Real CoefficientWith<TrigT>(const SeriesSetup&, std::int16_t, std::int16_t);     \
+  template Real PartialSumWith<TrigT>(const SeriesSetup&, Real, std::int16_t);              \
+  template void PartialSumsWith<TrigT>(const SeriesSetup&, Real, std::span<Real>);
+FOURIER_INSTANTIATE(LibraryTrig)
+#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
+FOURIER_INSTANTIATE(X87Trig)
+#endif
+#undef FOURIER_INSTANTIATE
 
 }  // namespace fourier

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "analysis/real.hpp"
+#include "analysis/trig.hpp"
 
 namespace fourier {
 
@@ -51,5 +53,31 @@ Real Coefficient(const SeriesSetup& setup, std::int16_t kind, std::int16_t k);
 // accumulator rounded to storage precision after each harmonic; for k <= 0 it is a0.
 // Orders above the tables count as kMaxOrder.
 Real PartialSum(const SeriesSetup& setup, Real x, std::int16_t k);
+
+// The faster forms, bit for bit the same values.
+
+struct HarmonicPair {
+  Real a;  // Coefficient(setup, kCosine, k)
+  Real b;  // Coefficient(setup, kSine, k)
+};
+// Both coefficients of harmonic k != 0 in one pass: they share the angle, and each sum still
+// runs in its own order.
+HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k);
+
+// sums[k] = PartialSum(setup, x, k) for every k below sums.size(), in one pass over the
+// harmonics: rounded after each harmonic, the running sum of order k passes through every lower
+// order.
+void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums);
+
+// The same routines with another choice of sine and cosine (for the tests that check that the
+// choice changes no printed digit and no pixel).
+template <typename TrigT>
+Real CoefficientWith(const SeriesSetup& setup, std::int16_t kind, std::int16_t k);
+template <typename TrigT>
+HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k);
+template <typename TrigT>
+Real PartialSumWith(const SeriesSetup& setup, Real x, std::int16_t k);
+template <typename TrigT>
+void PartialSumsWith(const SeriesSetup& setup, Real x, std::span<Real> sums);
 
 }  // namespace fourier

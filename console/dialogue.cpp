@@ -52,6 +52,7 @@ DisplayChoice RunDialogue(Console& console, SeriesSetup& setup) {
   SetUpGrid(setup, Real::Store(console.ReadReal()));
   console.WriteLine(kAskHarmonics);
   setup.n = HarmonicCount(console.ReadInteger());
+  ParallelHarmonics harmonics(setup, setup.n);   // on the other cores from now on
   setup.a[0] = Coefficient(setup, kCosine, 0);  // while the prompts are still on the screen
 
   console.ClearScreen();
@@ -59,8 +60,9 @@ DisplayChoice RunDialogue(Console& console, SeriesSetup& setup) {
   WriteCoefficient(console, setup.a[0]);
   console.WriteLine(" +  ");
   for (std::int16_t i = 1; i <= setup.n; ++i) {
-    setup.a[i] = Coefficient(setup, kCosine, i);
-    setup.b[i] = Coefficient(setup, kSine, i);
+    const HarmonicPair pair = harmonics.Wait(i);  // each line as soon as its pair is done
+    setup.a[i] = pair.a;
+    setup.b[i] = pair.b;
     WriteHarmonic(console, setup, i);
   }
   console.WriteLine(kAskDisplay);

@@ -84,6 +84,11 @@ void Graphics::OutTextXY(int x, int y, std::string_view cp866) {
   screen_.OutText(x, y, cp866);
 }
 
+void Graphics::FillMask(const PixelMask& mask) {
+  RequireInitialised();
+  screen_.Fill(mask);
+}
+
 void Graphics::PictureFinished(std::string_view name) {
   for (PictureObserver* observer : observers_) observer->PictureFinished(screen_, name);
 }

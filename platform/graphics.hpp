@@ -67,6 +67,8 @@ class Graphics : public ConsoleObserver {
   void SetColor(int colour);
   void Line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
   void OutTextXY(int x, int y, std::string_view cp866);
+  // Every pixel of the mask in the current colour: lines drawn apart, put on the screen at once.
+  void FillMask(const PixelMask& mask);
 
   // A picture is complete: the observers show or save it under the name.
   void PictureFinished(std::string_view name);

@@ -6,32 +6,18 @@
 #include "platform/font.hpp"
 
 namespace fourier {
-namespace {
+namespace detail {
 
-__extension__ using Int128 = __int128;  // products of two 64-bit coordinates
-
-Int128 FloorDiv(Int128 a, Int128 b) {  // b > 0
-  const Int128 q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-
-// Offset along the minor axis after `t` steps along the major axis: the nearest pixel to the
-// true line, a tie going back towards the start (as the error-term form of Bresenham does).
-Int128 MinorOffset(Int128 t, Int128 major, Int128 minor) {
-  return FloorDiv(2 * t * minor + major - 1, 2 * major);
-}
-
-// The range of steps t in [0, steps] for which start + direction * t lies in [0, size).
-bool VisibleSteps(std::int64_t start, int direction, std::int64_t steps, int size, Int128& first,
+bool VisibleSteps(std::int64_t start, int direction, Int128 steps, int size, Int128& first,
                   Int128& last) {
-  Int128 low = direction > 0 ? -Int128{start} : Int128{start} - (size - 1);
-  Int128 high = direction > 0 ? Int128{size - 1} - start : Int128{start};
+  const Int128 low = direction > 0 ? -Int128{start} : Int128{start} - (size - 1);
+  const Int128 high = direction > 0 ? Int128{size - 1} - start : Int128{start};
   first = std::max<Int128>(low, 0);
   last = std::min<Int128>(high, steps);
   return first <= last;
 }
 
-}  // namespace
+}  // namespace detail
 
 Screen::Screen() : pixels_(kScreenWidth * kScreenHeight, kBlack) {}
 
@@ -41,25 +27,13 @@ void Screen::Reset() {
 }
 
 void Screen::Line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
-  const Int128 dx = Int128{x2} - x1, dy = Int128{y2} - y1;
-  const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-  const Int128 ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-  // Walk the major axis, but only over the steps that land on the screen along it; the
-  // minor axis is then computed for each step, so a far-away start costs nothing.
-  const bool x_major = ax >= ay;
-  const Int128 major = x_major ? ax : ay, minor = x_major ? ay : ax;
-  Int128 first = 0, last = 0;
-  const bool visible =
-      x_major ? VisibleSteps(x1, sx, static_cast<std::int64_t>(ax), kScreenWidth, first, last)
-              : VisibleSteps(y1, sy, static_cast<std::int64_t>(ay), kScreenHeight, first, last);
-  if (!visible) return;
-  for (Int128 t = first; t <= last; ++t) {
-    const Int128 offset = major == 0 ? 0 : MinorOffset(t, major, minor);
-    const Int128 x = x1 + sx * (x_major ? t : offset);
-    const Int128 y = y1 + sy * (x_major ? offset : t);
-    if (y >= 0 && y < kScreenHeight && x >= 0 && x < kScreenWidth) {
-      SetPixel(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), colour_);
-    }
+  RasterLine(x1, y1, x2, y2, [this](int x, int y) { pixels_[y * kScreenWidth + x] = colour_; });
+}
+
+void Screen::Fill(const PixelMask& mask) {
+  const auto bits = mask.bits();
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    if (bits[i] != 0) pixels_[i] = colour_;
   }
 }
 

@@ -58,6 +58,61 @@ inline constexpr std::array<Rgb, 16> kDefaultPalette = {{
     {0xFF, 0xFF, 0xFF},
 }};
 
+namespace detail {
+__extension__ using Int128 = __int128;  // products of two 64-bit coordinates
+
+// The range of steps t in [0, steps] for which start + direction * t lies in [0, size).
+bool VisibleSteps(std::int64_t start, int direction, Int128 steps, int size, Int128& first,
+                  Int128& last);
+
+inline Int128 FloorDiv(Int128 a, Int128 b) {  // b > 0
+  const Int128 q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+}  // namespace detail
+
+// The pixels of a straight line from (x1, y1) to (x2, y2) that lie on the screen, each passed to
+// plot(x, y). On the major axis every step is a pixel; on the other the nearest pixel to the true
+// line, a tie going back towards the start (as the error-term form of Bresenham's algorithm
+// does). Only the steps that land on the screen along the major axis are walked, so a far-away
+// start costs nothing.
+template <typename Plot>
+void RasterLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, Plot plot) {
+  using detail::Int128;
+  const Int128 dx = Int128{x2} - x1, dy = Int128{y2} - y1;
+  const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  const Int128 ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+  const bool x_major = ax >= ay;
+  const Int128 major = x_major ? ax : ay, minor = x_major ? ay : ax;
+  Int128 first = 0, last = 0;
+  const bool visible = x_major ? detail::VisibleSteps(x1, sx, ax, kScreenWidth, first, last)
+                               : detail::VisibleSteps(y1, sy, ay, kScreenHeight, first, last);
+  if (!visible) return;
+  for (Int128 t = first; t <= last; ++t) {
+    const Int128 offset = major == 0 ? 0 : detail::FloorDiv(2 * t * minor + major - 1, 2 * major);
+    const Int128 x = x1 + sx * (x_major ? t : offset);
+    const Int128 y = y1 + sy * (x_major ? offset : t);
+    if (y >= 0 && y < kScreenHeight && x >= 0 && x < kScreenWidth) plot(static_cast<int>(x), static_cast<int>(y));
+  }
+}
+
+// A set of screen pixels, for drawing lines apart (on other threads) and merging them.
+class PixelMask {
+ public:
+  PixelMask() : bits_(kScreenWidth * kScreenHeight, 0) {}
+  void Line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+    RasterLine(x1, y1, x2, y2, [this](int x, int y) { bits_[y * kScreenWidth + x] = 1; });
+  }
+  void Merge(const PixelMask& other) {
+    for (std::size_t i = 0; i < bits_.size(); ++i) bits_[i] |= other.bits_[i];
+  }
+  bool Has(int x, int y) const { return bits_[y * kScreenWidth + x] != 0; }
+  std::span<const std::uint8_t> bits() const { return bits_; }
+
+ private:
+  std::vector<std::uint8_t> bits_;
+};
+
 class Screen {
  public:
   Screen();
@@ -71,6 +126,9 @@ class Screen {
   // A straight line between two points anywhere in the 64-bit plane, clipped to the screen: the
   // pixels drawn are exactly the on-screen pixels of the whole line. It starts at (x1, y1).
   void Line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
+
+  // Every pixel of the mask in the current colour.
+  void Fill(const PixelMask& mask);
 
   // Text in the 8x8 font, its top-left corner at (x, y); only the glyphs' set pixels are drawn.
   void OutText(int x, int y, std::string_view cp866);

@@ -4,14 +4,17 @@
 #include "analysis/series.hpp"
 #include "platform/console.hpp"
 #include "platform/graphics.hpp"
+#include "plot/scene.hpp"
 
 namespace fourier {
 
 // One picture with every order S_0 ... S_n drawn over each other in yellow.
-void DrawAllAtOnce(const SeriesSetup& setup, Graphics& graphics);
+void DrawAllAtOnce(const SeriesSetup& setup, Graphics& graphics,
+                   Evaluation evaluation = Evaluation::kFast);
 
 // One picture per order, each with its message, waiting for a line (Enter) and pausing 10 k ms
 // after the picture of order k. Nothing at all for n < 0.
-void DrawOneByOne(const SeriesSetup& setup, Graphics& graphics, Console& console);
+void DrawOneByOne(const SeriesSetup& setup, Graphics& graphics, Console& console,
+                  Evaluation evaluation = Evaluation::kFast);
 
 }  // namespace fourier

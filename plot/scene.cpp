@@ -1,6 +1,7 @@
 // Drawing the scene and the partial sums.
 #include "plot/scene.hpp"
 
+#include "plot/curves.hpp"
 #include "plot/mapping.hpp"
 
 namespace fourier {
@@ -28,8 +29,8 @@ void DrawGridAndAxes(Graphics& graphics) {
 
 // Joins the values of `curve` at neighbouring grid points x_{i-1}, x_i (rounded to Real).
 template <typename Curve>
-void DrawOverGrid(const SeriesSetup& setup, Graphics& graphics, Curve curve) {
-  for (std::int32_t i = 1; i <= setup.m; ++i) {
+void DrawOverGrid(const SeriesSetup& setup, Graphics& graphics, StepRange steps, Curve curve) {
+  for (std::int32_t i = steps.first; i <= steps.last; ++i) {
     const Real left = Stored(GridPoint(setup, i - 1));
     const Real right = Stored(GridPoint(setup, i));
     DrawSegment(graphics, left, curve(left), right, curve(right));
@@ -38,14 +39,17 @@ void DrawOverGrid(const SeriesSetup& setup, Graphics& graphics, Curve curve) {
 
 }  // namespace
 
-void DrawScene(const SeriesSetup& setup, Graphics& graphics) {
+void DrawScene(const SeriesSetup& setup, Graphics& graphics, Evaluation evaluation) {
   graphics.InitGraph(kEgaDriver, kEgaHighMode, "");
   DrawGridAndAxes(graphics);
-  DrawOverGrid(setup, graphics, [](Real x) { return TargetValue(x); });
+  const StepRange steps =
+      evaluation == Evaluation::kFast ? OnScreenSteps(setup) : AllSteps(setup);
+  DrawOverGrid(setup, graphics, steps, [](Real x) { return TargetValue(x); });
 }
 
 void DrawApproximation(const SeriesSetup& setup, Graphics& graphics, std::int16_t k) {
-  DrawOverGrid(setup, graphics, [&](Real x) { return PartialSum(setup, x, k); });
+  DrawOverGrid(setup, graphics, AllSteps(setup),
+               [&](Real x) { return PartialSum(setup, x, k); });
 }
 
 }  // namespace fourier

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <random>
 #include <cstdio>
 #include <string>
 
@@ -60,6 +62,34 @@ TEST(RealStore, RoundsToFortyBitsWithTiesAwayFromZero) {
     }
   }
 }
+
+#if LDBL_MANT_DIG == 64
+TEST(RealStore, BitOperationsAgreeWithThePortableRounding) {
+  // Random significands at exponents across and beyond the range, ties among them.
+  std::mt19937_64 random(20261222);
+  int compared = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t bits = random();
+    const int exponent = static_cast<int>(random() % 300) - 150;
+    Extended x = std::ldexp(static_cast<Extended>(bits | (std::uint64_t{1} << 63)), exponent - 63);
+    if (i % 4 == 0) x = std::ldexp(std::floor(std::ldexp(x, 40 - exponent)) + 0.5L, exponent - 40);
+    if (i % 2 == 0) x = -x;
+    Extended fast = 0, portable = 0;
+    const auto fast_outcome = detail::RoundToStorageX87(x, fast);
+    const auto portable_outcome = detail::RoundToStoragePortable(x, portable);
+    ASSERT_EQ(fast_outcome, portable_outcome) << static_cast<double>(x);
+    if (fast_outcome == detail::StoreOutcome::kValue) {
+      ASSERT_EQ(fast, portable) << static_cast<double>(x);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 100000);
+  Extended ignored = 0;
+  EXPECT_EQ(detail::RoundToStorageX87(NAN, ignored), detail::StoreOutcome::kInvalid);
+  EXPECT_EQ(detail::RoundToStorageX87(-HUGE_VALL, ignored), detail::StoreOutcome::kOverflow);
+  EXPECT_EQ(detail::RoundToStorageX87(1e-4940L, ignored), detail::StoreOutcome::kZero);
+}
+#endif
 
 TEST(RealStore, StepIsTheRealNearestToOneThousandth) {
   char text[32];

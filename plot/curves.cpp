@@ -1,0 +1,94 @@
+// Curve tables.
+#include "plot/curves.hpp"
+
+#include <algorithm>  // std::max
+#include <atomic>     // std::atomic
+
+#include "platform/parallel.hpp"
+#include "plot/mapping.hpp"
+
+namespace fourier {
+namespace {
+
+constexpr std::size_t kPointsPerSlice = 256;
+
+Real GridReal(const SeriesSetup& setup, std::int32_t i) {
+  return Real::Store(GridPoint(setup, i));
+}
+
+std::int64_t Column(const SeriesSetup& setup, std::int32_t i) {
+  return ToScreen(GridReal(setup, i), Real{}).x;
+}
+
+// The first i in [low, high] with predicate(i) true, for a predicate false then true;
+// high + 1 when it is never true.
+template <typename Predicate>
+std::int32_t FirstWhere(std::int32_t low, std::int32_t high, Predicate predicate) {
+  std::int64_t lo = low, hi = std::int64_t{high} + 1;
+  while (lo < hi) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    if (predicate(static_cast<std::int32_t>(mid))) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return static_cast<std::int32_t>(lo);
+}
+
+}  // namespace
+
+StepRange AllSteps(const SeriesSetup& setup) { return {1, setup.m}; }
+
+StepRange OnScreenSteps(const SeriesSetup& setup) {
+  if (setup.m < 1) return {};
+  // Step i is off the screen on the left when even its right end is (x_i < 0), on the right
+  // when even its left end is (x_{i-1} > 639).
+  const std::int32_t first =
+      FirstWhere(1, setup.m, [&](std::int32_t i) { return Column(setup, i) >= 0; });
+  const std::int32_t beyond = FirstWhere(
+      1, setup.m, [&](std::int32_t i) { return Column(setup, i - 1) >= kScreenWidth; });
+  return {first, beyond - 1};
+}
+
+CurveTable::CurveTable(const SeriesSetup& setup, StepRange steps, int orders)
+    : steps_(steps), orders_(std::max(orders, -1)) {
+  if (steps_.empty() || orders_ < 0) return;
+  const std::size_t count = static_cast<std::size_t>(steps_.last - steps_.first) + 2;
+  const std::size_t stride = static_cast<std::size_t>(orders_) + 1;
+  x_.resize(count);
+  y_.resize(count * stride);
+  ParallelFor(count, kPointsPerSlice, [&](std::size_t begin, std::size_t end) {
+    std::vector<Real> sums(stride);
+    for (std::size_t p = begin; p < end; ++p) {
+      const Real x = GridReal(setup, steps_.first - 1 + static_cast<std::int32_t>(p));
+      PartialSums(setup, x, sums);
+      for (std::size_t k = 0; k < stride; ++k) {
+        const ScreenPoint point = ToScreen(x, sums[k]);
+        x_[p] = point.x;
+        y_[p * stride + k] = point.y;
+      }
+    }
+  });
+}
+
+PixelMask CurveTable::Polylines(int from, int to) const {
+  PixelMask merged;
+  if (points() < 2 || from > to) return merged;
+  const std::size_t stride = static_cast<std::size_t>(orders_) + 1;
+  const std::size_t segments = points() - 1;
+  std::vector<PixelMask> masks(WorkerCount());
+  std::atomic<std::size_t> next_mask{0};
+  ParallelFor(segments, kPointsPerSlice, [&](std::size_t begin, std::size_t end) {
+    PixelMask& mask = masks[next_mask++];
+    for (std::size_t s = begin; s < end; ++s) {  // segment s joins point s to point s + 1
+      for (int k = from; k <= to; ++k) {
+        mask.Line(x_[s + 1], y_[(s + 1) * stride + k], x_[s], y_[s * stride + k]);
+      }
+    }
+  });
+  for (const PixelMask& mask : masks) merged.Merge(mask);
+  return merged;
+}
+
+}  // namespace fourier
