@@ -3,4 +3,4 @@
 
 #include "analysis/harmonics.hpp"  // IWYU pragma: export
 #include "analysis/real.hpp"       // IWYU pragma: export
-#include "analysis/series.hpp"  // IWYU pragma: export
+#include "analysis/series.hpp"     // IWYU pragma: export

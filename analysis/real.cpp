@@ -1,7 +1,7 @@
 // Rounding of extended values to storage precision and to integers.
 #include "analysis/real.hpp"
 
-#include <cmath>    // std::frexp, std::ldexp, std::round, std::nearbyint, std::isnan
+#include <cmath>    // std::frexp, std::ldexp, std::round, std::llrint, std::isnan
 #include <cstdint>  // INT32_MIN, INT32_MAX
 
 namespace fourier {
@@ -40,10 +40,16 @@ void StoreFailed(StoreOutcome outcome, CodeSite site) {
 }  // namespace detail
 
 std::int32_t Round(Extended x, CodeSite site) {
-  // nearbyint follows the current rounding mode, which the program never changes from the
-  // default round-to-nearest-even.
-  const Extended rounded = std::nearbyint(x);
-  if (std::isnan(rounded) || rounded < Extended{INT32_MIN} || rounded > Extended{INT32_MAX}) {
+  // llrint rounds in the current mode, which the program never changes from the default
+  // round-to-nearest-even, with one instruction (nearbyint saves and restores the whole
+  // floating-point environment, a hundred times slower). Far outside 64 bits, or a NaN, it has
+  // no answer, so those are told apart first.
+  constexpr Extended kWithin64Bits = 0x1p62L;
+  if (!(std::fabs(x) < kWithin64Bits)) {
+    RunError(RunErrorCode::kInvalidFloatingPointOperation, site);
+  }
+  const long long rounded = std::llrint(x);
+  if (rounded < INT32_MIN || rounded > INT32_MAX) {
     RunError(RunErrorCode::kInvalidFloatingPointOperation, site);
   }
   return static_cast<std::int32_t>(rounded);

@@ -30,20 +30,45 @@ inline Real AddTerm(Real s, Extended f_times_h, Extended t, Extended l) {
   return Real::Store(s.value() + ((f_times_h * t) / l));
 }
 
-}  // namespace
+// The first grid point (of 1 ... m) where the step function is +1, or m + 1: the rounded grid
+// points grow with i, so f is -1 before it and +1 from it on.
+std::int32_t FirstPointAtPlusOne(const SeriesSetup& setup) {
+  std::int64_t low = 1, high = std::int64_t{setup.m} + 1;
+  while (low < high) {
+    const std::int64_t mid = low + (high - low) / 2;
+    const Real x = Real::Store(GridPoint(setup, static_cast<std::int32_t>(mid)));
+    if (TargetValue(x).value() > 0) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  return static_cast<std::int32_t>(low);
+}
 
 template <typename TrigT>
-HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k) {
+void AddHarmonicTerms(const SeriesSetup& setup, std::int16_t k, std::int32_t from, std::int32_t to,
+                      Extended f, HarmonicPair& pair) {
   const Extended l = setup.l.value();
-  const Extended h = setup.h.value();
-  HarmonicPair pair;
-  for (std::int32_t i = 1; i <= setup.m; ++i) {
+  const Extended f_times_h = f * setup.h.value();
+  for (std::int32_t i = from; i <= to; ++i) {
     const Extended x = GridPoint(setup, i);  // the angle takes the unrounded point
-    const Extended f_times_h = TargetValue(Real::Store(x)).value() * h;
     const SineCosine t = TrigT::Of(((k * kPi) * x) / l);
     pair.a = AddTerm(pair.a, f_times_h, t.cos, l);
     pair.b = AddTerm(pair.b, f_times_h, t.sin, l);
   }
+}
+
+}  // namespace
+
+template <typename TrigT>
+HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k) {
+  // The same sums as Coefficient's, without finding f again at every point.
+  HarmonicPair pair;
+  if (setup.m < 1) return pair;
+  const std::int32_t plus_one = FirstPointAtPlusOne(setup);
+  AddHarmonicTerms<TrigT>(setup, k, 1, plus_one - 1, -1.0L, pair);
+  AddHarmonicTerms<TrigT>(setup, k, plus_one, setup.m, 1.0L, pair);
   return pair;
 }
 
@@ -106,10 +131,10 @@ void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums) {
   PartialSumsWith<Trig>(setup, x, sums);
 }
 
-#define FOURIER_INSTANTIATE(TrigT)                                                          \
-  template HarmonicPair HarmonicsWith<TrigT>(const SeriesSetup&, std::int16_t);             \
-  template Real CoefficientWith<TrigT>(const SeriesSetup&, std::int16_t, std::int16_t);     \
-  template Real PartialSumWith<TrigT>(const SeriesSetup&, Real, std::int16_t);              \
+#define FOURIER_INSTANTIATE(TrigT)                                                      \
+  template HarmonicPair HarmonicsWith<TrigT>(const SeriesSetup&, std::int16_t);         \
+  template Real CoefficientWith<TrigT>(const SeriesSetup&, std::int16_t, std::int16_t); \
+  template Real PartialSumWith<TrigT>(const SeriesSetup&, Real, std::int16_t);          \
   template void PartialSumsWith<TrigT>(const SeriesSetup&, Real, std::span<Real>);
 FOURIER_INSTANTIATE(LibraryTrig)
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))

@@ -20,10 +20,22 @@ struct LibraryTrig {
   static SineCosine Of(Extended angle) { return {std::sin(angle), std::cos(angle)}; }
 };
 
+// The C library's double-precision sincos: the angle and both results rounded to double, about
+// twelve times faster than sinl and cosl. The program's choice: its last bits differ from
+// sinl's, but the sums of a few thousand terms that use it never move a printed digit or a pixel
+// (the tests compare listings and curves with sinl's), and every curve costs a third less than
+// with FSINCOS.
+struct DoubleTrig {
+  static SineCosine Of(Extended angle) {
+    double sine = 0, cosine = 0;
+    ::sincos(static_cast<double>(angle), &sine, &cosine);
+    return {sine, cosine};
+  }
+};
+
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
 // The x87 FSINCOS instruction: both in extended precision in one step, about seven times
-// faster. Its last bits differ from sinl's now and then; for the program's angles (at most
-// 100 pi) that never changes a printed digit or a pixel, which the tests check.
+// faster than sinl and cosl.
 struct X87Trig {
   static SineCosine Of(Extended angle) {
     Extended sine, cosine;
@@ -31,9 +43,8 @@ struct X87Trig {
     return {sine, cosine};
   }
 };
-using Trig = X87Trig;
-#else
-using Trig = LibraryTrig;
 #endif
+
+using Trig = DoubleTrig;
 
 }  // namespace fourier

@@ -52,7 +52,7 @@ DisplayChoice RunDialogue(Console& console, SeriesSetup& setup) {
   SetUpGrid(setup, Real::Store(console.ReadReal()));
   console.WriteLine(kAskHarmonics);
   setup.n = HarmonicCount(console.ReadInteger());
-  ParallelHarmonics harmonics(setup, setup.n);   // on the other cores from now on
+  ParallelHarmonics harmonics(setup, setup.n);  // on the other cores from now on
   setup.a[0] = Coefficient(setup, kCosine, 0);  // while the prompts are still on the screen
 
   console.ClearScreen();

@@ -88,11 +88,27 @@ void RasterLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t 
   const bool visible = x_major ? detail::VisibleSteps(x1, sx, ax, kScreenWidth, first, last)
                                : detail::VisibleSteps(y1, sy, ay, kScreenHeight, first, last);
   if (!visible) return;
+  if (major == 0) {
+    plot(static_cast<int>(x1), static_cast<int>(y1));
+    return;
+  }
+  // offset(t) = floor((2 t minor + major - 1) / (2 major)): divided once at the first visible
+  // step, then carried along with its remainder.
+  const Int128 denominator = 2 * major;
+  const Int128 numerator = 2 * first * minor + major - 1;
+  Int128 offset = detail::FloorDiv(numerator, denominator);
+  Int128 remainder = numerator - offset * denominator;
   for (Int128 t = first; t <= last; ++t) {
-    const Int128 offset = major == 0 ? 0 : detail::FloorDiv(2 * t * minor + major - 1, 2 * major);
     const Int128 x = x1 + sx * (x_major ? t : offset);
     const Int128 y = y1 + sy * (x_major ? offset : t);
-    if (y >= 0 && y < kScreenHeight && x >= 0 && x < kScreenWidth) plot(static_cast<int>(x), static_cast<int>(y));
+    if (y >= 0 && y < kScreenHeight && x >= 0 && x < kScreenWidth) {
+      plot(static_cast<int>(x), static_cast<int>(y));
+    }
+    remainder += 2 * minor;
+    if (remainder >= denominator) {
+      remainder -= denominator;
+      ++offset;
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <chafa.h>
 
 #include <array>
+#include <cstdio>  // std::snprintf
+#include <initializer_list>
 
 #include "platform/png.hpp"
 #include "platform/screen.hpp"
@@ -18,9 +20,23 @@ constexpr double kPixelAspect = (640.0 * 3 / 4) / 350.0;
 constexpr std::array<PixelScale, 3> kAspectScales = {{{4, 5}, {3, 4}, {2, 3}}};
 
 // Appends `count` repetitions of a sixel character, run-length coded where that is shorter.
+// Appends the numbers separated by semicolons.
+void AppendNumbers(std::string& out, std::initializer_list<int> numbers) {
+  bool first = true;
+  for (const int number : numbers) {
+    if (!first) out += ';';
+    first = false;
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%d", number);
+    out.append(digits, static_cast<std::size_t>(length));
+  }
+}
+
 void AppendSixelRun(std::string& out, char sixel, int count) {
   if (count > 3) {
-    out += '!' + std::to_string(count) + sixel;
+    out += '!';
+    AppendNumbers(out, {count});
+    out += sixel;
   } else {
     out.append(static_cast<std::size_t>(count), sixel);
   }
@@ -114,12 +130,12 @@ std::string EncodeKitty(const ScaledPicture& picture) {
 
 std::string EncodeSixel(const ScaledPicture& picture) {
   // Square pixels (raster attributes 1:1) and the 16 palette colours in percent.
-  std::string out =
-      "\x1bP0;1;0q\"1;1;" + std::to_string(picture.width) + ";" + std::to_string(picture.height);
+  std::string out = "\x1bP0;1;0q\"1;1;";
+  AppendNumbers(out, {picture.width, picture.height});
   for (int c = 0; c < 16; ++c) {
     const Rgb rgb = kDefaultPalette[c];
-    out += "#" + std::to_string(c) + ";2;" + std::to_string(Percent(rgb.r)) + ";" +
-           std::to_string(Percent(rgb.g)) + ";" + std::to_string(Percent(rgb.b));
+    out += '#';
+    AppendNumbers(out, {c, 2, Percent(rgb.r), Percent(rgb.g), Percent(rgb.b)});
   }
   for (int band = 0; band < picture.height; band += 6) {
     std::array<bool, 16> used{};
@@ -131,7 +147,8 @@ std::string EncodeSixel(const ScaledPicture& picture) {
       if (!used[c]) continue;
       if (!first) out += '$';  // back to the band's start for the next colour
       first = false;
-      out += "#" + std::to_string(c);
+      out += '#';
+      AppendNumbers(out, {c});
       char run = 0;
       int count = 0;
       for (int x = 0; x < picture.width; ++x) {

@@ -17,7 +17,7 @@ Real GridReal(const SeriesSetup& setup, std::int32_t i) {
 }
 
 std::int64_t Column(const SeriesSetup& setup, std::int32_t i) {
-  return ToScreen(GridReal(setup, i), Real{}).x;
+  return ScreenColumn(GridReal(setup, i));
 }
 
 // The first i in [low, high] with predicate(i) true, for a predicate false then true;
@@ -38,7 +38,9 @@ std::int32_t FirstWhere(std::int32_t low, std::int32_t high, Predicate predicate
 
 }  // namespace
 
-StepRange AllSteps(const SeriesSetup& setup) { return {1, setup.m}; }
+StepRange AllSteps(const SeriesSetup& setup) {
+  return {1, setup.m};
+}
 
 StepRange OnScreenSteps(const SeriesSetup& setup) {
   if (setup.m < 1) return {};
@@ -46,8 +48,8 @@ StepRange OnScreenSteps(const SeriesSetup& setup) {
   // when even its left end is (x_{i-1} > 639).
   const std::int32_t first =
       FirstWhere(1, setup.m, [&](std::int32_t i) { return Column(setup, i) >= 0; });
-  const std::int32_t beyond = FirstWhere(
-      1, setup.m, [&](std::int32_t i) { return Column(setup, i - 1) >= kScreenWidth; });
+  const std::int32_t beyond =
+      FirstWhere(1, setup.m, [&](std::int32_t i) { return Column(setup, i - 1) >= kScreenWidth; });
   return {first, beyond - 1};
 }
 
@@ -63,11 +65,8 @@ CurveTable::CurveTable(const SeriesSetup& setup, StepRange steps, int orders)
     for (std::size_t p = begin; p < end; ++p) {
       const Real x = GridReal(setup, steps_.first - 1 + static_cast<std::int32_t>(p));
       PartialSums(setup, x, sums);
-      for (std::size_t k = 0; k < stride; ++k) {
-        const ScreenPoint point = ToScreen(x, sums[k]);
-        x_[p] = point.x;
-        y_[p * stride + k] = point.y;
-      }
+      x_[p] = ScreenColumn(x);
+      for (std::size_t k = 0; k < stride; ++k) y_[p * stride + k] = ScreenRow(sums[k]);
     }
   });
 }
@@ -83,7 +82,11 @@ PixelMask CurveTable::Polylines(int from, int to) const {
     PixelMask& mask = masks[next_mask++];
     for (std::size_t s = begin; s < end; ++s) {  // segment s joins point s to point s + 1
       for (int k = from; k <= to; ++k) {
-        mask.Line(x_[s + 1], y_[(s + 1) * stride + k], x_[s], y_[s * stride + k]);
+        const std::int64_t x1 = x_[s + 1], y1 = y_[(s + 1) * stride + k];
+        const std::int64_t x2 = x_[s], y2 = y_[s * stride + k];
+        // A segment of one pixel adds nothing to the segment before it, which ends there.
+        if (s > 0 && x1 == x2 && y1 == y2) continue;
+        mask.Line(x1, y1, x2, y2);
       }
     }
   });

@@ -3,9 +3,16 @@
 
 namespace fourier {
 
+std::int64_t ScreenColumn(Real x) {
+  return kOriginX + std::int64_t{Round(kPixelsPerUnitX * x.value())};
+}
+
+std::int64_t ScreenRow(Real y) {
+  return kOriginY - std::int64_t{Round(kPixelsPerUnitY * y.value())};
+}
+
 ScreenPoint ToScreen(Real x, Real y) {
-  return {kOriginX + std::int64_t{Round(kPixelsPerUnitX * x.value())},
-          kOriginY - std::int64_t{Round(kPixelsPerUnitY * y.value())}};
+  return {ScreenColumn(x), ScreenRow(y)};
 }
 
 void DrawSegment(Graphics& graphics, Real x1, Real y1, Real x2, Real y2) {

@@ -24,6 +24,8 @@ struct ScreenPoint {
 
 // X = 300 + Round(90 x), Y = 200 - Round(80 y).
 ScreenPoint ToScreen(Real x, Real y);
+std::int64_t ScreenColumn(Real x);  // X alone
+std::int64_t ScreenRow(Real y);     // Y alone
 
 // One line in the current colour, drawn from the second point to the first.
 void DrawSegment(Graphics& graphics, Real x1, Real y1, Real x2, Real y2);

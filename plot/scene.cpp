@@ -42,14 +42,12 @@ void DrawOverGrid(const SeriesSetup& setup, Graphics& graphics, StepRange steps,
 void DrawScene(const SeriesSetup& setup, Graphics& graphics, Evaluation evaluation) {
   graphics.InitGraph(kEgaDriver, kEgaHighMode, "");
   DrawGridAndAxes(graphics);
-  const StepRange steps =
-      evaluation == Evaluation::kFast ? OnScreenSteps(setup) : AllSteps(setup);
+  const StepRange steps = evaluation == Evaluation::kFast ? OnScreenSteps(setup) : AllSteps(setup);
   DrawOverGrid(setup, graphics, steps, [](Real x) { return TargetValue(x); });
 }
 
 void DrawApproximation(const SeriesSetup& setup, Graphics& graphics, std::int16_t k) {
-  DrawOverGrid(setup, graphics, AllSteps(setup),
-               [&](Real x) { return PartialSum(setup, x, k); });
+  DrawOverGrid(setup, graphics, AllSteps(setup), [&](Real x) { return PartialSum(setup, x, k); });
 }
 
 }  // namespace fourier

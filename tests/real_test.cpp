@@ -5,8 +5,8 @@
 
 #include <cfloat>
 #include <cmath>
-#include <random>
 #include <cstdio>
+#include <random>
 #include <string>
 
 namespace fourier {

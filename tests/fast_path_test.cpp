@@ -1,0 +1,185 @@
+// The fast evaluation gives the same bits and pixels as the direct one, and the chosen sine and
+// cosine the same printed digits and pixels as the C library's.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.hpp"
+#include "console_fakes.hpp"
+#include "platform/graphics.hpp"
+#include "platform/numbers.hpp"
+#include "plot/curves.hpp"
+#include "plot/plot.hpp"
+
+namespace fourier {
+namespace {
+
+using testing::FakeClock;
+using testing::ScreenText;
+using testing::StringKeys;
+
+struct Case {
+  Extended l;
+  std::int16_t n;
+};
+const Case kCases[] = {{1, 5},      {1, 100}, {0.3L, 37}, {3.7L, 20},
+                       {16.38L, 9}, {20, 3},  {0, 3},     {-1, 4}};
+
+std::string Name(const Case& c) {
+  return "l = " + std::to_string(static_cast<double>(c.l)) + ", n = " + std::to_string(c.n);
+}
+
+// The setup as the dialogue fills it, with the coefficients by the given trigonometry.
+template <typename TrigT>
+SeriesSetup Filled(const Case& c) {
+  SeriesSetup setup;
+  SetUpGrid(setup, Real::Store(c.l));
+  setup.n = c.n;
+  setup.a[0] = CoefficientWith<TrigT>(setup, kCosine, 0);
+  for (std::int16_t k = 1; k <= c.n; ++k) {
+    setup.a[k] = CoefficientWith<TrigT>(setup, kCosine, k);
+    setup.b[k] = CoefficientWith<TrigT>(setup, kSine, k);
+  }
+  return setup;
+}
+
+TEST(FastPath, CoefficientsInPairsAndInParallelAreTheSameBits) {
+  for (const Case& c : kCases) {
+    const SeriesSetup setup = Filled<Trig>(c);
+    ParallelHarmonics parallel(setup, c.n);
+    for (std::int16_t k = 1; k <= c.n; ++k) {
+      const HarmonicPair pair = Harmonics(setup, k);
+      EXPECT_EQ(pair.a, setup.a[k]) << Name(c) << " a" << k;
+      EXPECT_EQ(pair.b, setup.b[k]) << Name(c) << " b" << k;
+      const HarmonicPair from_threads = parallel.Wait(k);
+      EXPECT_EQ(from_threads.a, setup.a[k]) << Name(c) << " a" << k;
+      EXPECT_EQ(from_threads.b, setup.b[k]) << Name(c) << " b" << k;
+    }
+  }
+}
+
+TEST(FastPath, AllOrdersInOnePassAreThePartialSumsAtEveryGridPoint) {
+  for (const Case& c : kCases) {
+    const SeriesSetup setup = Filled<Trig>(c);
+    std::vector<Real> sums(std::max<int>(c.n, 0) + 1);
+    int mismatches = 0;
+    // With no steps no curve is drawn, so no point is evaluated (at l = 0 none could be).
+    for (std::int32_t i = 0; setup.m >= 1 && i <= setup.m; ++i) {
+      const Real x = Real::Store(GridPoint(setup, i));
+      PartialSums(setup, x, sums);
+      for (std::int16_t k = 0; k <= c.n; ++k) mismatches += !(sums[k] == PartialSum(setup, x, k));
+    }
+    EXPECT_EQ(mismatches, 0) << Name(c);
+  }
+}
+
+TEST(FastPath, OnScreenStepsAreTheStepsThatCanReachTheScreen) {
+  for (const Extended l : {1.0L, 3.4L, 5.0L, 16.38L, 20.0L, 0.0L, -2.0L}) {
+    SeriesSetup setup;
+    SetUpGrid(setup, Real::Store(l));
+    auto column = [&](std::int32_t i) {
+      return ToScreen(Real::Store(GridPoint(setup, i)), Real{}).x;
+    };
+    std::int32_t first = 0, last = -1;
+    for (std::int32_t i = 1; i <= setup.m; ++i) {
+      if (column(i) >= 0 && column(i - 1) < kScreenWidth) {
+        if (first == 0) first = i;
+        last = i;
+      }
+    }
+    const StepRange steps = OnScreenSteps(setup);
+    if (last < first) {
+      EXPECT_TRUE(steps.empty()) << static_cast<double>(l);
+    } else {
+      EXPECT_EQ(steps.first, first) << static_cast<double>(l);
+      EXPECT_EQ(steps.last, last) << static_cast<double>(l);
+    }
+  }
+}
+
+// Keeps every finished picture.
+class Pictures : public PictureObserver {
+ public:
+  void PictureFinished(const Screen& screen, std::string_view name) override {
+    shots.emplace_back(std::string(name),
+                       std::vector<std::uint8_t>(screen.pixels().begin(), screen.pixels().end()));
+  }
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> shots;
+};
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Draw(const SeriesSetup& setup,
+                                                                    bool one_by_one,
+                                                                    Evaluation evaluation) {
+  StringKeys keys(std::string(200, '\r'));
+  ScreenText text;
+  FakeClock clock;
+  Console console(keys, text, clock);
+  Graphics graphics(console);
+  Pictures pictures;
+  graphics.AddObserver(pictures);
+  if (one_by_one) {
+    DrawOneByOne(setup, graphics, console, evaluation);
+  } else {
+    DrawAllAtOnce(setup, graphics, evaluation);
+  }
+  return pictures.shots;
+}
+
+TEST(FastPath, SameScreensInBothModes) {
+  for (const Case& c : kCases) {
+    const SeriesSetup setup = Filled<Trig>(c);
+    for (const bool one_by_one : {false, true}) {
+      const auto fast = Draw(setup, one_by_one, Evaluation::kFast);
+      const auto direct = Draw(setup, one_by_one, Evaluation::kDirect);
+      ASSERT_EQ(fast.size(), direct.size()) << Name(c);
+      for (std::size_t p = 0; p < fast.size(); ++p) {
+        EXPECT_EQ(fast[p].first, direct[p].first);
+        EXPECT_TRUE(fast[p].second == direct[p].second)
+            << Name(c) << (one_by_one ? " mode 2 picture " : " mode 1 ") << fast[p].first;
+      }
+    }
+  }
+}
+
+TEST(TrigChoice, ListingsOfManyIntervalsAreTheSame) {
+  for (int step = 1; step <= 24; ++step) {
+    const Case c{0.05L + step * step * 0.028L, 20};  // from 0.078 to 16.18, denser when small
+    const SeriesSetup chosen = Filled<Trig>(c);
+    const SeriesSetup library = Filled<LibraryTrig>(c);
+    for (std::int16_t k = 1; k <= c.n; ++k) {
+      EXPECT_EQ(FormatReal(chosen.a[k].value(), 7, 2), FormatReal(library.a[k].value(), 7, 2))
+          << Name(c) << " a" << k;
+      EXPECT_EQ(FormatReal(chosen.b[k].value(), 7, 2), FormatReal(library.b[k].value(), 7, 2))
+          << Name(c) << " b" << k;
+    }
+  }
+}
+
+TEST(TrigChoice, ChangesNoPrintedDigitAndNoPixel) {
+  for (const Case& c : kCases) {
+    const SeriesSetup chosen = Filled<Trig>(c);
+    const SeriesSetup library = Filled<LibraryTrig>(c);
+    for (std::int16_t k = 0; k <= std::max<std::int16_t>(c.n, 0); ++k) {
+      EXPECT_EQ(FormatReal(chosen.a[k].value(), 7, 2), FormatReal(library.a[k].value(), 7, 2))
+          << Name(c) << " a" << k;
+      EXPECT_EQ(FormatReal(chosen.b[k].value(), 7, 2), FormatReal(library.b[k].value(), 7, 2))
+          << Name(c) << " b" << k;
+    }
+    // The curves go through the same pixels at every grid point, so every line is the same.
+    int moved = 0;
+    std::vector<Real> sums(std::max<int>(c.n, 0) + 1);
+    for (std::int32_t i = 0; chosen.m >= 1 && i <= chosen.m; ++i) {
+      const Real x = Real::Store(GridPoint(chosen, i));
+      PartialSums(chosen, x, sums);
+      for (std::int16_t k = 0; k <= c.n; ++k) {
+        const Real by_library = PartialSumWith<LibraryTrig>(library, x, k);
+        moved += ToScreen(x, sums[k]) != ToScreen(x, by_library);
+      }
+    }
+    EXPECT_EQ(moved, 0) << Name(c);
+  }
+}
+
+}  // namespace
+}  // namespace fourier
