@@ -124,18 +124,18 @@ BENCHMARK_CAPTURE(Picture, direct_l1_n100, 1.0, 100, Evaluation::kDirect)
 BENCHMARK_CAPTURE(Picture, fast_l1_n100, 1.0, 100, Evaluation::kFast)
     ->Unit(Unit::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(Picture, direct_l16 .38_n100, 16.38, 100, Evaluation::kDirect)
+BENCHMARK_CAPTURE(Picture, direct_l16_38_n100, 16.38, 100, Evaluation::kDirect)
     ->Unit(Unit::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(Picture, fast_l16 .38_n100, 16.38, 100, Evaluation::kFast)
+BENCHMARK_CAPTURE(Picture, fast_l16_38_n100, 16.38, 100, Evaluation::kFast)
     ->Unit(Unit::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(Coefficients, direct_l16 .38_n100, 16.38, 100, Evaluation::kDirect)
+BENCHMARK_CAPTURE(Coefficients, direct_l16_38_n100, 16.38, 100, Evaluation::kDirect)
     ->Unit(Unit::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(Coefficients, fast_l16 .38_n100, 16.38, 100, Evaluation::kFast)
+BENCHMARK_CAPTURE(Coefficients, fast_l16_38_n100, 16.38, 100, Evaluation::kFast)
     ->Unit(Unit::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(Coefficients, direct_l1000_n100, 1000.0, 100, Evaluation::kDirect)
@@ -145,7 +145,7 @@ BENCHMARK_CAPTURE(Coefficients, direct_l1000_n100, 1000.0, 100, Evaluation::kDir
 BENCHMARK_CAPTURE(Coefficients, fast_l1000_n100, 1000.0, 100, Evaluation::kFast)
     ->Unit(Unit::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(CoefficientsAndPicture, fast_l16 .38_n100, 16.38, 100)
+BENCHMARK_CAPTURE(CoefficientsAndPicture, fast_l16_38_n100, 16.38, 100)
     ->Unit(Unit::kMillisecond)
     ->UseRealTime();
 
@@ -155,7 +155,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
   }
   void Finalize() override {

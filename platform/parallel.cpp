@@ -3,7 +3,7 @@
 
 #include <sched.h>  // sched_getaffinity
 
-#include <algorithm>  // std::max, std::min
+#include <algorithm>  // std::clamp, std::max, std::min
 #include <thread>     // std::thread, std::jthread
 #include <vector>
 
@@ -20,17 +20,26 @@ unsigned WorkerCount() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+std::size_t SliceCount(std::size_t count, std::size_t min_slice) {
+  if (count == 0) return 0;
+  const std::size_t fitting = count / std::max<std::size_t>(1, min_slice);
+  return std::clamp<std::size_t>(fitting, 1, WorkerCount());
+}
+
 void ParallelFor(std::size_t count, std::size_t min_slice,
-                 const std::function<void(std::size_t, std::size_t)>& work) {
-  if (count == 0) return;
-  const std::size_t slices = std::min<std::size_t>(
-      WorkerCount(), std::max<std::size_t>(1, count / std::max<std::size_t>(1, min_slice)));
+                 const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
+  const std::size_t slices = SliceCount(count, min_slice);
+  if (slices == 0) return;
   const std::size_t size = (count + slices - 1) / slices;
+  if (slices == 1) return work(0, count, 0);
+  // Every slice on a thread of its own: a new thread starts on an idle core, while the calling
+  // thread, had it taken a slice, could keep a lone new thread waiting on its own core.
   std::vector<std::jthread> threads;
-  for (std::size_t begin = size; begin < count; begin += size) {
-    threads.emplace_back([&work, begin, end = std::min(count, begin + size)] { work(begin, end); });
+  for (std::size_t slice = 0; slice * size < count; ++slice) {
+    threads.emplace_back([&work, slice, size, count] {
+      work(slice * size, std::min(count, (slice + 1) * size), slice);
+    });
   }
-  work(0, std::min(count, size));  // the first slice on this thread
 }
 
 }  // namespace fourier

@@ -9,9 +9,13 @@ namespace fourier {
 // How many threads the work may use: the machine's cores (at least one).
 unsigned WorkerCount();
 
-// Calls work(begin, end) on consecutive slices of [0, count), each at least `min_slice` long,
-// on up to WorkerCount() threads, and returns when all are done.
+// How many slices ParallelFor cuts [0, count) into.
+std::size_t SliceCount(std::size_t count, std::size_t min_slice);
+
+// Calls work(begin, end, slice) on the SliceCount consecutive slices of [0, count), each at
+// least `min_slice` long (but for a shorter count), one thread each, and returns when all are
+// done.
 void ParallelFor(std::size_t count, std::size_t min_slice,
-                 const std::function<void(std::size_t, std::size_t)>& work);
+                 const std::function<void(std::size_t, std::size_t, std::size_t)>& work);
 
 }  // namespace fourier

@@ -2,7 +2,6 @@
 #include "plot/curves.hpp"
 
 #include <algorithm>  // std::max
-#include <atomic>     // std::atomic
 
 #include "platform/parallel.hpp"
 #include "plot/mapping.hpp"
@@ -10,7 +9,10 @@
 namespace fourier {
 namespace {
 
-constexpr std::size_t kPointsPerSlice = 256;
+// Below these, a thread costs more than it saves: a point's orders are a few microseconds' work,
+// and every slice of segments has a mask of its own to merge.
+constexpr std::size_t kPointsPerSlice = 128;
+constexpr std::size_t kSegmentsPerSlice = 1000;
 
 Real GridReal(const SeriesSetup& setup, std::int32_t i) {
   return Real::Store(GridPoint(setup, i));
@@ -60,7 +62,7 @@ CurveTable::CurveTable(const SeriesSetup& setup, StepRange steps, int orders)
   const std::size_t stride = static_cast<std::size_t>(orders_) + 1;
   x_.resize(count);
   y_.resize(count * stride);
-  ParallelFor(count, kPointsPerSlice, [&](std::size_t begin, std::size_t end) {
+  ParallelFor(count, kPointsPerSlice, [&](std::size_t begin, std::size_t end, std::size_t) {
     std::vector<Real> sums(stride);
     for (std::size_t p = begin; p < end; ++p) {
       const Real x = GridReal(setup, steps_.first - 1 + static_cast<std::int32_t>(p));
@@ -76,20 +78,20 @@ PixelMask CurveTable::Polylines(int from, int to) const {
   if (points() < 2 || from > to) return merged;
   const std::size_t stride = static_cast<std::size_t>(orders_) + 1;
   const std::size_t segments = points() - 1;
-  std::vector<PixelMask> masks(WorkerCount());
-  std::atomic<std::size_t> next_mask{0};
-  ParallelFor(segments, kPointsPerSlice, [&](std::size_t begin, std::size_t end) {
-    PixelMask& mask = masks[next_mask++];
-    for (std::size_t s = begin; s < end; ++s) {  // segment s joins point s to point s + 1
-      for (int k = from; k <= to; ++k) {
-        const std::int64_t x1 = x_[s + 1], y1 = y_[(s + 1) * stride + k];
-        const std::int64_t x2 = x_[s], y2 = y_[s * stride + k];
-        // A segment of one pixel adds nothing to the segment before it, which ends there.
-        if (s > 0 && x1 == x2 && y1 == y2) continue;
-        mask.Line(x1, y1, x2, y2);
-      }
-    }
-  });
+  std::vector<PixelMask> masks(SliceCount(segments, kSegmentsPerSlice) - 1);
+  ParallelFor(
+      segments, kSegmentsPerSlice, [&](std::size_t begin, std::size_t end, std::size_t slice) {
+        PixelMask& mask = slice == 0 ? merged : masks[slice - 1];
+        for (std::size_t s = begin; s < end; ++s) {  // segment s joins point s to point s + 1
+          for (int k = from; k <= to; ++k) {
+            const std::int64_t x1 = x_[s + 1], y1 = y_[(s + 1) * stride + k];
+            const std::int64_t x2 = x_[s], y2 = y_[s * stride + k];
+            // A segment of one pixel adds nothing to the segment before it, which ends there.
+            if (s > 0 && x1 == x2 && y1 == y2) continue;
+            mask.Line(x1, y1, x2, y2);
+          }
+        }
+      });
   for (const PixelMask& mask : masks) merged.Merge(mask);
   return merged;
 }
