@@ -4,6 +4,7 @@
 #include <algorithm>  // std::min
 
 #include "platform/cp866.hpp"
+#include "plot/plot.hpp"
 
 namespace fourier {
 namespace {
@@ -46,12 +47,18 @@ std::int16_t HarmonicCount(std::int32_t entered) {
 
 }  // namespace
 
-DisplayChoice RunDialogue(Console& console, SeriesSetup& setup) {
+void AskInterval(Console& console, SeriesSetup& setup) {
   console.ClearScreen();
   console.WriteLine(kAskInterval);
   SetUpGrid(setup, Real::Store(console.ReadReal()));
+}
+
+void AskHarmonics(Console& console, SeriesSetup& setup) {
   console.WriteLine(kAskHarmonics);
   setup.n = HarmonicCount(console.ReadInteger());
+}
+
+void ListSeries(Console& console, SeriesSetup& setup) {
   ParallelHarmonics harmonics(setup, setup.n);  // on the other cores from now on
   setup.a[0] = Coefficient(setup, kCosine, 0);  // while the prompts are still on the screen
 
@@ -65,9 +72,11 @@ DisplayChoice RunDialogue(Console& console, SeriesSetup& setup) {
     setup.b[i] = pair.b;
     WriteHarmonic(console, setup, i);
   }
+}
+
+DisplayChoice AskDisplay(Console& console) {
   console.WriteLine(kAskDisplay);
   console.WriteLine(kAskDisplayMore);
-
   switch (console.ReadKey()) {
     case '1':
       return DisplayChoice::kAllAtOnce;
@@ -76,6 +85,19 @@ DisplayChoice RunDialogue(Console& console, SeriesSetup& setup) {
     default:
       return DisplayChoice::kNone;
   }
+}
+
+DisplayChoice RunDialogue(Console& console, SeriesSetup& setup) {
+  AskInterval(console, setup);
+  AskHarmonics(console, setup);
+  ListSeries(console, setup);
+  return AskDisplay(console);
+}
+
+void ShowGraphs(DisplayChoice choice, const SeriesSetup& setup, Graphics& graphics,
+                Console& console) {
+  if (choice == DisplayChoice::kAllAtOnce) DrawAllAtOnce(setup, graphics);
+  if (choice == DisplayChoice::kOneByOne) DrawOneByOne(setup, graphics, console);
 }
 
 }  // namespace fourier

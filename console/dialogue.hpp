@@ -4,13 +4,27 @@
 
 #include "analysis/analysis.hpp"
 #include "platform/console.hpp"
+#include "platform/graphics.hpp"
 
 namespace fourier {
 
 enum class DisplayChoice { kNone, kAllAtOnce, kOneByOne };
 
 // Asks for l and n, fills the setup (grid and coefficients), lists the series and reads the
-// key that chooses the display. An n above the tables' highest order is taken as that order.
+// key that chooses the display: the four steps below, in order.
 DisplayChoice RunDialogue(Console& console, SeriesSetup& setup);
+
+// Clears the console, asks for l and lays the grid.
+void AskInterval(Console& console, SeriesSetup& setup);
+// Asks for n: the low 16 bits of the number read, at most the tables' highest order.
+void AskHarmonics(Console& console, SeriesSetup& setup);
+// Computes the coefficients and lists the series, each line as soon as it is computed.
+void ListSeries(Console& console, SeriesSetup& setup);
+// Asks how to draw: '1' all at once, '2' one by one, any other key neither.
+DisplayChoice AskDisplay(Console& console);
+
+// Shows the graphs the way that was chosen (or none).
+void ShowGraphs(DisplayChoice choice, const SeriesSetup& setup, Graphics& graphics,
+                Console& console);
 
 }  // namespace fourier

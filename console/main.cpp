@@ -16,7 +16,6 @@
 #include "platform/presenters.hpp"
 #include "platform/terminal.hpp"
 #include "platform/text_display.hpp"
-#include "plot/plot.hpp"
 
 #ifndef FOURIER_VERSION
 #define FOURIER_VERSION "unknown"
@@ -30,12 +29,6 @@ namespace {
 bool CoprocessorDeclaredAbsent() {
   const char* declared = std::getenv("87");
   return declared != nullptr && std::strcmp(declared, "Y") != 0;
-}
-
-void ShowChosenDisplay(DisplayChoice choice, const SeriesSetup& setup, Graphics& graphics,
-                       Console& console) {
-  if (choice == DisplayChoice::kAllAtOnce) DrawAllAtOnce(setup, graphics);
-  if (choice == DisplayChoice::kOneByOne) DrawOneByOne(setup, graphics, console);
 }
 
 int RunProgram(const Options& options) {
@@ -61,7 +54,7 @@ int RunProgram(const Options& options) {
   try {
     SeriesSetup setup;
     const DisplayChoice choice = RunDialogue(console, setup);
-    ShowChosenDisplay(choice, setup, graphics, console);
+    ShowGraphs(choice, setup, graphics, console);
     console.CheckBreak();  // at the latest at the end of the run
     console.Flush();
   } catch (const ProgramExit& exit) {

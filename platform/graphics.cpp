@@ -109,7 +109,8 @@ void Graphics::AfterEcho() {
 }
 
 void Graphics::PollWhileWaiting() {
-  for (PictureObserver* observer : observers_) observer->Poll();
+  if (state_ != State::kGraphics) return;
+  for (PictureObserver* observer : observers_) observer->Poll(screen_);
 }
 
 }  // namespace fourier

@@ -77,8 +77,8 @@ void ChosenPresenter::Changed(const Screen& screen) {
 void ChosenPresenter::Waiting(const Screen& screen) {
   if (presenter_) presenter_->Waiting(screen);
 }
-void ChosenPresenter::Poll() {
-  if (presenter_) presenter_->Poll();
+void ChosenPresenter::Poll(const Screen& screen) {
+  if (presenter_) presenter_->Poll(screen);
 }
 void ChosenPresenter::RunEnded(const Screen& screen) {
   if (presenter_) presenter_->RunEnded(screen);

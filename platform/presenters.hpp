@@ -41,7 +41,7 @@ class ChosenPresenter : public PictureObserver {
   void PictureFinished(const Screen& screen, std::string_view name) override;
   void Changed(const Screen& screen) override;
   void Waiting(const Screen& screen) override;
-  void Poll() override;
+  void Poll(const Screen& screen) override;
   void RunEnded(const Screen& screen) override;
 
   // The kind that was chosen (kNone before Start, or when nothing shows the pictures).

@@ -28,9 +28,10 @@ void OnFatalSignal(int signal_number) {
   ::raise(signal_number);
 }
 
-void OnInterrupt(int) {
-  NoteBreakSignal();
-}
+void OnInterrupt(int) { NoteBreakSignal(); }
+
+volatile sig_atomic_t g_resized = 0;
+void OnResize(int) { g_resized = 1; }
 
 void Install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
@@ -66,6 +67,7 @@ TerminalSession::TerminalSession(int input_fd, int output_fd)
   g_saved.input_fd = input_fd;
   g_saved.output_fd = output_fd;
   Install(SIGINT, OnInterrupt);
+  Install(SIGWINCH, OnResize);
   for (const int fatal : {SIGTERM, SIGHUP, SIGQUIT}) Install(fatal, OnFatalSignal);
   ::signal(SIGPIPE, SIG_IGN);
   std::atexit(RestoreTerminal);

@@ -8,8 +8,8 @@ namespace fourier {
 // Puts standard input, when it is a terminal, into raw mode (no line buffering, no echo, no
 // signal keys, no flow control) without discarding what was typed ahead, and restores the
 // settings when it goes, on a fatal signal (SIGTERM, SIGHUP, SIGQUIT) and at exit. SIGINT
-// becomes a Ctrl-Break that the console notices; SIGPIPE is ignored, so a closed output is an
-// error the program sees.
+// becomes a Ctrl-Break that the console notices; SIGWINCH is noted for TakeResizeSignal; SIGPIPE
+// is ignored, so a closed output is an error the program sees.
 class TerminalSession {
  public:
   TerminalSession(int input_fd, int output_fd);
@@ -31,5 +31,9 @@ class TerminalSession {
 
 // Restores the terminal now; safe to call more than once and from a signal handler.
 void RestoreTerminal();
+
+// Whether the terminal's size has changed (SIGWINCH) since the last call. The signal handler
+// only notes it: whoever shows a picture looks here from the main loop.
+bool TakeResizeSignal();
 
 }  // namespace fourier

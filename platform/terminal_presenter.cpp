@@ -7,6 +7,8 @@
 #include <algorithm>  // std::max, std::min
 #include <string>
 
+#include "platform/terminal.hpp"
+
 extern char** environ;
 
 namespace fourier {
@@ -75,6 +77,10 @@ void TerminalPresenter::Waiting(const Screen& screen) {
 
 void TerminalPresenter::RunEnded(const Screen& screen) {
   if (!shown_current_) Show(screen);
+}
+
+void TerminalPresenter::Poll(const Screen& screen) {
+  if (TakeResizeSignal()) Redraw(screen);
 }
 
 void TerminalPresenter::Redraw(const Screen& screen) {
