@@ -82,6 +82,12 @@ TerminalSession::~TerminalSession() {
   RestoreTerminal();
 }
 
+bool TakeResizeSignal() {
+  const bool resized = g_resized != 0;
+  g_resized = 0;
+  return resized;
+}
+
 void TerminalSession::SetRestoreText(const char* text) {
   g_saved.restore_text = text;
 }
