@@ -3,6 +3,7 @@
 
 #include <chafa.h>
 
+#include <algorithm>  // std::all_of, std::min
 #include <array>
 #include <cstdio>  // std::snprintf
 #include <initializer_list>
@@ -18,6 +19,10 @@ constexpr double kPixelAspect = (640.0 * 3 / 4) / 350.0;
 
 // The scales tried, largest first: each keeps the pixel aspect close to kPixelAspect.
 constexpr std::array<PixelScale, 3> kAspectScales = {{{4, 5}, {3, 4}, {2, 3}}};
+static_assert(std::all_of(kAspectScales.begin(), kAspectScales.end(), [](PixelScale scale) {
+  const double aspect = static_cast<double>(scale.y) / scale.x;
+  return aspect > kPixelAspect * 0.85 && aspect < kPixelAspect * 1.15;
+}));
 
 // Appends `count` repetitions of a sixel character, run-length coded where that is shorter.
 // Appends the numbers separated by semicolons.
