@@ -1,0 +1,52 @@
+// Fuzz target: keys into lines. A line never exceeds 126 characters, and what the echo shows
+// after the editing is the line read.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "../console_fakes.hpp"
+#include "platform/console.hpp"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::string TrimRight(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace fourier;
+  testing::StringKeys keys(std::string(reinterpret_cast<const char*>(data), size));
+  testing::ScreenText screen;
+  testing::FakeClock clock;
+  Console console(keys, screen, clock);
+  try {
+    for (;;) {
+      const std::size_t first_row = screen.Rows().size() - 1;
+      const std::optional<std::string> line = console.ReadLine();
+      if (!line) break;
+      Check(line->size() <= kMaxLineLength);
+      for (const char c : *line) Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+      // The rows the line took, joined: each row holds 80 characters but the last.
+      const std::vector<std::string> rows = screen.Rows();
+      std::string shown;
+      for (std::size_t r = first_row; r + 1 < rows.size(); ++r) {
+        std::string row = rows[r];
+        if (r + 2 < rows.size()) row.resize(kConsoleColumns, ' ');
+        shown += row;
+      }
+      Check(TrimRight(shown) == TrimRight(*line));
+      Check(rows.back().empty());  // the line end moved to a fresh row
+    }
+  } catch (const ProgramExit& exit) {
+    Check(exit.code == kExitCtrlBreak);  // a Ctrl-C among the keys
+  }
+  return 0;
+}
