@@ -40,6 +40,7 @@ int RunProgram(const Options& options) {
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
   const Codeset codeset(TerminalCodesetName());
   FdKeySource keys(STDIN_FILENO, session.input_is_terminal(), codeset);
+  keys.WatchOutput(STDOUT_FILENO);
   TerminalDisplay terminal(STDOUT_FILENO, session.output_is_terminal(), codeset);
   SystemClock clock;
   Console console(keys, terminal, clock);

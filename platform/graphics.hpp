@@ -28,7 +28,7 @@ class PictureObserver {
   virtual void PictureFinished(const Screen&, std::string_view /*name*/) {}
   virtual void Changed(const Screen&) {}   // the echo of a key changed the screen
   virtual void Waiting(const Screen&) {}   // the program is about to wait for a key
-  virtual void Poll(const Screen&) {}  // now and then while the program waits
+  virtual void Poll(const Screen&) {}      // now and then while the program waits
   virtual void RunEnded(const Screen&) {}  // the run is over: the last picture stays
 };
 

@@ -1,6 +1,8 @@
 // Reading and decoding standard input.
 #include "platform/input.hpp"
 
+#include "platform/text_display.hpp"  // OutputClosed
+
 #include <poll.h>    // poll
 #include <unistd.h>  // read
 
@@ -41,8 +43,24 @@ bool FdKeySource::ByteArrivesSoon() {
   return Readable(fd_, kEscapePauseMs);
 }
 
+// Waits until the input has bytes (or ends); false when a signal interrupted the wait. Throws
+// OutputClosed when the watched output goes away meanwhile: nobody would see what comes next.
+bool FdKeySource::WaitForInput() {
+  pollfd watched[2] = {{fd_, POLLIN, 0}, {output_fd_, 0, 0}};
+  const nfds_t count = output_fd_ >= 0 ? 2 : 1;
+  for (;;) {
+    if (poll(watched, count, -1) < 0) {
+      if (errno == EINTR) return false;
+      return true;  // let read() tell what is wrong
+    }
+    if (count == 2 && (watched[1].revents & (POLLERR | POLLHUP | POLLNVAL))) throw OutputClosed{};
+    if (watched[0].revents != 0) return true;
+  }
+}
+
 bool FdKeySource::Fill(Wait wait) {
   if (ended_) return true;
+  if (wait == Wait::kYes && !WaitForInput()) return false;
   if (wait == Wait::kNo && !Readable(fd_, 0)) return true;
   if (wait == Wait::kBriefly && !Readable(fd_, kPumpIntervalMs)) return true;
   unsigned char bytes[256];

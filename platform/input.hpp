@@ -40,6 +40,9 @@ class FdKeySource : public KeySource {
     virtual bool KeepsInputOpen() const = 0;
   };
   void SetPump(Pump* pump) { pump_ = pump; }
+  // While it waits for keys, watches this output too: when its reader goes away (a closed pipe,
+  // a hung-up terminal) the wait ends with OutputClosed.
+  void WatchOutput(int fd) { output_fd_ = fd; }
   void Inject(Key key) { injected_.push_back(key); }
   // Decodes UTF-8 text (from a window) into injected keys.
   void InjectText(std::string_view utf8);
@@ -49,6 +52,7 @@ class FdKeySource : public KeySource {
   // Reads what is there (waiting for it when asked); false when a signal interrupted the wait.
   bool Fill(Wait wait);
   bool ByteArrivesSoon();
+  bool WaitForInput();
   std::optional<Key> TakeInjected();
 
   int fd_;
@@ -58,6 +62,7 @@ class FdKeySource : public KeySource {
   KeyDecoder text_decoder_;
   std::deque<Key> injected_;
   Pump* pump_ = nullptr;
+  int output_fd_ = -1;
 };
 
 }  // namespace fourier

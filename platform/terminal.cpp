@@ -28,10 +28,14 @@ void OnFatalSignal(int signal_number) {
   ::raise(signal_number);
 }
 
-void OnInterrupt(int) { NoteBreakSignal(); }
+void OnInterrupt(int) {
+  NoteBreakSignal();
+}
 
 volatile sig_atomic_t g_resized = 0;
-void OnResize(int) { g_resized = 1; }
+void OnResize(int) {
+  g_resized = 1;
+}
 
 void Install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};

@@ -110,6 +110,25 @@ TEST_F(PresentersTest, OneByOneShowsEachPictureAndEachEchoInPlace) {
   EXPECT_TRUE(testing::SameSettings(run.before, run.after));
 }
 
+TEST_F(PresentersTest, ResizedTerminalGetsThePictureAgainAtItsNewSize) {
+  const PtyResult run = RunInPty({"--display=terminal", "--terminal-graphics=kitty"},
+                                 {{kAskInterval, "1\r"},
+                                  {kAskHarmonics, "0\r"},
+                                  {kAskDisplay, "2"},
+                                  {"m=0;", "", 0, PtySize{100, 50, 2000, 1500}},
+                                  {"m=0;", "\r"}},
+                                 {"TERM=xterm-256color"});
+  EXPECT_EQ(run.exit_code, 0);
+  const std::size_t first_end = run.out.find("m=0;");
+  ASSERT_NE(first_end, std::string::npos);
+  const testing::PngPicture before = testing::DecodePng(
+      testing::DecodeKittyImage(run.out.substr(0, run.out.find("\x1b\\", first_end) + 2)));
+  const testing::PngPicture after = testing::DecodePng(testing::DecodeKittyImage(run.out));
+  EXPECT_EQ(before.width, kScreenWidth);
+  EXPECT_EQ(after.width, kScreenWidth * 3);
+  EXPECT_EQ(after.height, kScreenHeight * 4);
+}
+
 TEST_F(PresentersTest, AskedForButUnavailableIsTheLibraryError) {
   struct Case {
     const char* name;

@@ -6,6 +6,7 @@
 #include <pty.h>  // openpty
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,7 +88,7 @@ struct Child::Io {
 };
 
 Child::Child(const std::vector<std::string>& arguments, const std::string& input,
-             const std::vector<std::string>& environment)
+             const std::vector<std::string>& environment, int keep_open_ms)
     : io_(new Io) {
   Command command(arguments, environment);
   int in[2], out[2], err[2];
@@ -104,41 +105,51 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& input
   close(out[1]);
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
-  io_->thread = std::thread([this, input, in_fd = in[1], out_fd = out[0], err_fd = err[0]] {
-    fcntl(in_fd, F_SETFL, O_NONBLOCK);
-    std::size_t sent = 0;
-    bool out_open = true, err_open = true, in_open = !input.empty();
-    if (!in_open) close(in_fd);
-    while (out_open || err_open) {
-      pollfd fds[3] = {{out_open ? out_fd : -1, POLLIN, 0},
-                       {err_open ? err_fd : -1, POLLIN, 0},
-                       {in_open ? in_fd : -1, POLLOUT, 0}};
-      if (poll(fds, 3, 1000) < 0 && errno != EINTR) break;
-      if (fds[0].revents != 0) ReadAvailable(out_fd, io_->result.out, out_open);
-      if (fds[1].revents != 0) ReadAvailable(err_fd, io_->result.err, err_open);
-      if (in_open && fds[2].revents != 0) {
-        const ssize_t n = write(in_fd, input.data() + sent, input.size() - sent);
-        if (n > 0) sent += static_cast<std::size_t>(n);
-        if (n < 0 && errno != EAGAIN && errno != EINTR) sent = input.size();
-        if (sent == input.size()) {
-          close(in_fd);
-          in_open = false;
+  io_->thread =
+      std::thread([this, input, keep_open_ms, in_fd = in[1], out_fd = out[0], err_fd = err[0]] {
+        fcntl(in_fd, F_SETFL, O_NONBLOCK);
+        std::size_t sent = 0;
+        bool out_open = true, err_open = true, in_open = !input.empty() || keep_open_ms > 0;
+        if (!in_open) close(in_fd);
+        auto close_at = Clock::time_point::max();
+        while (out_open || err_open) {
+          pollfd fds[3] = {{out_open ? out_fd : -1, POLLIN, 0},
+                           {err_open ? err_fd : -1, POLLIN, 0},
+                           {in_open ? in_fd : -1, POLLOUT, 0}};
+          if (poll(fds, 3, 1000) < 0 && errno != EINTR) break;
+          if (fds[0].revents != 0) ReadAvailable(out_fd, io_->result.out, out_open);
+          if (fds[1].revents != 0) ReadAvailable(err_fd, io_->result.err, err_open);
+          if (in_open && sent < input.size() && fds[2].revents != 0) {
+            const ssize_t n = write(in_fd, input.data() + sent, input.size() - sent);
+            if (n > 0) sent += static_cast<std::size_t>(n);
+            if (n < 0 && errno != EAGAIN && errno != EINTR) sent = input.size();
+          }
+          if (in_open && sent == input.size()) {
+            if (close_at == Clock::time_point::max()) {
+              close_at = Clock::now() + std::chrono::milliseconds(keep_open_ms);
+            }
+            if (Clock::now() >= close_at) {
+              close(in_fd);
+              in_open = false;
+            }
+          }
+          if (in_open && sent == input.size())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-      }
-    }
-    if (in_open) close(in_fd);
-    close(out_fd);
-    close(err_fd);
-  });
+        if (in_open) close(in_fd);
+        close(out_fd);
+        close(err_fd);
+      });
 }
 
 ProcessResult Child::Wait(int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   int status = 0;
-  while (waitpid(pid_, &status, WNOHANG) != pid_) {
+  rusage usage{};
+  while (wait4(pid_, &status, WNOHANG, &usage) != pid_) {
     if (Clock::now() >= deadline) {
       kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
+      wait4(pid_, &status, 0, &usage);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -146,6 +157,9 @@ ProcessResult Child::Wait(int timeout_ms) {
   pid_ = -1;
   if (io_->thread.joinable()) io_->thread.join();
   io_->result.exit_code = ExitCodeOf(status);
+  io_->result.peak_memory_kb = usage.ru_maxrss;
+  io_->result.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   return io_->result;
 }
 
@@ -160,11 +174,14 @@ ProcessResult RunProgram(const std::vector<std::string>& arguments, const std::s
 }
 
 PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<PtyStep>& steps,
-                   const std::vector<std::string>& environment, int timeout_ms, PtySize pty) {
+                   const std::vector<std::string>& environment, PtyOptions options) {
   Command command(arguments, environment);
   int master = -1, slave = -1;
+  const PtySize& pty = options.size;
   winsize size{pty.rows, pty.columns, pty.width_px, pty.height_px};
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+  int unread[2] = {-1, -1};
+  if (options.stdout_to_closed_pipe && pipe(unread) != 0) throw std::runtime_error("pipe");
   PtyResult result;
   tcgetattr(slave, &result.before);
   const pid_t pid = fork();
@@ -172,13 +189,21 @@ PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<
     close(master);
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
+    dup2(options.stdin_from_null ? open("/dev/null", O_RDONLY) : slave, 0);
+    dup2(options.stdout_to_closed_pipe ? unread[1] : slave, 1);
     dup2(slave, 2);
     if (slave > 2) close(slave);
+    if (options.stdout_to_closed_pipe) {
+      close(unread[0]);
+      close(unread[1]);
+    }
     command.Exec();
   }
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  if (options.stdout_to_closed_pipe) {
+    close(unread[0]);
+    close(unread[1]);
+  }
+  const auto deadline = Clock::now() + std::chrono::milliseconds(options.timeout_ms);
   std::size_t step = 0, seen = 0;
   bool open = true;
   int status = 0;
@@ -186,8 +211,14 @@ PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<
   while (open && Clock::now() < deadline) {
     while (step < steps.size() && result.out.find(steps[step].await, seen) != std::string::npos) {
       seen = result.out.find(steps[step].await, seen) + steps[step].await.size();
-      const std::string& keys = steps[step].keys;
-      if (write(master, keys.data(), keys.size()) < 0) break;
+      const PtyStep& now = steps[step];
+      if (write(master, now.keys.data(), now.keys.size()) < 0) break;
+      if (now.signal != 0) kill(pid, now.signal);
+      if (now.resize) {
+        const winsize resized{now.resize->rows, now.resize->columns, now.resize->width_px,
+                              now.resize->height_px};
+        ioctl(master, TIOCSWINSZ, &resized);
+      }
       ++step;
     }
     pollfd fd{master, POLLIN, 0};

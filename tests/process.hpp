@@ -3,7 +3,9 @@
 
 #include <termios.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fourier::testing {
@@ -14,15 +16,18 @@ std::string ProgramPath();
 struct ProcessResult {
   std::string out;
   std::string err;
-  int exit_code = -1;  // 128 + the signal when a signal ended it
+  int exit_code = -1;       // 128 + the signal when a signal ended it
+  long peak_memory_kb = 0;  // the largest resident set it had
+  double cpu_seconds = 0;   // user and system time it used
 };
 
 // The program running in the background: its standard input is `input`, then closed; its
 // output is collected until it ends.
 class Child {
  public:
+  // With keep_open_ms, standard input stays open that long after the input was written.
   Child(const std::vector<std::string>& arguments, const std::string& input,
-        const std::vector<std::string>& environment = {});
+        const std::vector<std::string>& environment = {}, int keep_open_ms = 0);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -42,11 +47,24 @@ class Child {
 ProcessResult RunProgram(const std::vector<std::string>& arguments, const std::string& input,
                          const std::vector<std::string>& environment = {});
 
+struct PtySize {
+  unsigned short columns = 80, rows = 25;
+  unsigned short width_px = 0, height_px = 0;  // 0: the terminal does not tell
+};
+
 // One step of a terminal session: once the output has shown `await` (since the previous step),
-// type `keys`.
+// type `keys`, then send `signal` (unless 0) and give the terminal the size `resize` (if any).
 struct PtyStep {
+  PtyStep(std::string await_text, std::string keys_typed = {}, int signal_sent = 0,
+          std::optional<PtySize> new_size = std::nullopt)
+      : await(std::move(await_text)),
+        keys(std::move(keys_typed)),
+        signal(signal_sent),
+        resize(new_size) {}
   std::string await;
   std::string keys;
+  int signal;
+  std::optional<PtySize> resize;
 };
 
 struct PtyResult {
@@ -57,15 +75,22 @@ struct PtyResult {
   bool timed_out = false;
 };
 
-struct PtySize {
-  unsigned short columns = 80, rows = 25;
-  unsigned short width_px = 0, height_px = 0;  // 0: the terminal does not tell
+struct PtyOptions {
+  PtySize size;
+  int timeout_ms = 20000;
+  bool stdin_from_null = false;        // standard input from /dev/null instead of the terminal
+  bool stdout_to_closed_pipe = false;  // standard output into a pipe nobody reads
 };
 
 // Runs the program on a new pseudo-terminal and types the steps' keys.
 PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<PtyStep>& steps,
-                   const std::vector<std::string>& environment = {}, int timeout_ms = 20000,
-                   PtySize size = {});
+                   const std::vector<std::string>& environment, PtyOptions options);
+inline PtyResult RunInPty(const std::vector<std::string>& arguments,
+                          const std::vector<PtyStep>& steps,
+                          const std::vector<std::string>& environment = {}, int timeout_ms = 20000,
+                          PtySize size = {}) {
+  return RunInPty(arguments, steps, environment, PtyOptions{size, timeout_ms});
+}
 
 // Whether two terminal settings are the same in every flag and control character.
 bool SameSettings(const termios& a, const termios& b);

@@ -140,5 +140,15 @@ TEST_F(WindowTest, ClosingTheWindowDuringTheRunIsCtrlBreak) {
   EXPECT_FALSE(fs::exists(dir_ / "picture-1.png"));
 }
 
+TEST_F(WindowTest, LosingTheWindowSystemEndsTheRun) {
+  auto program = Start("1\n3\n2");
+  ASSERT_TRUE(WaitFor("0"));
+  ASSERT_TRUE(xvfb_.FindWindow("fourier").has_value());
+  xvfb_.Stop();
+  const ProcessResult run = program->Wait(10000);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(fs::exists(dir_ / "picture-1.png"));
+}
+
 }  // namespace
 }  // namespace fourier

@@ -37,11 +37,12 @@ class Xvfb {
     if (n > 0) name_ = ":" + std::string(number, number + n - (number[n - 1] == '\n'));
     if (!name_.empty()) display_ = XOpenDisplay(name_.c_str());
   }
-  ~Xvfb() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-    Stop();
-  }
+  ~Xvfb() { Stop(); }
   void Stop() {
+    if (display_ != nullptr) {
+      XCloseDisplay(display_);
+      display_ = nullptr;
+    }
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);

@@ -1,0 +1,65 @@
+// Every way out of the program leaves the terminal as it found it, with the documented code.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "process.hpp"
+
+namespace fourier {
+namespace {
+
+using testing::PtyOptions;
+using testing::PtyResult;
+using testing::PtyStep;
+using testing::RunInPty;
+using testing::SameSettings;
+
+const std::string kAskInterval = "Введите число l. ";
+const std::string kAskHarmonics = "от 1 до 100 . ";
+const std::string kAskDisplay = "любую клавишу. ";
+
+struct ExitPath {
+  const char* name;
+  std::vector<PtyStep> steps;
+  int code;
+  PtyOptions options = {};
+};
+
+TEST(ExitPaths, EveryWayOutRestoresTheTerminal) {
+  PtyOptions no_input;
+  no_input.stdin_from_null = true;
+  PtyOptions closed_output;
+  closed_output.stdout_to_closed_pipe = true;
+  const std::vector<ExitPath> paths = {
+      {"normal end", {{kAskInterval, "1\r"}, {kAskHarmonics, "2\r"}, {kAskDisplay, "q"}}, 0},
+      {"mode 1 end", {{kAskInterval, "1\r"}, {kAskHarmonics, "2\r"}, {kAskDisplay, "1"}}, 0},
+      {"mode 2 end", {{kAskInterval, "1\r"}, {kAskHarmonics, "1\r"}, {kAskDisplay, "2\r\r"}}, 0},
+      {"error 106", {{kAskInterval, "1,5\r"}}, 106},
+      {"error 205", {{kAskInterval, "2e38\r"}}, 205},
+      {"error 207", {{kAskInterval, "1e38\r"}}, 207},
+      {"end of input", {}, 3, no_input},
+      {"ctrl-c at a prompt", {{kAskInterval, "\x03"}}, 255},
+      {"ctrl-c during the wait of mode 2",
+       {{kAskInterval, "1\r"}, {kAskHarmonics, "1\r"}, {kAskDisplay, "2"}, {"\x1b[2J", "\x03"}},
+       255},
+      {"SIGTERM", {{kAskInterval, "", SIGTERM}}, 128 + SIGTERM},
+      {"SIGHUP", {{kAskHarmonics, "", SIGHUP}}, 128 + SIGHUP},
+      {"standard output closed before the first prompt", {}, 141, closed_output},
+  };
+  for (const ExitPath& path : paths) {
+    const std::vector<std::string> environment = {"TERM=xterm-256color",
+                                                  "DISPLAY=", "WAYLAND_DISPLAY="};
+    std::vector<PtyStep> steps = path.steps;
+    if (path.code == 128 + SIGHUP) steps.insert(steps.begin(), {kAskInterval, "1\r"});
+    const PtyResult run = RunInPty({}, steps, environment, path.options);
+    EXPECT_FALSE(run.timed_out) << path.name;
+    EXPECT_EQ(run.exit_code, path.code) << path.name;
+    EXPECT_TRUE(SameSettings(run.before, run.after)) << path.name;
+    EXPECT_EQ(run.out.find("\x1b[?25l"), std::string::npos) << path.name << ": cursor hidden";
+  }
+}
+
+}  // namespace
+}  // namespace fourier
