@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers.hpp"
 #include "process.hpp"
 
 namespace fourier {
@@ -16,9 +17,9 @@ using testing::PtyStep;
 using testing::RunInPty;
 using testing::SameSettings;
 
-const std::string kAskInterval = "Введите число l. ";
-const std::string kAskHarmonics = "от 1 до 100 . ";
-const std::string kAskDisplay = "любую клавишу. ";
+const std::string& kAskInterval = testing::kIntervalPromptEnd;
+const std::string& kAskHarmonics = testing::kHarmonicsPromptEnd;
+const std::string& kAskDisplay = testing::kDisplayPromptEnd;
 
 struct ExitPath {
   const char* name;

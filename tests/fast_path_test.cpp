@@ -11,6 +11,7 @@
 #include "platform/numbers.hpp"
 #include "plot/curves.hpp"
 #include "plot/plot.hpp"
+#include "series_fixture.hpp"
 
 namespace fourier {
 namespace {
@@ -30,18 +31,9 @@ std::string Name(const Case& c) {
   return "l = " + std::to_string(static_cast<double>(c.l)) + ", n = " + std::to_string(c.n);
 }
 
-// The setup as the dialogue fills it, with the coefficients by the given trigonometry.
 template <typename TrigT>
 SeriesSetup Filled(const Case& c) {
-  SeriesSetup setup;
-  SetUpGrid(setup, Real::Store(c.l));
-  setup.n = c.n;
-  setup.a[0] = CoefficientWith<TrigT>(setup, kCosine, 0);
-  for (std::int16_t k = 1; k <= c.n; ++k) {
-    setup.a[k] = CoefficientWith<TrigT>(setup, kCosine, k);
-    setup.b[k] = CoefficientWith<TrigT>(setup, kSine, k);
-  }
-  return setup;
+  return testing::FilledSetup<TrigT>(c.l, c.n);
 }
 
 TEST(FastPath, CoefficientsInPairsAndInParallelAreTheSameBits) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "helpers.hpp"
 #include "platform/screen.hpp"
 #include "png_reader.hpp"
 #include "process.hpp"
@@ -18,16 +19,9 @@ using testing::ReadPng;
 using testing::RunProgram;
 namespace fs = std::filesystem;
 
-class PicturesTest : public ::testing::Test {
+class PicturesTest : public testing::TempDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "fourier-pictures-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string File(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
 };
 
 TEST_F(PicturesTest, OneByOneSavesEveryOrderUntilTheInputEnds) {

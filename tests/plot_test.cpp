@@ -9,6 +9,7 @@
 #include "console_fakes.hpp"
 #include "platform/graphics.hpp"
 #include "plot/plot.hpp"
+#include "series_fixture.hpp"
 
 namespace fourier {
 namespace {
@@ -45,13 +46,7 @@ struct Rig {
   explicit Rig(Extended l, std::int16_t n = 0, const std::string& keys_typed = "")
       : keys(keys_typed), console(keys, text, clock), graphics(console) {
     graphics.AddObserver(recorder);
-    SetUpGrid(setup, Real::Store(l));
-    setup.n = n;
-    setup.a[0] = Coefficient(setup, kCosine, 0);
-    for (std::int16_t i = 1; i <= n; ++i) {
-      setup.a[i] = Coefficient(setup, kCosine, i);
-      setup.b[i] = Coefficient(setup, kSine, i);
-    }
+    setup = testing::FilledSetup(l, n);
   }
   Pixels Now() const {
     return {graphics.screen().pixels().begin(), graphics.screen().pixels().end()};

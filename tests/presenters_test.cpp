@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "helpers.hpp"
 #include "platform/screen.hpp"
 #include "png_reader.hpp"
 #include "process.hpp"
@@ -20,23 +21,13 @@ using testing::RunInPty;
 using testing::RunProgram;
 namespace fs = std::filesystem;
 
-const std::string kAskInterval = "Введите число l. ";
-const std::string kAskHarmonics = "от 1 до 100 . ";
-const std::string kAskDisplay = "любую клавишу. ";
+const std::string& kAskInterval = testing::kIntervalPromptEnd;
+const std::string& kAskHarmonics = testing::kHarmonicsPromptEnd;
+const std::string& kAskDisplay = testing::kDisplayPromptEnd;
 const std::string kBgiError = "BGI Error: Graphics not initialized (use InitGraph)\n";
 
-class PresentersTest : public ::testing::Test {
+class PresentersTest : public testing::TempDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "fourier-presenters-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Saved(const std::string& name) const {
-    return (dir_ / ("picture-" + name + ".png")).string();
-  }
-
   // Mode 1 for l = 1, n = 3 on a pseudo-terminal with the protocol forced.
   PtyResult ShowAllAtOnce(const std::string& protocol, PtySize size = {}) {
     return RunInPty({"--display=terminal", "--terminal-graphics=" + protocol,
@@ -44,7 +35,6 @@ class PresentersTest : public ::testing::Test {
                     {{kAskInterval, "1\r"}, {kAskHarmonics, "3\r"}, {kAskDisplay, "1"}},
                     {"TERM=xterm-256color"}, 20000, size);
   }
-  fs::path dir_;
 };
 
 TEST_F(PresentersTest, KittyShowsExactlyThePixelsOfThePicture) {

@@ -5,19 +5,13 @@
 
 #include <cmath>
 
+#include "series_fixture.hpp"
+
 namespace fourier {
 namespace {
 
 SeriesSetup Computed(Extended l, std::int16_t n = 0) {
-  SeriesSetup setup;
-  SetUpGrid(setup, Real::Store(l));
-  setup.n = n;
-  setup.a[0] = Coefficient(setup, kCosine, 0);
-  for (std::int16_t i = 1; i <= n; ++i) {
-    setup.a[i] = Coefficient(setup, kCosine, i);
-    setup.b[i] = Coefficient(setup, kSine, i);
-  }
-  return setup;
+  return testing::FilledSetup(l, n);
 }
 
 TEST(Grid, StepCountFollowsTheInterval) {

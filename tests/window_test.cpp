@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "helpers.hpp"
 #include "platform/screen.hpp"
 #include "png_reader.hpp"
 #include "process.hpp"
@@ -19,15 +20,12 @@ using testing::ProcessResult;
 using testing::Xvfb;
 namespace fs = std::filesystem;
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public testing::TempDirTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(xvfb_.running()) << "Xvfb did not start";
-    std::string pattern = (fs::temp_directory_path() / "fourier-window-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    TempDirTest::SetUp();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::unique_ptr<Child> Start(const std::string& input) {
     return std::make_unique<Child>(
@@ -48,7 +46,6 @@ class WindowTest : public ::testing::Test {
   }
 
   Xvfb xvfb_;
-  fs::path dir_;
 };
 
 // How many window pixels differ from the saved picture shown 4:3 (a row of tolerance for the
