@@ -2,10 +2,9 @@
 #include "platform/terminal.hpp"
 
 #include <signal.h>  // sigaction
-#include <unistd.h>  // isatty, write
+#include <unistd.h>  // isatty
 
 #include <cstdlib>  // std::atexit
-#include <cstring>  // std::strlen
 
 #include "platform/console.hpp"
 
@@ -15,10 +14,8 @@ namespace {
 // State shared with the signal handlers: written before they are installed.
 struct SavedTerminal {
   int input_fd = -1;
-  int output_fd = -1;
   termios settings{};
   volatile sig_atomic_t raw = 0;
-  const char* volatile restore_text = nullptr;
 };
 SavedTerminal g_saved;
 
@@ -60,16 +57,11 @@ void RestoreTerminal() {
     tcsetattr(g_saved.input_fd, TCSANOW, &g_saved.settings);
     g_saved.raw = 0;
   }
-  if (const char* text = g_saved.restore_text) {
-    g_saved.restore_text = nullptr;
-    [[maybe_unused]] const ssize_t ignored = write(g_saved.output_fd, text, std::strlen(text));
-  }
 }
 
 TerminalSession::TerminalSession(int input_fd, int output_fd)
     : input_is_terminal_(isatty(input_fd) == 1), output_is_terminal_(isatty(output_fd) == 1) {
   g_saved.input_fd = input_fd;
-  g_saved.output_fd = output_fd;
   Install(SIGINT, OnInterrupt);
   Install(SIGWINCH, OnResize);
   for (const int fatal : {SIGTERM, SIGHUP, SIGQUIT}) Install(fatal, OnFatalSignal);
@@ -92,8 +84,5 @@ bool TakeResizeSignal() {
   return resized;
 }
 
-void TerminalSession::SetRestoreText(const char* text) {
-  g_saved.restore_text = text;
-}
 
 }  // namespace fourier

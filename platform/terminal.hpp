@@ -20,10 +20,6 @@ class TerminalSession {
   bool input_is_terminal() const { return input_is_terminal_; }
   bool output_is_terminal() const { return output_is_terminal_; }
 
-  // Writes a text to the terminal when the program ends (for example "show the cursor"),
-  // on every way out. The text must outlive the session.
-  static void SetRestoreText(const char* text);
-
  private:
   bool input_is_terminal_;
   bool output_is_terminal_;

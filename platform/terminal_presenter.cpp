@@ -133,7 +133,6 @@ void TerminalPresenter::Show(const Screen& screen) {
   out += Encode(screen, rows);
   out += "\x1b[" + std::to_string(rows + 1) + ";1H";
   terminal_.WriteRaw(out);
-  rows_used_ = rows;
   shown_current_ = true;
 }
 

@@ -51,7 +51,6 @@ class TerminalPresenter : public PictureObserver {
   bool is_terminal_;
   TerminalAbilities abilities_;
   bool shown_current_ = false;  // the screen as it is now has been shown
-  int rows_used_ = 0;
 };
 
 }  // namespace fourier
