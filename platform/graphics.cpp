@@ -6,6 +6,7 @@
 namespace fourier {
 
 void ScreenTextDisplay::Clear() {
+  changed_ = true;
   for (int row = 0; row < kConsoleRows; ++row) {
     for (int column = 0; column < kConsoleColumns; ++column) {
       screen_.PutCell(column, row, ' ', colour_);
@@ -23,6 +24,7 @@ void ScreenTextDisplay::NewLine() {
 }
 
 void ScreenTextDisplay::Write(std::string_view cp866) {
+  changed_ |= !cp866.empty();
   for (const char c : cp866) {
     if (c == '\n') {
       NewLine();
@@ -61,6 +63,7 @@ void Graphics::InitGraph(int driver, int mode, std::string_view /*driver_path*/)
   screen_.Reset();
   console_.SetDisplay(cells_);
   cells_.Home();
+  cells_.TakeChanged();
   for (PictureObserver* observer : observers_) observer->ModeSet(screen_);
 }
 
@@ -95,6 +98,10 @@ void Graphics::PictureFinished(std::string_view name) {
 
 void Graphics::EndOfRun() {
   if (state_ != State::kGraphics) return;
+  // What was written last without an echo (the "^C" of a Ctrl-Break) is shown too.
+  if (cells_.TakeChanged()) {
+    for (PictureObserver* observer : observers_) observer->Changed(screen_);
+  }
   for (PictureObserver* observer : observers_) observer->RunEnded(screen_);
 }
 
@@ -105,6 +112,7 @@ void Graphics::BeforeWait() {
 
 void Graphics::AfterEcho() {
   if (state_ != State::kGraphics) return;
+  cells_.TakeChanged();
   for (PictureObserver* observer : observers_) observer->Changed(screen_);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>  // std::exchange
 #include <vector>
 
 #include "platform/console.hpp"
@@ -41,10 +42,13 @@ class ScreenTextDisplay : public TextDisplay {
   void Clear() override;
   void Write(std::string_view cp866) override;
   void Flush() override {}
+  // Whether anything was written since the last call.
+  bool TakeChanged() { return std::exchange(changed_, false); }
 
  private:
   void NewLine();
 
+  bool changed_ = false;
   Screen& screen_;
   int column_ = 0;
   int row_ = 0;

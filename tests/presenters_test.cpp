@@ -100,6 +100,23 @@ TEST_F(PresentersTest, OneByOneShowsEachPictureAndEachEchoInPlace) {
   EXPECT_TRUE(testing::SameSettings(run.before, run.after));
 }
 
+TEST_F(PresentersTest, CtrlBreakDuringTheWaitIsShownOnThePicture) {
+  const PtyResult run = RunInPty(
+      {"--display=terminal", "--terminal-graphics=kitty"},
+      {{kAskInterval, "1\r"}, {kAskHarmonics, "1\r"}, {kAskDisplay, "2"}, {"m=0;", "\x03"}},
+      {"TERM=xterm-256color"});
+  EXPECT_EQ(run.exit_code, 255);
+  const testing::PngPicture last = testing::DecodePng(testing::DecodeKittyImage(run.out));
+  ASSERT_EQ(last.width, kScreenWidth);
+  for (const int cell : {0, 1}) {  // "^C" in the first two 8x14 cells, in light grey
+    int grey = 0;
+    for (int y = 0; y < 14; ++y) {
+      for (int x = cell * 8; x < cell * 8 + 8; ++x) grey += last.At(x, y) == kLightGray;
+    }
+    EXPECT_GT(grey, 0) << cell;
+  }
+}
+
 TEST_F(PresentersTest, ResizedTerminalGetsThePictureAgainAtItsNewSize) {
   const PtyResult run = RunInPty({"--display=terminal", "--terminal-graphics=kitty"},
                                  {{kAskInterval, "1\r"},
