@@ -74,6 +74,25 @@ std::vector<std::uint8_t> ShrinkKeepingLines(std::span<const std::uint8_t> indic
   return shrunk;
 }
 
+// Thickens the curves by one pixel on each side, so that a cell's symbol covers them well
+// enough to take their colour rather than a dull mix of it with black.
+void ThickenCurves(std::vector<std::uint8_t>& pixels, int width, int height) {
+  const std::vector<std::uint8_t> original = pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (original[static_cast<std::size_t>(y) * width + x] != kYellow) continue;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx >= 0 && nx < width && ny >= 0 && ny < height) {
+            pixels[static_cast<std::size_t>(ny) * width + nx] = kYellow;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 ScaledPicture ScalePicture(std::span<const std::uint8_t> indices, int width, int height,
@@ -189,8 +208,9 @@ std::string EncodeSymbols(std::span<const std::uint8_t> indices, int width, int 
   // libchafa matches each cell against symbols of 8x8 pixels: given exactly that many, it
   // needs no scaling of its own, which would fade the thin lines.
   constexpr int kCellPixels = 8;
-  const std::vector<std::uint8_t> shrunk =
+  std::vector<std::uint8_t> shrunk =
       ShrinkKeepingLines(indices, width, height, columns * kCellPixels, rows * kCellPixels);
+  ThickenCurves(shrunk, columns * kCellPixels, rows * kCellPixels);
   width = columns * kCellPixels;
   height = rows * kCellPixels;
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
