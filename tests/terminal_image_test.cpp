@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/screen.hpp"
+#include "platform/terminal_presenter.hpp"
 #include "png_reader.hpp"
 #include "terminal_decode.hpp"
 
@@ -125,6 +129,61 @@ TEST(EncodeSymbols, FillsTheCellsAndKeepsTheCurvesColour) {
   for (const char c : text) lines += c == '\n';
   EXPECT_EQ(lines, 10);
   EXPECT_NE(text.find("38;2;255;255;85"), std::string::npos) << "a thin yellow line stays yellow";
+}
+
+}  // namespace
+}  // namespace fourier
+
+namespace fourier {
+namespace {
+
+// Sets the variables for the life of the object, and puts the old values back.
+class Environment {
+ public:
+  explicit Environment(std::vector<std::pair<std::string, std::string>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name.c_str());
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+  ~Environment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(DetectTerminal, ProtocolFromTheTerminalsVariablesUnlessForced) {
+  struct Case {
+    const char* term;
+    const char* program;
+    std::optional<TerminalProtocol> forced;
+    TerminalProtocol protocol;
+  };
+  const Case cases[] = {
+      {"xterm-kitty", "", std::nullopt, TerminalProtocol::kKitty},
+      {"foot", "", std::nullopt, TerminalProtocol::kSixel},
+      {"xterm-256color", "iTerm.app", std::nullopt, TerminalProtocol::kIterm2},
+      {"xterm-256color", "", std::nullopt, TerminalProtocol::kSymbols},
+      {"linux", "", std::nullopt, TerminalProtocol::kSymbols},
+      {"xterm-kitty", "", TerminalProtocol::kSixel, TerminalProtocol::kSixel},
+      {"linux", "", TerminalProtocol::kKitty, TerminalProtocol::kKitty},
+  };
+  for (const Case& c : cases) {
+    const Environment environment({{"TERM", c.term},
+                                   {"TERM_PROGRAM", c.program},
+                                   {"COLORTERM", ""},
+                                   {"KITTY_WINDOW_ID", ""}});
+    EXPECT_EQ(DetectTerminal(c.forced).protocol, c.protocol) << c.term << " " << c.program;
+  }
 }
 
 }  // namespace
