@@ -23,7 +23,10 @@ bool Readable(int fd, int timeout_ms) {
 }  // namespace
 
 FdKeySource::FdKeySource(int fd, bool is_terminal, const Codeset& codeset)
-    : fd_(fd), is_terminal_(is_terminal), decoder_(codeset), text_decoder_(codeset) {}
+    : fd_(fd),
+      is_terminal_(is_terminal),
+      decoder_(codeset),
+      text_decoder_(codeset, KeyDecoder::Bytes::kUtf8) {}
 
 void FdKeySource::InjectText(std::string_view utf8) {
   for (const char c : utf8) text_decoder_.Feed(static_cast<unsigned char>(c));

@@ -26,7 +26,7 @@ void KeyDecoder::Feed(unsigned char byte) {
     keys_.push_back(Key::Char(keycode::kEnter));
   } else if (byte == keycode::kEsc) {
     sequence_.assign(1, '\x1b');
-  } else if (byte < 0x80 || !codeset_.terminal_is_utf8()) {
+  } else if (byte < 0x80 || !utf8_) {
     EmitCharacter(codeset_.UnicodeOfTerminalByte(byte));
   } else {
     FeedUtf8(byte);

@@ -45,7 +45,10 @@ inline constexpr unsigned char kDelete = 0x7F;  // sent by the Backspace key of 
 // A lone ESC stays pending until the next byte shows what it was, or Flush() says none comes.
 class KeyDecoder {
  public:
-  explicit KeyDecoder(const Codeset& codeset) : codeset_(codeset) {}
+  // The bytes come in the terminal's codeset, or always in UTF-8 (the text of a window).
+  enum class Bytes { kTerminalCodeset, kUtf8 };
+  explicit KeyDecoder(const Codeset& codeset, Bytes bytes = Bytes::kTerminalCodeset)
+      : codeset_(codeset), utf8_(bytes == Bytes::kUtf8 || codeset.terminal_is_utf8()) {}
 
   void Feed(unsigned char byte);
   // No more bytes come for now (a pause on a terminal) or ever (end of input): whatever is
@@ -63,6 +66,7 @@ class KeyDecoder {
   void EmitCharacter(char32_t code_point);
 
   const Codeset& codeset_;
+  bool utf8_;
   std::deque<Key> keys_;
   std::string sequence_;  // an escape sequence or a UTF-8 character under way
   int utf8_left_ = 0;

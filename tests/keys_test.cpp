@@ -75,6 +75,12 @@ TEST(KeyDecoder, SingleByteCodesetOfTheTerminal) {
                    "1",
                    "KOI8-R"),
             (std::vector<Key>{C(0x86), C('1')}));
+  // A window's text is UTF-8 whatever the terminal's codeset.
+  const Codeset koi8("KOI8-R");
+  KeyDecoder window_text(koi8, KeyDecoder::Bytes::kUtf8);
+  for (const char b : std::string("Ж1")) window_text.Feed(static_cast<unsigned char>(b));
+  EXPECT_EQ(*window_text.Take(), C(0x86));
+  EXPECT_EQ(*window_text.Take(), C('1'));
 }
 
 }  // namespace
