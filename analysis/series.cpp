@@ -51,12 +51,14 @@ void AddHarmonicTerms(const SeriesSetup& setup, std::int16_t k, std::int32_t fro
                       Extended f, HarmonicPair& pair) {
   const Extended l = setup.l.value();
   const Extended f_times_h = f * setup.h.value();
+  Real a = pair.a, b = pair.b;  // locals the compiler can keep in registers
   for (std::int32_t i = from; i <= to; ++i) {
     const Extended x = GridPoint(setup, i);  // the angle takes the unrounded point
     const SineCosine t = TrigT::Of(((k * kPi) * x) / l);
-    pair.a = AddTerm(pair.a, f_times_h, t.cos, l);
-    pair.b = AddTerm(pair.b, f_times_h, t.sin, l);
+    a = AddTerm(a, f_times_h, t.cos, l);
+    b = AddTerm(b, f_times_h, t.sin, l);
   }
+  pair = {a, b};
 }
 
 }  // namespace
