@@ -47,14 +47,19 @@ inline bool ReadPngFrom(std::FILE* file, PngPicture& picture) {
   return true;
 }
 
+// Reads a picture from an opened file (closed afterwards); an empty picture on any failure.
+template <typename Picture, typename Reader>
+Picture ReadClosing(std::FILE* file, Reader reader) {
+  Picture picture;
+  if (file == nullptr) return picture;
+  const bool read = reader(file, picture);
+  std::fclose(file);
+  return read ? picture : Picture{};
+}
+
 // An empty picture (width 0) when the file is missing or is not an 8-bit palette PNG.
 inline PngPicture ReadPng(const std::string& path) {
-  PngPicture picture;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return picture;
-  const bool read = ReadPngFrom(file, picture);
-  std::fclose(file);
-  return read ? picture : PngPicture{};
+  return ReadClosing<PngPicture>(std::fopen(path.c_str(), "rb"), ReadPngFrom);
 }
 
 // Any PNG as 8-bit RGB, three bytes a pixel; width 0 when it cannot be read.
@@ -92,22 +97,13 @@ inline bool ReadRgbFrom(std::FILE* file, RgbPicture& picture) {
 }
 
 inline RgbPicture ReadRgbPng(const std::string& path) {
-  RgbPicture picture;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return picture;
-  const bool read = ReadRgbFrom(file, picture);
-  std::fclose(file);
-  return read ? picture : RgbPicture{};
+  return ReadClosing<RgbPicture>(std::fopen(path.c_str(), "rb"), ReadRgbFrom);
 }
 
 // A palette PNG held in memory.
 inline PngPicture DecodePng(const std::string& bytes) {
-  PngPicture picture;
-  std::FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-  if (file == nullptr) return picture;
-  const bool read = ReadPngFrom(file, picture);
-  std::fclose(file);
-  return read ? picture : PngPicture{};
+  return ReadClosing<PngPicture>(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"),
+                                 ReadPngFrom);
 }
 
 }  // namespace fourier::testing

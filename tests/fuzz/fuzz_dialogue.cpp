@@ -3,22 +3,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "../console_fakes.hpp"
 #include "console/dialogue.hpp"
+#include "fuzz/fuzz_support.hpp"
 #include "platform/graphics.hpp"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-struct Quiet : fourier::RunErrorSink {
-  void WriteRunErrorReport(std::string_view) override {}
-};
 
 // Larger grids are the same code with more steps, and only slow the search down.
 constexpr std::int32_t kLargestGrid = 2000;
@@ -32,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::FakeClock clock;
   Console console(keys, text, clock);
   Graphics graphics(console);
-  Quiet quiet;
+  fuzz::QuietReports quiet;
   RunErrorSink* previous = SetRunErrorSink(&quiet);
   int code = 0;
   try {
@@ -42,13 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       AskHarmonics(console, setup);
       ListSeries(console, setup);
       ShowGraphs(AskDisplay(console), setup, graphics, console);
-      Check(setup.n <= kMaxOrder);
+      fuzz::Check(setup.n <= kMaxOrder);
     }
   } catch (const ProgramExit& exit) {
     code = exit.code;
   }
   SetRunErrorSink(previous);
-  Check(code == 0 || code == 106 || code == 205 || code == 207 || code == kExitEndOfInput ||
-        code == kExitCtrlBreak);
+  fuzz::Check(code == 0 || code == 106 || code == 205 || code == 207 || code == kExitEndOfInput ||
+              code == kExitCtrlBreak);
   return 0;
 }

@@ -1,24 +1,21 @@
 // Fuzz target: bytes into keys. The keys must not depend on how the bytes arrive.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
+#include "fuzz/fuzz_support.hpp"
 #include "platform/keys.hpp"
 
 namespace {
 
 using fourier::Codeset;
+using fourier::fuzz::Check;
 using fourier::Key;
 using fourier::KeyDecoder;
 
 std::vector<Key> Drain(KeyDecoder& decoder, std::vector<Key> keys = {}) {
   while (const auto key = decoder.Take()) keys.push_back(*key);
   return keys;
-}
-
-void Check(bool condition) {
-  if (!condition) std::abort();
 }
 
 }  // namespace

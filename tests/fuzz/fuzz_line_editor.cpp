@@ -2,17 +2,13 @@
 // after the editing is the line read.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "../console_fakes.hpp"
+#include "fuzz/fuzz_support.hpp"
 #include "platform/console.hpp"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 std::string TrimRight(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
@@ -32,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t first_row = screen.Rows().size() - 1;
       const std::optional<std::string> line = console.ReadLine();
       if (!line) break;
-      Check(line->size() <= kMaxLineLength);
-      for (const char c : *line) Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+      fuzz::Check(line->size() <= kMaxLineLength);
+      for (const char c : *line) fuzz::Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
       // The rows the line took, joined: each row holds 80 characters but the last.
       const std::vector<std::string> rows = screen.Rows();
       std::string shown;
@@ -42,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (r + 2 < rows.size()) row.resize(kConsoleColumns, ' ');
         shown += row;
       }
-      Check(TrimRight(shown) == TrimRight(*line));
-      Check(rows.back().empty());  // the line end moved to a fresh row
+      fuzz::Check(TrimRight(shown) == TrimRight(*line));
+      fuzz::Check(rows.back().empty());  // the line end moved to a fresh row
     }
   } catch (const ProgramExit& exit) {
-    Check(exit.code == kExitCtrlBreak);  // a Ctrl-C among the keys
+    fuzz::Check(exit.code == kExitCtrlBreak);  // a Ctrl-C among the keys
   }
   return 0;
 }

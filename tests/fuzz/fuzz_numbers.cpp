@@ -3,31 +3,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "analysis/real.hpp"
+#include "fuzz/fuzz_support.hpp"
 #include "platform/numbers.hpp"
 
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-struct Quiet : fourier::RunErrorSink {
-  void WriteRunErrorReport(std::string_view) override {}
-};
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace fourier;
-  static Quiet quiet;
+  static fuzz::QuietReports quiet;
   SetRunErrorSink(&quiet);
   const std::string line(reinterpret_cast<const char*>(data), size);
   const std::string_view token = FirstToken(line);
-  for (const char c : token) Check(static_cast<unsigned char>(c) > ' ');
+  for (const char c : token) fuzz::Check(static_cast<unsigned char>(c) > ' ');
 
   if (const std::optional<long double> real = ParseReal(token)) {
     try {
@@ -35,19 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       char text[64];
       std::snprintf(text, sizeof text, "%.25Le", stored.value());
       const std::optional<long double> again = ParseReal(text);
-      Check(again.has_value());
-      Check(Real::Store(*again) == stored);
+      fuzz::Check(again.has_value());
+      fuzz::Check(Real::Store(*again) == stored);
       const std::string formatted = FormatReal(stored.value(), 7, 2);
-      Check(formatted.size() >= 7 && formatted[formatted.size() - 3] == '.');
+      fuzz::Check(formatted.size() >= 7 && formatted[formatted.size() - 3] == '.');
     } catch (const ProgramExit& exit) {
-      Check(exit.code == 205);  // beyond the Real range
+      fuzz::Check(exit.code == 205);  // beyond the Real range
     }
   }
   if (const std::optional<std::int32_t> integer = ParseInteger(token)) {
-    Check(ParseInteger(std::to_string(*integer)) == integer);
+    fuzz::Check(ParseInteger(std::to_string(*integer)) == integer);
     if (token.find('$') == std::string_view::npos) {
       const std::optional<long double> as_real = ParseReal(token);
-      Check(as_real.has_value() && *as_real == static_cast<long double>(*integer));
+      fuzz::Check(as_real.has_value() && *as_real == static_cast<long double>(*integer));
     }
   }
   return 0;
