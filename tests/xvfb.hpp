@@ -18,26 +18,20 @@ namespace fourier::testing {
 
 class Xvfb {
  public:
-  // Starts Xvfb on a free display number of its own choosing.
+  // Starts Xvfb on a free display number of its own choosing. Servers started at the same
+  // moment by tests in parallel can pick the same number, and all but one then fail: so it tries
+  // again a few times.
   explicit Xvfb(const std::string& screen = "1400x1000x24") {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
+    for (int attempt = 0; attempt < 5 && display_ == nullptr; ++attempt) {
+      Stop();
+      Start(screen);
+      if (display_ == nullptr) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + 150 * attempt));
+      }
     }
-    close(fds[1]);
-    char number[16] = {};
-    const ssize_t n = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    if (n > 0) name_ = ":" + std::string(number, number + n - (number[n - 1] == '\n'));
-    if (!name_.empty()) display_ = XOpenDisplay(name_.c_str());
   }
   ~Xvfb() { Stop(); }
+
   void Stop() {
     if (display_ != nullptr) {
       XCloseDisplay(display_);
@@ -121,6 +115,26 @@ class Xvfb {
   }
 
  private:
+  void Start(const std::string& screen) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char number[16] = {};
+    const ssize_t n = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    name_.clear();
+    if (n > 0) name_ = ":" + std::string(number, number + n - (number[n - 1] == '\n'));
+    if (!name_.empty()) display_ = XOpenDisplay(name_.c_str());
+  }
+
   pid_t pid_ = -1;
   std::string name_;
   Display* display_ = nullptr;
