@@ -14,6 +14,7 @@ namespace {
 constexpr int kEscapePauseMs = 50;            // how long a terminal takes to send a whole sequence
 constexpr std::size_t kReadAheadKeys = 4096;  // keys kept before they are asked for
 constexpr int kPumpIntervalMs = 10;           // how often a joined source is looked at
+constexpr int kLookAroundMs = 200;            // how long a wait goes without a look around
 
 bool Readable(int fd, int timeout_ms) {
   pollfd watched{fd, POLLIN, 0};
@@ -46,19 +47,16 @@ bool FdKeySource::ByteArrivesSoon() {
   return Readable(fd_, kEscapePauseMs);
 }
 
-// Waits until the input has bytes (or ends); false when a signal interrupted the wait. Throws
+// Waits until the input has bytes (or ends); false when a signal interrupted the wait, and now
+// and then without one, so that a signal that came just before the wait is looked at too. Throws
 // OutputClosed when the watched output goes away meanwhile: nobody would see what comes next.
 bool FdKeySource::WaitForInput() {
   pollfd watched[2] = {{fd_, POLLIN, 0}, {output_fd_, 0, 0}};
   const nfds_t count = output_fd_ >= 0 ? 2 : 1;
-  for (;;) {
-    if (poll(watched, count, -1) < 0) {
-      if (errno == EINTR) return false;
-      return true;  // let read() tell what is wrong
-    }
-    if (count == 2 && (watched[1].revents & (POLLERR | POLLHUP | POLLNVAL))) throw OutputClosed{};
-    if (watched[0].revents != 0) return true;
-  }
+  const int ready = poll(watched, count, kLookAroundMs);
+  if (ready < 0) return errno != EINTR;  // anything but a signal: let read() tell what is wrong
+  if (count == 2 && (watched[1].revents & (POLLERR | POLLHUP | POLLNVAL))) throw OutputClosed{};
+  return watched[0].revents != 0;
 }
 
 bool FdKeySource::Fill(Wait wait) {
