@@ -51,6 +51,7 @@ std::optional<Key> KeyOfKeyDown(const SDL_KeyboardEvent& event) {
 WindowPresenter::WindowPresenter(FdKeySource& keys) : keys_(keys) {}
 
 WindowPresenter::~WindowPresenter() {
+  keys_.SetPump(nullptr);
   Close();
   if (video_started_) SDL_Quit();
 }
