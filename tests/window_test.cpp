@@ -44,6 +44,11 @@ class WindowTest : public testing::TempDirTest {
     }
     return false;
   }
+  // The program's window once its first picture is there.
+  std::optional<Window> FirstPictureWindow() {
+    if (!WaitFor("0")) return std::nullopt;
+    return xvfb_.FindWindow("fourier");
+  }
 
   Xvfb xvfb_;
 };
@@ -72,8 +77,7 @@ int Differences(const std::vector<std::uint8_t>& rgb, int width, int height,
 
 TEST_F(WindowTest, ShowsThePicturesAdvancesWithEnterAndStaysUntilClosed) {
   auto program = Start("1\n2\n2");
-  ASSERT_TRUE(WaitFor("0"));
-  const std::optional<Window> window = xvfb_.FindWindow("fourier");
+  const std::optional<Window> window = FirstPictureWindow();
   ASSERT_TRUE(window.has_value());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int width = 0, height = 0;
@@ -97,8 +101,7 @@ TEST_F(WindowTest, ShowsThePicturesAdvancesWithEnterAndStaysUntilClosed) {
 
 TEST_F(WindowTest, KeysTypedInTheWindowReachTheConsole) {
   auto program = Start("1\n0\n2");
-  ASSERT_TRUE(WaitFor("0"));
-  const std::optional<Window> window = xvfb_.FindWindow("fourier");
+  const std::optional<Window> window = FirstPictureWindow();
   ASSERT_TRUE(window.has_value());
   ASSERT_TRUE(xvfb_.Type(*window, "type x"));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -128,8 +131,7 @@ TEST_F(WindowTest, KeysTypedInTheWindowReachTheConsole) {
 
 TEST_F(WindowTest, ClosingTheWindowDuringTheRunIsCtrlBreak) {
   auto program = Start("1\n3\n2");
-  ASSERT_TRUE(WaitFor("0"));
-  const std::optional<Window> window = xvfb_.FindWindow("fourier");
+  const std::optional<Window> window = FirstPictureWindow();
   ASSERT_TRUE(window.has_value());
   xvfb_.RequestClose(*window);
   const ProcessResult run = program->Wait(10000);
@@ -139,8 +141,7 @@ TEST_F(WindowTest, ClosingTheWindowDuringTheRunIsCtrlBreak) {
 
 TEST_F(WindowTest, LosingTheWindowSystemEndsTheRun) {
   auto program = Start("1\n3\n2");
-  ASSERT_TRUE(WaitFor("0"));
-  ASSERT_TRUE(xvfb_.FindWindow("fourier").has_value());
+  ASSERT_TRUE(FirstPictureWindow().has_value());
   xvfb_.Stop();
   const ProcessResult run = program->Wait(10000);
   EXPECT_EQ(run.exit_code, 1);
