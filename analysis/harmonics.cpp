@@ -3,7 +3,7 @@
 
 #include <algorithm>  // std::clamp, std::min
 
-#include "platform/parallel.hpp"
+#include "platform/threads/parallel.hpp"
 
 namespace fourier {
 

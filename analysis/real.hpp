@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>  // std::memcpy
 
-#include "platform/runtime.hpp"
+#include "platform/text_console/runtime.hpp"
 
 namespace fourier {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "analysis/analysis.hpp"
-#include "platform/console.hpp"
-#include "platform/graphics.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/text_console/console.hpp"
 #include "plot/plot.hpp"
 
 namespace fourier {

@@ -3,7 +3,7 @@
 
 #include <algorithm>  // std::min
 
-#include "platform/cp866.hpp"
+#include "platform/text_console/cp866.hpp"
 #include "plot/plot.hpp"
 
 namespace fourier {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "analysis/analysis.hpp"
-#include "platform/console.hpp"
-#include "platform/graphics.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/text_console/console.hpp"
 
 namespace fourier {
 

@@ -8,14 +8,15 @@
 
 #include "console/dialogue.hpp"
 #include "console/options.hpp"
-#include "platform/codeset.hpp"
-#include "platform/console.hpp"
-#include "platform/graphics.hpp"
-#include "platform/input.hpp"
-#include "platform/png.hpp"
-#include "platform/presenters.hpp"
-#include "platform/terminal.hpp"
-#include "platform/text_display.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/graphics/png.hpp"
+#include "platform/presenters/presenters.hpp"
+#include "platform/terminal/fd_key_source.hpp"
+#include "platform/terminal/terminal_display.hpp"
+#include "platform/terminal/terminal_session.hpp"
+#include "platform/text_console/codeset.hpp"
+#include "platform/text_console/console.hpp"
+#include "platform/text_console/text_display.hpp"
 
 #ifndef FOURIER_VERSION
 #define FOURIER_VERSION "unknown"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/presenters.hpp"
+#include "platform/presenters/presenters.hpp"
 
 namespace fourier {
 

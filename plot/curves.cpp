@@ -3,7 +3,7 @@
 
 #include <algorithm>  // std::max
 
-#include "platform/parallel.hpp"
+#include "platform/threads/parallel.hpp"
 #include "plot/mapping.hpp"
 
 namespace fourier {

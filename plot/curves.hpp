@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/series.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/screen.hpp"
 
 namespace fourier {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "analysis/real.hpp"
-#include "platform/graphics.hpp"
+#include "platform/graphics/graphics.hpp"
 
 namespace fourier {
 

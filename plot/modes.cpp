@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "platform/cp866.hpp"
+#include "platform/text_console/cp866.hpp"
 #include "plot/curves.hpp"
 #include "plot/scene.hpp"
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "analysis/series.hpp"
-#include "platform/console.hpp"
-#include "platform/graphics.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/text_console/console.hpp"
 #include "plot/scene.hpp"
 
 namespace fourier {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.hpp"
-#include "platform/keys.hpp"
+#include "platform/text_console/console.hpp"
+#include "platform/text_console/keys.hpp"
 
 namespace fourier::testing {
 

@@ -1,5 +1,5 @@
 // The console's line editor, number reading, single keys and Ctrl-Break.
-#include "platform/console.hpp"
+#include "platform/text_console/console.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console_fakes.hpp"
+#include "platform/terminal/fd_key_source.hpp"
 
 namespace fourier {
 namespace {

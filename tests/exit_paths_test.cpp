@@ -33,7 +33,7 @@ TEST(ExitPaths, EveryWayOutRestoresTheTerminal) {
   no_input.stdin_from_null = true;
   PtyOptions closed_output;
   closed_output.stdout_to_closed_pipe = true;
-  const std::vector<ExitPath> paths = {
+  std::vector<ExitPath> paths = {
       {"normal end", {{kAskInterval, "1\r"}, {kAskHarmonics, "2\r"}, {kAskDisplay, "q"}}, 0},
       {"mode 1 end", {{kAskInterval, "1\r"}, {kAskHarmonics, "2\r"}, {kAskDisplay, "1"}}, 0},
       {"mode 2 end", {{kAskInterval, "1\r"}, {kAskHarmonics, "1\r"}, {kAskDisplay, "2\r\r"}}, 0},
@@ -42,13 +42,16 @@ TEST(ExitPaths, EveryWayOutRestoresTheTerminal) {
       {"error 207", {{kAskInterval, "1e38\r"}}, 207},
       {"end of input", {}, 3, no_input},
       {"ctrl-c at a prompt", {{kAskInterval, "\x03"}}, 255},
-      {"ctrl-c during the wait of mode 2",
-       {{kAskInterval, "1\r"}, {kAskHarmonics, "1\r"}, {kAskDisplay, "2"}, {"\x1b[2J", "\x03"}},
-       255},
       {"SIGTERM", {{kAskInterval, "", SIGTERM}}, 128 + SIGTERM},
       {"SIGHUP", {{kAskHarmonics, "", SIGHUP}}, 128 + SIGHUP},
       {"standard output closed before the first prompt", {}, 141, closed_output},
   };
+  if (FOURIER_WITH_PRESENTERS) {  // the terminal's picture shows when mode 2 waits
+    paths.push_back(
+        {"ctrl-c during the wait of mode 2",
+         {{kAskInterval, "1\r"}, {kAskHarmonics, "1\r"}, {kAskDisplay, "2"}, {"\x1b[2J", "\x03"}},
+         255});
+  }
   for (const ExitPath& path : paths) {
     const std::vector<std::string> environment = {"TERM=xterm-256color",
                                                   "DISPLAY=", "WAYLAND_DISPLAY="};

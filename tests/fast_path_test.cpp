@@ -7,8 +7,8 @@
 
 #include "analysis/analysis.hpp"
 #include "console_fakes.hpp"
-#include "platform/graphics.hpp"
-#include "platform/numbers.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/text_console/numbers.hpp"
 #include "plot/curves.hpp"
 #include "plot/plot.hpp"
 #include "series_fixture.hpp"

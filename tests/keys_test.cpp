@@ -1,5 +1,5 @@
 // Decoding of the bytes a terminal or a pipe sends into keys.
-#include "platform/keys.hpp"
+#include "platform/text_console/keys.hpp"
 
 #include <gtest/gtest.h>
 

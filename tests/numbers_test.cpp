@@ -1,5 +1,5 @@
 // The syntax of the numbers read and the fixed-point format of the numbers written.
-#include "platform/numbers.hpp"
+#include "platform/text_console/numbers.hpp"
 
 #include <gtest/gtest.h>
 

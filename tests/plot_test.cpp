@@ -7,7 +7,7 @@
 
 #include "analysis/analysis.hpp"
 #include "console_fakes.hpp"
-#include "platform/graphics.hpp"
+#include "platform/graphics/graphics.hpp"
 #include "plot/plot.hpp"
 #include "series_fixture.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "helpers.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/screen.hpp"
 #include "png_reader.hpp"
 #include "process.hpp"
 #include "terminal_decode.hpp"

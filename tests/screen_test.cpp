@@ -1,5 +1,5 @@
 // Lines clipped to the screen, bitmap text and the console's cells on the screen.
-#include "platform/screen.hpp"
+#include "platform/graphics/screen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <set>
 #include <utility>
 
-#include "platform/font.hpp"
-#include "platform/graphics.hpp"
+#include "platform/graphics/font.hpp"
+#include "platform/graphics/graphics.hpp"
 
 namespace fourier {
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/screen.hpp"
+#include "platform/graphics/screen.hpp"
 #include "png_reader.hpp"
 
 namespace fourier::testing {

@@ -1,5 +1,5 @@
 // The terminal encodings of a picture decode to exactly its pixels.
-#include "platform/terminal_image.hpp"
+#include "platform/presenters/terminal/terminal_image.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen.hpp"
-#include "platform/terminal_presenter.hpp"
+#include "platform/graphics/screen.hpp"
+#include "platform/presenters/terminal/terminal_presenter.hpp"
 #include "png_reader.hpp"
 #include "terminal_decode.hpp"
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "helpers.hpp"
-#include "platform/screen.hpp"
+#include "platform/graphics/screen.hpp"
 #include "png_reader.hpp"
 #include "process.hpp"
 #include "xvfb.hpp"

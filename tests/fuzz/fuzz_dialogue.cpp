@@ -8,7 +8,7 @@
 #include "../console_fakes.hpp"
 #include "console/dialogue.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "platform/graphics.hpp"
+#include "platform/graphics/graphics.hpp"
 
 namespace {
 

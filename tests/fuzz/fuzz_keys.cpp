@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.hpp"
-#include "platform/keys.hpp"
+#include "platform/text_console/keys.hpp"
 
 namespace {
 
 using fourier::Codeset;
-using fourier::fuzz::Check;
 using fourier::Key;
 using fourier::KeyDecoder;
+using fourier::fuzz::Check;
 
 std::vector<Key> Drain(KeyDecoder& decoder, std::vector<Key> keys = {}) {
   while (const auto key = decoder.Take()) keys.push_back(*key);

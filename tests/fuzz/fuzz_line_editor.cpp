@@ -6,7 +6,7 @@
 
 #include "../console_fakes.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "platform/console.hpp"
+#include "platform/text_console/console.hpp"
 
 namespace {
 

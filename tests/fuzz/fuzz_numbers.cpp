@@ -7,7 +7,7 @@
 
 #include "analysis/real.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "platform/numbers.hpp"
+#include "platform/text_console/numbers.hpp"
 
 namespace {}  // namespace
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/runtime.hpp"
+#include "platform/text_console/runtime.hpp"
 
 namespace fourier::fuzz {
 

@@ -1,0 +1,124 @@
+// The graphics library over the screen.
+#include "platform/graphics/graphics.hpp"
+
+#include "platform/text_console/runtime.hpp"
+
+namespace fourier {
+
+void ScreenTextDisplay::Clear() {
+  changed_ = true;
+  for (int row = 0; row < kConsoleRows; ++row) {
+    for (int column = 0; column < kConsoleColumns; ++column) {
+      screen_.PutCell(column, row, ' ', colour_);
+    }
+  }
+  Home();
+}
+
+void ScreenTextDisplay::NewLine() {
+  column_ = 0;
+  if (++row_ == kConsoleRows) {
+    screen_.ScrollCellsUp();
+    row_ = kConsoleRows - 1;
+  }
+}
+
+void ScreenTextDisplay::Write(std::string_view cp866) {
+  changed_ |= !cp866.empty();
+  for (const char c : cp866) {
+    if (c == '\n') {
+      NewLine();
+    } else if (c == '\b') {
+      if (column_ > 0) {
+        --column_;
+      } else if (row_ > 0) {
+        --row_;
+        column_ = kConsoleColumns - 1;
+      }
+    } else {
+      screen_.PutCell(column_, row_, static_cast<unsigned char>(c), colour_);
+      if (++column_ == kConsoleColumns) NewLine();
+    }
+  }
+}
+
+Graphics::Graphics(Console& console) : console_(console), cells_(screen_) {
+  console_.SetObserver(this);
+}
+
+void Graphics::InitGraph(int driver, int mode, std::string_view /*driver_path*/) {
+  // The drivers are built in, so the search path does not matter.
+  if (driver != kEgaDriver || mode != kEgaHighMode) {
+    state_ = State::kFailed;
+    return;
+  }
+  if (!started_) {
+    started_ = true;
+    for (PictureObserver* observer : observers_) {
+      if (!observer->Start()) state_ = State::kFailed;
+    }
+  }
+  if (state_ == State::kFailed) return;
+  state_ = State::kGraphics;
+  screen_.Reset();
+  console_.SetDisplay(cells_);
+  cells_.Home();
+  cells_.TakeChanged();
+  for (PictureObserver* observer : observers_) observer->ModeSet(screen_);
+}
+
+void Graphics::RequireInitialised() {
+  if (state_ == State::kGraphics) return;
+  Halt("BGI Error: Graphics not initialized (use InitGraph)\n", kExitGraphicsFailed);
+}
+
+void Graphics::SetColor(int colour) {
+  RequireInitialised();
+  screen_.SetColour(static_cast<std::uint8_t>(colour));
+}
+
+void Graphics::Line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+  RequireInitialised();
+  screen_.Line(x1, y1, x2, y2);
+}
+
+void Graphics::OutTextXY(int x, int y, std::string_view cp866) {
+  RequireInitialised();
+  screen_.OutText(x, y, cp866);
+}
+
+void Graphics::FillMask(const PixelMask& mask) {
+  RequireInitialised();
+  screen_.Fill(mask);
+}
+
+void Graphics::PictureFinished(std::string_view name) {
+  for (PictureObserver* observer : observers_) observer->PictureFinished(screen_, name);
+}
+
+void Graphics::EndOfRun() {
+  if (state_ != State::kGraphics) return;
+  // What was written last without an echo (the "^C" of a Ctrl-Break) is shown too.
+  if (cells_.TakeChanged()) {
+    for (PictureObserver* observer : observers_) observer->Changed(screen_);
+  }
+  for (PictureObserver* observer : observers_) observer->RunEnded(screen_);
+}
+
+void Graphics::BeforeWait() {
+  if (state_ != State::kGraphics) return;
+  for (PictureObserver* observer : observers_) observer->Waiting(screen_);
+}
+
+void Graphics::AfterEcho() {
+  if (state_ != State::kGraphics) return;
+  cells_.TakeChanged();
+  for (PictureObserver* observer : observers_) observer->Changed(screen_);
+}
+
+void Graphics::PollWhileWaiting() {
+  if (state_ != State::kGraphics) return;
+  for (PictureObserver* observer : observers_) observer->Poll(screen_);
+}
+
+}  // namespace fourier

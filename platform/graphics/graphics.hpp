@@ -1,0 +1,100 @@
+// The graphics library of the program: the screen, its operations, the console's cells on it,
+// and the observers that show or save the pictures.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <utility>  // std::exchange
+#include <vector>
+
+#include "platform/graphics/screen.hpp"
+#include "platform/text_console/console.hpp"
+#include "platform/text_console/text_display.hpp"
+
+namespace fourier {
+
+// The graphics driver and mode the pictures ask for: EGA, 640x350 in 16 colours.
+inline constexpr int kEgaDriver = 3;
+inline constexpr int kEgaHighMode = 1;
+inline constexpr int kExitGraphicsFailed = 1;
+
+// Shows the screen to a person, saves the pictures, or both. Every moment has a default that
+// does nothing.
+class PictureObserver {
+ public:
+  virtual ~PictureObserver() = default;
+  // At the first setting of the graphics mode; false when the pictures cannot be shown.
+  virtual bool Start() { return true; }
+  virtual void ModeSet(const Screen&) {}  // the screen was just cleared
+  virtual void PictureFinished(const Screen&, std::string_view /*name*/) {}
+  virtual void Changed(const Screen&) {}   // the echo of a key changed the screen
+  virtual void Waiting(const Screen&) {}   // the program is about to wait for a key
+  virtual void Poll(const Screen&) {}      // now and then while the program waits
+  virtual void RunEnded(const Screen&) {}  // the run is over: the last picture stays
+};
+
+// The console's characters on the graphics screen: 80x25 cells of 8x14 pixels, in the console's
+// text colour on black, starting at the top-left cell when the mode is set.
+class ScreenTextDisplay : public TextDisplay {
+ public:
+  explicit ScreenTextDisplay(Screen& screen) : screen_(screen) {}
+  void Home() { column_ = row_ = 0; }
+  void Clear() override;
+  void Write(std::string_view cp866) override;
+  void Flush() override {}
+  // Whether anything was written since the last call.
+  bool TakeChanged() { return std::exchange(changed_, false); }
+
+ private:
+  void NewLine();
+
+  bool changed_ = false;
+  Screen& screen_;
+  int column_ = 0;
+  int row_ = 0;
+  std::uint8_t colour_ = kLightGray;
+};
+
+class Graphics : public ConsoleObserver {
+ public:
+  explicit Graphics(Console& console);
+
+  // Observers see the moments in the order they were added.
+  void AddObserver(PictureObserver& observer) { observers_.push_back(&observer); }
+
+  // Sets the graphics mode: a cleared screen, the defaults (colour 15, whole screen with
+  // clipping, the 8x8 font), and the console's characters on the screen from its top-left cell.
+  // When the pictures cannot be shown, the graphics stay uninitialised.
+  void InitGraph(int driver, int mode, std::string_view driver_path);
+  // The operations below end the program with "BGI Error: Graphics not initialized (use
+  // InitGraph)" and exit code 1 when the graphics are not initialised.
+  void SetColor(int colour);
+  void Line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
+  void OutTextXY(int x, int y, std::string_view cp866);
+  // Every pixel of the mask in the current colour: lines drawn apart, put on the screen at once.
+  void FillMask(const PixelMask& mask);
+
+  // A picture is complete: the observers show or save it under the name.
+  void PictureFinished(std::string_view name);
+  // The run is over; the last picture stays where it is shown.
+  void EndOfRun();
+
+  const Screen& screen() const { return screen_; }
+
+  void BeforeWait() override;
+  void AfterEcho() override;
+  void PollWhileWaiting() override;
+
+ private:
+  void RequireInitialised();
+
+  enum class State { kText, kGraphics, kFailed };
+  Console& console_;
+  Screen screen_;
+  ScreenTextDisplay cells_;
+  std::vector<PictureObserver*> observers_;
+  State state_ = State::kText;
+  bool started_ = false;
+};
+
+}  // namespace fourier

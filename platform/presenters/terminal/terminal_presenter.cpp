@@ -1,0 +1,139 @@
+// The terminal presenter.
+#include "platform/presenters/terminal/terminal_presenter.hpp"
+
+#include <chafa.h>
+#include <sys/ioctl.h>  // ioctl, TIOCGWINSZ
+
+#include <algorithm>  // std::max, std::min
+#include <string>
+
+#include "platform/terminal/terminal_session.hpp"
+
+extern char** environ;
+
+namespace fourier {
+
+TerminalAbilities DetectTerminal(std::optional<TerminalProtocol> forced) {
+  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environ);
+  TerminalAbilities abilities;
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) {
+    abilities.colours = TerminalColours::kTrueColour;
+  } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256)) {
+    abilities.colours = TerminalColours::k256;
+  }
+  if (forced) {
+    abilities.protocol = *forced;
+  } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
+    abilities.protocol = TerminalProtocol::kKitty;
+  } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
+    abilities.protocol = TerminalProtocol::kSixel;
+  } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) {
+    abilities.protocol = TerminalProtocol::kIterm2;
+  }
+  chafa_term_info_unref(info);
+  return abilities;
+}
+
+TerminalSize QueryTerminalSize(int fd) {
+  TerminalSize size;
+  winsize window{};
+  if (ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0) {
+    size.columns = window.ws_col;
+    size.rows = window.ws_row;
+    size.width_px = window.ws_xpixel;
+    size.height_px = window.ws_ypixel;
+  }
+  return size;
+}
+
+TerminalPresenter::TerminalPresenter(TerminalDisplay& terminal, int fd, bool is_terminal,
+                                     TerminalAbilities abilities)
+    : terminal_(terminal), fd_(fd), is_terminal_(is_terminal), abilities_(abilities) {}
+
+bool TerminalPresenter::Start() {
+  return is_terminal_;
+}
+
+void TerminalPresenter::ModeSet(const Screen&) {
+  // Setting the graphics mode cleared the screen: so does the terminal, images included.
+  std::string clear = "\x1b[H\x1b[2J";
+  if (abilities_.protocol == TerminalProtocol::kKitty) clear += "\x1b_Ga=d,q=2\x1b\\";
+  terminal_.WriteRaw(clear);
+  shown_current_ = false;
+}
+
+void TerminalPresenter::PictureFinished(const Screen& screen, std::string_view) {
+  Show(screen);
+}
+
+void TerminalPresenter::Changed(const Screen& screen) {
+  shown_current_ = false;
+  Show(screen);
+}
+
+void TerminalPresenter::Waiting(const Screen& screen) {
+  if (!shown_current_) Show(screen);
+}
+
+void TerminalPresenter::RunEnded(const Screen& screen) {
+  if (!shown_current_) Show(screen);
+}
+
+void TerminalPresenter::Poll(const Screen& screen) {
+  if (TakeResizeSignal()) Redraw(screen);
+}
+
+void TerminalPresenter::Redraw(const Screen& screen) {
+  ModeSet(screen);
+  Show(screen);
+}
+
+std::string TerminalPresenter::Encode(const Screen& screen, int& rows_used) {
+  const TerminalSize size = QueryTerminalSize(fd_);
+  const int free_rows = std::max(1, size.rows - 1);  // a row for the prompt below
+  if (abilities_.protocol == TerminalProtocol::kSymbols) {
+    // Cells are about twice as tall as wide unless the terminal says otherwise; the picture
+    // keeps the 4:3 shape of the display it was made for.
+    const double cell_aspect =
+        size.width_px > 0 && size.height_px > 0
+            ? (double(size.height_px) / size.rows) / (double(size.width_px) / size.columns)
+            : 2.0;
+    int columns = size.columns;
+    int rows = static_cast<int>(columns * 3.0 / 4.0 / cell_aspect + 0.5);
+    if (rows > free_rows) {
+      rows = free_rows;
+      columns = std::min(size.columns, static_cast<int>(rows * 4.0 / 3.0 * cell_aspect + 0.5));
+    }
+    rows_used = rows;
+    return EncodeSymbols(screen.pixels(), kScreenWidth, kScreenHeight, columns, rows,
+                         abilities_.colours);
+  }
+  const int cell_height = size.height_px > 0 ? size.height_px / size.rows : 16;
+  const PixelScale scale =
+      size.width_px > 0 ? ChoosePixelScale(size.width_px, free_rows * cell_height) : PixelScale{};
+  const ScaledPicture picture =
+      ScalePicture(screen.pixels(), kScreenWidth, kScreenHeight, scale.x, scale.y);
+  rows_used = (picture.height + cell_height - 1) / cell_height;
+  switch (abilities_.protocol) {
+    case TerminalProtocol::kKitty:
+      return EncodeKitty(picture);
+    case TerminalProtocol::kSixel:
+      return EncodeSixel(picture);
+    default:
+      return EncodeIterm2(picture);
+  }
+}
+
+void TerminalPresenter::Show(const Screen& screen) {
+  // Drawn from the top-left corner each time, so a new showing replaces the last in place; the
+  // cursor is left on the line below the picture.
+  int rows = 0;
+  std::string out = "\x1b[H";
+  if (abilities_.protocol == TerminalProtocol::kKitty) out += "\x1b_Ga=d,q=2\x1b\\";
+  out += Encode(screen, rows);
+  out += "\x1b[" + std::to_string(rows + 1) + ";1H";
+  terminal_.WriteRaw(out);
+  shown_current_ = true;
+}
+
+}  // namespace fourier

@@ -1,0 +1,209 @@
+// The window presenter.
+#include "platform/presenters/window/window_presenter.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>  // std::max, std::min
+#include <cstdlib>    // std::getenv
+#include <string>
+#include <vector>
+
+namespace fourier {
+namespace {
+
+// The screen was 640x350 on a 4:3 display: the window shows it 640x480 (or a multiple).
+constexpr int kShownWidth = 640;
+constexpr int kShownHeight = 480;
+
+// The control character that Ctrl and a letter give on a terminal.
+std::optional<unsigned char> ControlKey(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<unsigned char>(key - SDLK_a + 1);
+  return std::nullopt;
+}
+
+// Keys that produce no text in a window: Enter, editing keys and keys without a code.
+std::optional<Key> KeyOfKeyDown(const SDL_KeyboardEvent& event) {
+  const SDL_Keycode key = event.keysym.sym;
+  if (event.keysym.mod & KMOD_CTRL) {
+    if (const auto control = ControlKey(key)) return Key::Char(*control);
+    return std::nullopt;
+  }
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Char(keycode::kEnter);
+    case SDLK_BACKSPACE:
+      return Key::Char(keycode::kBackspace);
+    case SDLK_ESCAPE:
+      return Key::Char(keycode::kEsc);
+    case SDLK_TAB:
+      return Key::Char('\t');
+    default:
+      break;
+  }
+  // Cursor, function and editing keys: keys without a character code.
+  if ((key & SDLK_SCANCODE_MASK) != 0 || key == SDLK_DELETE) return Key::NoCode();
+  return std::nullopt;  // a character: it comes as text input
+}
+
+}  // namespace
+
+WindowPresenter::WindowPresenter(FdKeySource& keys) : keys_(keys) {}
+
+WindowPresenter::~WindowPresenter() {
+  keys_.SetPump(nullptr);
+  Close();
+  if (video_started_) SDL_Quit();
+}
+
+bool WindowPresenter::WindowSystemNamed() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+namespace {
+
+// Only the window systems the environment names: SDL would otherwise go on to try the console's
+// own video drivers, which can wait for a long time where there is none.
+std::string NamedVideoDrivers() {
+  std::string drivers;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x11 = std::getenv("DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') drivers = "wayland";
+  if (x11 != nullptr && *x11 != '\0') drivers += drivers.empty() ? "x11" : ",x11";
+  return drivers;
+}
+
+}  // namespace
+
+bool WindowPresenter::Start() {
+  if (!WindowSystemNamed()) return false;
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, NamedVideoDrivers().c_str());
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");    // Ctrl-C and the others stay ours
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: crisp lines
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  video_started_ = true;
+  int scale = 1;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = std::max(1, std::min(usable.w / kShownWidth, (usable.h - 40) / kShownHeight));
+  }
+  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kShownWidth * scale, kShownHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr) return false;
+  // A picture that changes only on a key needs no graphics card: the software renderer works
+  // on every display, and leaves no driver state behind.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenWidth, kScreenHeight);
+  }
+  if (texture_ == nullptr) {
+    Close();
+    return false;
+  }
+  // Whatever the window's size, the picture keeps the 4:3 shape, with black bars around.
+  SDL_RenderSetLogicalSize(renderer_, kShownWidth, kShownHeight);
+  SDL_StartTextInput();
+  keys_.SetPump(this);
+  return true;
+}
+
+void WindowPresenter::Close() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void WindowPresenter::Show(const Screen& screen) {
+  if (texture_ == nullptr) return;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
+  const auto pixels = screen.pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const Rgb colour = kDefaultPalette[pixels[i] & 0x0F];
+    rgb[i * 3 + 0] = colour.r;
+    rgb[i * 3 + 1] = colour.g;
+    rgb[i * 3 + 2] = colour.b;
+  }
+  SDL_UpdateTexture(texture_, nullptr, rgb.data(), kScreenWidth * 3);
+  Render();
+  shown_current_ = true;
+}
+
+void WindowPresenter::Render() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowPresenter::PictureFinished(const Screen& screen, std::string_view) {
+  Show(screen);
+}
+
+void WindowPresenter::Changed(const Screen& screen) {
+  Show(screen);
+}
+
+void WindowPresenter::Waiting(const Screen& screen) {
+  if (!shown_current_) Show(screen);
+  shown_current_ = false;  // what comes next (an echo, a new picture) changes it
+}
+
+bool WindowPresenter::Handle(const void* raw, bool run_over) {
+  const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
+  switch (event.type) {
+    case SDL_QUIT:
+      return false;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        Render();
+      }
+      return true;
+    case SDL_TEXTINPUT:
+      if (!run_over) keys_.InjectText(event.text.text);
+      if (run_over && (event.text.text[0] == 'q' || event.text.text[0] == 'Q')) return false;
+      return true;
+    case SDL_KEYDOWN:
+      if (run_over) return event.key.keysym.sym != SDLK_ESCAPE && event.key.keysym.sym != SDLK_q;
+      if (const std::optional<Key> key = KeyOfKeyDown(event.key)) keys_.Inject(*key);
+      return true;
+    default:
+      return true;
+  }
+}
+
+void WindowPresenter::PumpKeys(FdKeySource& keys) {
+  if (window_ == nullptr) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (!Handle(&event, false)) {
+      // Closing the window is Ctrl-Break.
+      Close();
+      keys.Inject(Key::Char(keycode::kCtrlC));
+      return;
+    }
+  }
+}
+
+void WindowPresenter::RunEnded(const Screen& screen) {
+  if (window_ == nullptr) return;
+  Show(screen);
+  // The last picture stays until the user closes the window (or presses Esc or q in it).
+  SDL_Event event;
+  while (SDL_WaitEvent(&event)) {
+    if (!Handle(&event, true)) break;
+  }
+  Close();
+  keys_.SetPump(nullptr);
+}
+
+}  // namespace fourier

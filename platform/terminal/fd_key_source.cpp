@@ -1,0 +1,106 @@
+// Reading and decoding standard input.
+#include "platform/terminal/fd_key_source.hpp"
+
+#include "platform/text_console/text_display.hpp"  // OutputClosed
+
+#include <poll.h>    // poll
+#include <unistd.h>  // read
+
+#include <cerrno>  // errno, EINTR
+
+namespace fourier {
+namespace {
+
+constexpr int kEscapePauseMs = 50;            // how long a terminal takes to send a whole sequence
+constexpr std::size_t kReadAheadKeys = 4096;  // keys kept before they are asked for
+constexpr int kPumpIntervalMs = 10;           // how often a joined source is looked at
+constexpr int kLookAroundMs = 200;            // how long a wait goes without a look around
+
+bool Readable(int fd, int timeout_ms) {
+  pollfd watched{fd, POLLIN, 0};
+  return poll(&watched, 1, timeout_ms) > 0;
+}
+
+}  // namespace
+
+FdKeySource::FdKeySource(int fd, bool is_terminal, const Codeset& codeset)
+    : fd_(fd),
+      is_terminal_(is_terminal),
+      decoder_(codeset),
+      text_decoder_(codeset, KeyDecoder::Bytes::kUtf8) {}
+
+void FdKeySource::InjectText(std::string_view utf8) {
+  for (const char c : utf8) text_decoder_.Feed(static_cast<unsigned char>(c));
+  text_decoder_.Flush();
+  while (const std::optional<Key> key = text_decoder_.Take()) injected_.push_back(*key);
+}
+
+std::optional<Key> FdKeySource::TakeInjected() {
+  if (pump_ != nullptr) pump_->PumpKeys(*this);
+  if (injected_.empty()) return std::nullopt;
+  const Key key = injected_.front();
+  injected_.pop_front();
+  return key;
+}
+
+bool FdKeySource::ByteArrivesSoon() {
+  return Readable(fd_, kEscapePauseMs);
+}
+
+// Waits until the input has bytes (or ends); false when a signal interrupted the wait, and now
+// and then without one, so that a signal that came just before the wait is looked at too. Throws
+// OutputClosed when the watched output goes away meanwhile: nobody would see what comes next.
+bool FdKeySource::WaitForInput() {
+  pollfd watched[2] = {{fd_, POLLIN, 0}, {output_fd_, 0, 0}};
+  const nfds_t count = output_fd_ >= 0 ? 2 : 1;
+  const int ready = poll(watched, count, kLookAroundMs);
+  if (ready < 0) return errno != EINTR;  // anything but a signal: let read() tell what is wrong
+  if (count == 2 && (watched[1].revents & (POLLERR | POLLHUP | POLLNVAL))) throw OutputClosed{};
+  return watched[0].revents != 0;
+}
+
+bool FdKeySource::Fill(Wait wait) {
+  if (ended_) return true;
+  if (wait == Wait::kYes && !WaitForInput()) return false;
+  if (wait == Wait::kNo && !Readable(fd_, 0)) return true;
+  if (wait == Wait::kBriefly && !Readable(fd_, kPumpIntervalMs)) return true;
+  unsigned char bytes[256];
+  const ssize_t count = read(fd_, bytes, sizeof bytes);
+  if (count < 0 && errno == EINTR) return false;
+  if (count <= 0) {
+    ended_ = true;
+    decoder_.Flush();
+    return true;
+  }
+  for (ssize_t i = 0; i < count; ++i) decoder_.Feed(bytes[i]);
+  if (is_terminal_ && decoder_.pending() && !ByteArrivesSoon()) decoder_.Flush();
+  return true;
+}
+
+std::optional<Key> FdKeySource::Read() {
+  if (pump_ == nullptr) {
+    while (decoder_.empty()) {
+      if (ended_) return Key::End();
+      if (!Fill(Wait::kYes)) return std::nullopt;
+    }
+    return decoder_.Take();
+  }
+  for (;;) {  // both sources, in turns
+    if (const std::optional<Key> key = TakeInjected()) return key;
+    if (!decoder_.empty()) return decoder_.Take();
+    if (ended_) {
+      if (!pump_->KeepsInputOpen()) return Key::End();
+      Readable(-1, kPumpIntervalMs);  // only the other source can bring keys: sleep briefly
+      continue;
+    }
+    if (!Fill(Wait::kBriefly)) return std::nullopt;
+  }
+}
+
+std::optional<Key> FdKeySource::ReadIfReady() {
+  if (const std::optional<Key> key = TakeInjected()) return key;
+  if (decoder_.size() < kReadAheadKeys) Fill(Wait::kNo);
+  return decoder_.Take();
+}
+
+}  // namespace fourier

@@ -1,0 +1,59 @@
+// Keys from a file descriptor (standard input: a terminal, a pipe or a file), decoded into keys.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "platform/text_console/key_source.hpp"
+#include "platform/text_console/keys.hpp"
+
+namespace fourier {
+
+// Keys from a file descriptor. On a terminal an escape that no other byte follows within a
+// short pause is a lone Esc; elsewhere the next byte (or the end) decides. Keys that arrive
+// before they are asked for are kept, up to a bound, in the order they came.
+//
+// A second source of keys (a window's keyboard) can be joined: while a pump is set, a wait
+// calls it every few milliseconds, and the keys it injects come before those that follow on the
+// descriptor. While the other source is open, the end of this input is not the end of the keys.
+class FdKeySource : public KeySource {
+ public:
+  FdKeySource(int fd, bool is_terminal, const Codeset& codeset);
+
+  std::optional<Key> Read() override;
+  std::optional<Key> ReadIfReady() override;
+
+  class Pump {
+   public:
+    virtual ~Pump() = default;
+    virtual void PumpKeys(FdKeySource& keys) = 0;  // may Inject keys
+    virtual bool KeepsInputOpen() const = 0;
+  };
+  void SetPump(Pump* pump) { pump_ = pump; }
+  // While it waits for keys, watches this output too: when its reader goes away (a closed pipe,
+  // a hung-up terminal) the wait ends with OutputClosed.
+  void WatchOutput(int fd) { output_fd_ = fd; }
+  void Inject(Key key) { injected_.push_back(key); }
+  // Decodes UTF-8 text (from a window) into injected keys.
+  void InjectText(std::string_view utf8);
+
+ private:
+  enum class Wait { kNo, kYes, kBriefly };
+  // Reads what is there (waiting for it when asked); false when a signal interrupted the wait.
+  bool Fill(Wait wait);
+  bool ByteArrivesSoon();
+  bool WaitForInput();
+  std::optional<Key> TakeInjected();
+
+  int fd_;
+  bool is_terminal_;
+  bool ended_ = false;
+  KeyDecoder decoder_;
+  KeyDecoder text_decoder_;
+  std::deque<Key> injected_;
+  Pump* pump_ = nullptr;
+  int output_fd_ = -1;
+};
+
+}  // namespace fourier

@@ -1,0 +1,101 @@
+// Code page tables built once with iconv.
+#include "platform/text_console/codeset.hpp"
+
+#include <iconv.h>     // iconv_open, iconv
+#include <langinfo.h>  // nl_langinfo
+
+#include <algorithm>  // std::find
+#include <cstring>    // std::strcmp
+#include <utility>    // std::move
+
+namespace fourier {
+namespace {
+
+// One iconv conversion, opened once and used for one character at a time.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // The bytes of one converted character; empty when it has none in the target.
+  std::string Convert(std::string_view in) const {
+    if (!ok()) return {};
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
+    std::string input(in);
+    char out[16];
+    char* in_ptr = input.data();
+    size_t in_left = input.size();
+    char* out_ptr = out;
+    size_t out_left = sizeof out;
+    const size_t result = iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left);
+    if (result == static_cast<size_t>(-1) || in_left != 0) return {};
+    return std::string(out, out_ptr);
+  }
+
+  // The Unicode character of one byte, for a converter to UTF-32LE; 0 when it has none.
+  char32_t ToUnicode(unsigned char byte) const {
+    const std::string utf32 = Convert(std::string(1, static_cast<char>(byte)));
+    if (utf32.size() != 4) return 0;
+    char32_t code_point = 0;
+    for (int i = 3; i >= 0; --i) {
+      code_point = (code_point << 8) | static_cast<unsigned char>(utf32[i]);
+    }
+    return code_point;
+  }
+
+ private:
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t cd_;
+};
+
+bool IsUtf8(const std::string& name) {
+  return name == "UTF-8" || name == "utf8" || name == "UTF8";
+}
+
+}  // namespace
+
+std::string TerminalCodesetName() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ||
+      std::strcmp(codeset, "ASCII") == 0 || std::strcmp(codeset, "US-ASCII") == 0 ||
+      *codeset == '\0') {
+    return "UTF-8";
+  }
+  return codeset;
+}
+
+Codeset::Codeset(const std::string& terminal_codeset)
+    : terminal_is_utf8_(IsUtf8(terminal_codeset)) {
+  const Converter cp866_to_unicode("UTF-32LE", "CP866");
+  const Converter cp866_to_terminal(terminal_codeset.c_str(), "CP866");
+  const Converter terminal_to_unicode("UTF-32LE", terminal_codeset.c_str());
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto code = static_cast<unsigned char>(byte);
+    const std::string one(1, static_cast<char>(byte));
+    unicode_[code] = byte < 0x80 ? static_cast<char32_t>(byte) : cp866_to_unicode.ToUnicode(code);
+    std::string converted = byte < 0x80 ? one : cp866_to_terminal.Convert(one);
+    terminal_[code] = converted.empty() ? std::string(1, '?') : std::move(converted);
+    terminal_bytes_[code] = (terminal_is_utf8_ || byte < 0x80)
+                                ? static_cast<char32_t>(byte)
+                                : terminal_to_unicode.ToUnicode(code);
+  }
+}
+
+std::string Codeset::FromCp866(std::string_view cp866) const {
+  std::string out;
+  out.reserve(cp866.size() * 2);
+  for (const char c : cp866) out += terminal_[static_cast<unsigned char>(c)];
+  return out;
+}
+
+int Codeset::ToCp866(char32_t code_point) const {
+  if (code_point < 0x80) return static_cast<int>(code_point);
+  const auto* found = std::find(unicode_.begin() + 0x80, unicode_.end(), code_point);
+  return found == unicode_.end() ? -1 : static_cast<int>(found - unicode_.begin());
+}
+
+}  // namespace fourier

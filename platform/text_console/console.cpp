@@ -1,0 +1,215 @@
+// The text console.
+#include "platform/text_console/console.hpp"
+
+#include <algorithm>  // std::min
+#include <chrono>     // std::chrono::milliseconds
+#include <csignal>    // sig_atomic_t
+#include <cstdio>     // std::fputs
+#include <string>
+#include <thread>  // std::this_thread::sleep_for
+
+#include "platform/text_console/numbers.hpp"
+
+namespace fourier {
+namespace {
+
+volatile std::sig_atomic_t g_break_signalled = 0;
+
+constexpr std::size_t kTypedAheadLimit = 4096;
+
+bool IsEnter(Key key) {
+  return key.Is(keycode::kEnter);
+}
+bool ErasesLast(Key key) {
+  return key.Is(keycode::kBackspace) || key.Is(keycode::kDelete) || key.Is(keycode::kCtrlS);
+}
+bool ErasesLine(Key key) {
+  return key.Is(keycode::kEsc) || key.Is(keycode::kCtrlA);
+}
+bool IsPrintable(Key key) {
+  return key.kind == Key::Kind::kChar && key.code >= 0x20;
+}
+
+}  // namespace
+
+void NoteBreakSignal() {
+  g_break_signalled = 1;
+}
+bool BreakSignalled() {
+  return g_break_signalled != 0;
+}
+
+void SystemClock::SleepMs(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+Console::Console(KeySource& keys, TextDisplay& display, Clock& clock)
+    : keys_(keys),
+      display_(&display),
+      report_display_(&display),
+      clock_(clock),
+      previous_sink_(SetRunErrorSink(this)) {}
+
+Console::~Console() {
+  SetRunErrorSink(previous_sink_);
+}
+
+void Console::SetDisplay(TextDisplay& display) {
+  display_->Flush();
+  display_ = &display;
+}
+
+// Ctrl-Break is noticed at output and key reads: as a signal, or as a Ctrl-C among the keys
+// typed so far.
+void Console::CheckBreak() {
+  if (BreakSignalled()) Break();
+  while (typed_ahead_.size() < kTypedAheadLimit) {
+    const std::optional<Key> key = keys_.ReadIfReady();
+    if (!key) break;
+    if (key->Is(keycode::kCtrlC)) Break();
+    if (key->kind == Key::Kind::kEnd) break;  // whether the input has ended is asked anew
+    typed_ahead_.push_back(*key);
+  }
+}
+
+void Console::Break() {
+  g_break_signalled = 0;
+  typed_ahead_.clear();
+  display_->Write("^C\n");
+  display_->Flush();
+  throw ProgramExit{kExitCtrlBreak};
+}
+
+void Console::ClearScreen() {
+  CheckBreak();
+  display_->Clear();
+}
+
+void Console::Write(std::string_view cp866) {
+  CheckBreak();
+  display_->Write(cp866);
+}
+
+void Console::WriteInteger(std::int64_t value) {
+  Write(std::to_string(value));
+}
+
+void Console::WriteReal(long double value, int width, int decimals) {
+  Write(FormatReal(value, width, decimals));
+}
+
+void Console::WriteLine(std::string_view cp866) {
+  Write(cp866);
+  display_->Write("\n");
+}
+
+void Console::Flush() {
+  display_->Flush();
+}
+
+void Console::Echo(std::string_view cp866) {
+  display_->Write(cp866);
+  display_->Flush();
+  if (observer_ != nullptr) observer_->AfterEcho();
+}
+
+// The next key: those typed ahead first, in order. A Ctrl-C key, when its turn comes, or a
+// break signal ends the program.
+std::optional<Key> Console::NextKey() {
+  if (BreakSignalled()) Break();
+  if (!typed_ahead_.empty()) {
+    const Key key = typed_ahead_.front();
+    typed_ahead_.pop_front();
+    if (key.Is(keycode::kCtrlC)) Break();
+    return key;
+  }
+  display_->Flush();
+  if (observer_ != nullptr) observer_->BeforeWait();
+  std::optional<Key> key;
+  while (!(key = keys_.Read())) {  // a signal interrupted the wait
+    if (BreakSignalled()) Break();
+    if (observer_ != nullptr) observer_->PollWhileWaiting();
+  }
+  if (key->Is(keycode::kCtrlC)) Break();
+  return key;
+}
+
+std::optional<std::string> Console::ReadLine() {
+  std::string line;
+  for (;;) {
+    const Key key = *NextKey();
+    if (key.kind == Key::Kind::kEnd) {
+      if (line.empty()) return std::nullopt;
+      break;
+    }
+    if (IsEnter(key)) break;
+    if (ErasesLast(key) || ErasesLine(key)) {
+      const std::size_t keep = ErasesLast(key) && !line.empty() ? line.size() - 1 : 0;
+      std::string erase;
+      for (std::size_t i = keep; i < line.size(); ++i) erase += "\b \b";
+      line.resize(keep);
+      if (!erase.empty()) Echo(erase);
+      continue;
+    }
+    std::string typed;
+    if (key.Is(keycode::kCtrlD) && line.size() < previous_line_.size()) {
+      typed = previous_line_.substr(line.size(), 1);
+    } else if (key.Is(keycode::kCtrlF) && line.size() < previous_line_.size()) {
+      typed = previous_line_.substr(line.size());
+    } else if (IsPrintable(key)) {
+      typed.assign(1, static_cast<char>(key.code));
+    }
+    typed.resize(std::min(typed.size(), kMaxLineLength - line.size()));
+    if (typed.empty()) continue;  // other control keys, keys without a code, a full line
+    line += typed;
+    Echo(typed);
+  }
+  Echo("\n");
+  previous_line_ = line;
+  return line;
+}
+
+template <typename Number, typename Parse>
+Number Console::ReadNumber(Parse parse, CodeSite site) {
+  for (;;) {
+    const std::optional<std::string> line = ReadLine();
+    if (!line) {
+      display_->Flush();
+      std::fputs("fourier: standard input ended while a number was awaited\n", stderr);
+      throw ProgramExit{kExitEndOfInput};
+    }
+    const std::string_view token = FirstToken(*line);
+    if (token.empty()) continue;  // an empty line: keep waiting
+    const std::optional<Number> number = parse(token);
+    if (!number) RunError(RunErrorCode::kInvalidNumericFormat, site);
+    return *number;
+  }
+}
+
+long double Console::ReadReal(CodeSite site) {
+  return ReadNumber<long double>(ParseReal, site);
+}
+
+std::int32_t Console::ReadInteger(CodeSite site) {
+  return ReadNumber<std::int32_t>(ParseInteger, site);
+}
+
+char Console::ReadKey() {
+  const Key key = *NextKey();
+  return key.kind == Key::Kind::kChar ? static_cast<char>(key.code) : '\0';
+}
+
+void Console::Pause(int ms) {
+  CheckBreak();
+  display_->Flush();
+  if (ms > 0) clock_.SleepMs(ms);
+}
+
+void Console::WriteRunErrorReport(std::string_view report) {
+  display_->Flush();
+  if (report_display_->WriteRaw(report)) return;
+  std::fwrite(report.data(), 1, report.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace fourier

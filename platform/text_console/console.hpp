@@ -1,0 +1,110 @@
+// The text console: output with number formats, line input with editing, single keys, pauses,
+// Ctrl-Break, and the run-time error report after the pending text.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/text_console/key_source.hpp"
+#include "platform/text_console/runtime.hpp"
+#include "platform/text_console/text_display.hpp"
+
+namespace fourier {
+
+// Exit codes of the console beyond the run-time errors.
+inline constexpr int kExitCtrlBreak = 255;
+inline constexpr int kExitEndOfInput = 3;      // standard input ended while a number was awaited
+inline constexpr int kExitOutputClosed = 141;  // standard output was closed by its reader
+
+// The longest line the console reads.
+inline constexpr std::size_t kMaxLineLength = 126;
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual void SleepMs(int ms) = 0;
+};
+
+// Sleeps for real.
+class SystemClock : public Clock {
+ public:
+  void SleepMs(int ms) override;
+};
+
+// Observes the console's waits, for the pictures to be shown while the program waits.
+class ConsoleObserver {
+ public:
+  virtual ~ConsoleObserver() = default;
+  virtual void BeforeWait() = 0;      // the console is about to wait for a key
+  virtual void AfterEcho() = 0;       // the echo of a key changed what the display shows
+  virtual void PollWhileWaiting() {}  // called now and then while the console waits
+};
+
+class Console : public RunErrorSink {
+ public:
+  Console(KeySource& keys, TextDisplay& display, Clock& clock);
+  ~Console() override;
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Output (code page 866).
+  void ClearScreen();
+  void Write(std::string_view cp866);
+  void WriteInteger(std::int64_t value);
+  void WriteReal(long double value, int width, int decimals);
+  void WriteLine(std::string_view cp866 = {});
+  void Flush();
+
+  // Reads a line with editing, echoed on the display, the line end included. nullopt when the
+  // input ended before any character of a line was typed.
+  std::optional<std::string> ReadLine();
+
+  // Reads the first number of the next line that has one; the rest of that line is dropped.
+  // A malformed number is run-time error 106; the end of input ends the program (exit code
+  // kExitEndOfInput) with a line on standard error.
+  // The report of error 106 names the caller's site.
+  long double ReadReal(CodeSite site = {});
+  std::int32_t ReadInteger(CodeSite site = {});
+
+  // One key without echo: its code page 866 character; 0 for a key without a character code
+  // and at the end of input.
+  char ReadKey();
+
+  void Pause(int ms);
+
+  // Ends the program with "^C" if Ctrl-Break has been pressed.
+  void CheckBreak();
+
+  // Where the characters go from now on (a picture's cells, or back to the terminal).
+  void SetDisplay(TextDisplay& display);
+  TextDisplay& display() { return *display_; }
+  void SetObserver(ConsoleObserver* observer) { observer_ = observer; }
+
+  void WriteRunErrorReport(std::string_view report) override;
+
+ private:
+  std::optional<Key> NextKey();
+  void Echo(std::string_view cp866);
+  [[noreturn]] void Break();
+  template <typename Number, typename Parse>
+  Number ReadNumber(Parse parse, CodeSite site);
+
+  KeySource& keys_;
+  TextDisplay* display_;
+  TextDisplay* report_display_;  // the display the report goes to: the one the console began with
+  Clock& clock_;
+  ConsoleObserver* observer_ = nullptr;
+  RunErrorSink* previous_sink_;
+  std::deque<Key> typed_ahead_;
+  std::string previous_line_;  // what Ctrl-D and Ctrl-F re-type
+};
+
+// Ctrl-Break as a signal (SIGINT when the terminal is not in raw mode): the handler only sets a
+// flag that the console looks at.
+void NoteBreakSignal();
+bool BreakSignalled();
+
+}  // namespace fourier

@@ -1,0 +1,76 @@
+// Keys: what the console reads, decoded from the bytes a terminal or a pipe sends.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/text_console/codeset.hpp"
+
+namespace fourier {
+
+struct Key {
+  enum class Kind : std::uint8_t {
+    kChar,    // a character: code is its code page 866 byte (control keys below 0x20)
+    kNoCode,  // a key without a character code: cursor, function and editing keys
+    kEnd,     // the input has ended
+  };
+  Kind kind = Kind::kEnd;
+  unsigned char code = 0;
+
+  static constexpr Key Char(unsigned char code) { return {Kind::kChar, code}; }
+  static constexpr Key NoCode() { return {Kind::kNoCode, 0}; }
+  static constexpr Key End() { return {Kind::kEnd, 0}; }
+  constexpr bool Is(unsigned char c) const { return kind == Kind::kChar && code == c; }
+  friend constexpr bool operator==(Key, Key) = default;
+};
+
+namespace keycode {
+inline constexpr unsigned char kCtrlA = 0x01;
+inline constexpr unsigned char kCtrlC = 0x03;  // Ctrl-Break
+inline constexpr unsigned char kCtrlD = 0x04;
+inline constexpr unsigned char kCtrlF = 0x06;
+inline constexpr unsigned char kBackspace = 0x08;
+inline constexpr unsigned char kEnter = 0x0D;
+inline constexpr unsigned char kCtrlS = 0x13;
+inline constexpr unsigned char kCtrlZ = 0x1A;
+inline constexpr unsigned char kEsc = 0x1B;
+inline constexpr unsigned char kDelete = 0x7F;  // sent by the Backspace key of most terminals
+}  // namespace keycode
+
+// Turns a byte stream into keys. UTF-8 (or a single-byte codeset) characters become one key
+// each, in code page 866 (a character the code page lacks is a key without a code); CR, LF and
+// CR LF are one Enter; escape sequences (ESC [ ... final, ESC O x) are one key without a code.
+// A lone ESC stays pending until the next byte shows what it was, or Flush() says none comes.
+class KeyDecoder {
+ public:
+  // The bytes come in the terminal's codeset, or always in UTF-8 (the text of a window).
+  enum class Bytes { kTerminalCodeset, kUtf8 };
+  explicit KeyDecoder(const Codeset& codeset, Bytes bytes = Bytes::kTerminalCodeset)
+      : codeset_(codeset), utf8_(bytes == Bytes::kUtf8 || codeset.terminal_is_utf8()) {}
+
+  void Feed(unsigned char byte);
+  // No more bytes come for now (a pause on a terminal) or ever (end of input): whatever is
+  // pending is decoded as it stands.
+  void Flush();
+
+  bool pending() const { return !sequence_.empty(); }
+  std::optional<Key> Take();
+  bool empty() const { return keys_.empty(); }
+  std::size_t size() const { return keys_.size(); }
+
+ private:
+  void FeedUtf8(unsigned char byte);
+  void FeedEscape(unsigned char byte);
+  void EmitCharacter(char32_t code_point);
+
+  const Codeset& codeset_;
+  bool utf8_;
+  std::deque<Key> keys_;
+  std::string sequence_;  // an escape sequence or a UTF-8 character under way
+  int utf8_left_ = 0;
+  bool after_cr_ = false;
+};
+
+}  // namespace fourier
