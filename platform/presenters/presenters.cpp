@@ -2,8 +2,13 @@
 #include "platform/presenters/presenters.hpp"
 
 #if FOURIER_WITH_PRESENTERS
-#include "platform/presenters/terminal/terminal_presenter.hpp"
-#include "platform/presenters/window/window_presenter.hpp"
+#include <dlfcn.h>   // dlopen, dlsym
+#include <unistd.h>  // readlink
+
+#include <cstdio>  // std::fprintf
+#include <string>
+
+#include "platform/presenters/presenter_modules.hpp"
 #endif
 
 namespace fourier {
@@ -33,18 +38,61 @@ ChosenPresenter::ChosenPresenter(PresenterContext context, DisplayKind kind,
 ChosenPresenter::~ChosenPresenter() = default;
 
 #if FOURIER_WITH_PRESENTERS
+namespace {
+
+// The folder of the running program: the build tree keeps the modules beside it.
+std::string ProgramDirectory() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return ".";
+  const std::string program(path, static_cast<std::size_t>(length));
+  const std::size_t slash = program.rfind('/');
+  return slash == std::string::npos ? "." : program.substr(0, slash);
+}
+
+// Looks a module's entry up, loading the module beside the program or in the installed
+// module folder. A module is never closed: its objects live to the end of the run.
+void* ModuleEntry(const char* module, const char* entry) {
+  const std::string directory = ProgramDirectory();
+  const std::string beside = directory + "/" + module;
+  const std::string installed = directory + "/" FOURIER_MODULE_DIR "/" + module;
+  for (const std::string& path : {beside, installed}) {
+    if (access(path.c_str(), F_OK) != 0) continue;
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      std::fprintf(stderr, "fourier: %s\n", dlerror());
+      return nullptr;
+    }
+    return dlsym(handle, entry);
+  }
+  std::fprintf(stderr, "fourier: the module %s is missing\n", module);
+  return nullptr;
+}
+
+template <typename Entry>
+Entry* LoadEntry(const char* module, const char* entry) {
+  static void* const found = ModuleEntry(module, entry);
+  return reinterpret_cast<Entry*>(found);
+}
+
+}  // namespace
+
 bool ChosenPresenter::StartTerminal(bool only_with_pixels) {
   if (!context_.output_is_terminal) return false;
-  const TerminalAbilities abilities = DetectTerminal(protocol_);
-  if (only_with_pixels && abilities.protocol == TerminalProtocol::kSymbols) return false;
-  presenter_ = std::make_unique<TerminalPresenter>(context_.terminal, context_.output_fd,
-                                                   context_.output_is_terminal, abilities);
+  auto* make = LoadEntry<decltype(FourierMakeTerminalPresenter)>(kTerminalPresenterModule,
+                                                                 "FourierMakeTerminalPresenter");
+  if (make == nullptr) return false;
+  presenter_.reset(make(context_, protocol_, only_with_pixels));
+  if (!presenter_) return false;
   chosen_ = DisplayKind::kTerminal;
   return presenter_->Start();
 }
 
 bool ChosenPresenter::StartWindow() {
-  auto window = std::make_unique<WindowPresenter>(context_.keys);
+  auto* make = LoadEntry<decltype(FourierMakeWindowPresenter)>(kWindowPresenterModule,
+                                                               "FourierMakeWindowPresenter");
+  if (make == nullptr) return false;
+  std::unique_ptr<PictureObserver> window(make(context_.keys));
   if (!window->Start()) return false;
   presenter_ = std::move(window);
   chosen_ = DisplayKind::kWindow;

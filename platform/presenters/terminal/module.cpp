@@ -1,0 +1,13 @@
+// The terminal presenter's module entry.
+#include "platform/presenters/presenter_modules.hpp"
+#include "platform/presenters/terminal/terminal_presenter.hpp"
+
+extern "C" fourier::PictureObserver* FourierMakeTerminalPresenter(
+    const fourier::PresenterContext& context,
+    const std::optional<fourier::TerminalProtocol>& protocol, bool only_with_pixels) {
+  using namespace fourier;
+  const TerminalAbilities abilities = DetectTerminal(protocol);
+  if (only_with_pixels && abilities.protocol == TerminalProtocol::kSymbols) return nullptr;
+  return new TerminalPresenter(context.terminal, context.output_fd, context.output_is_terminal,
+                               abilities);
+}
