@@ -1,11 +1,19 @@
-// The direct evaluation against the fast one: the mode 1 picture and the coefficients.
+// The direct evaluation against the fast one (the mode 1 picture and the coefficients), the whole
+// program as started by a user, and a NumPy peer.
 //
 //   cmake --preset bench && cmake --build --preset bench && build/bench/bench/fourier_bench
 #include <benchmark/benchmark.h>
+#include <fcntl.h>     // O_WRONLY
+#include <spawn.h>     // posix_spawn
+#include <sys/wait.h>  // waitpid
+#include <unistd.h>    // pipe, write, close
 
 #include <cstdio>
+#include <cstdlib>  // std::strtod
 #include <map>
+#include <memory>  // std::unique_ptr
 #include <string>
+#include <vector>
 
 #include "analysis/analysis.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -116,7 +124,44 @@ BENCHMARK_TEMPLATE(SineCosinePair, X87Trig);
 #endif
 BENCHMARK_TEMPLATE(SineCosinePair, DoubleTrig);
 
+extern "C" char** environ;
+
+// The whole program as a user starts it: spawned with `input` on its standard input, its
+// output thrown away, waited for.
+void WholeProcess(benchmark::State& state, std::vector<std::string> arguments, std::string input) {
+  std::vector<char*> argv = {const_cast<char*>(FOURIER_PROGRAM)};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  for (auto _ : state) {
+    int in[2];
+    if (pipe(in) != 0) state.SkipWithError("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, FOURIER_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) {
+      state.SkipWithError("cannot start the program");
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    if (!input.empty() && write(in[1], input.data(), input.size()) < 0)
+      state.SkipWithError("write");
+    close(in[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the program failed");
+  }
+}
+
 using Unit = benchmark::TimeUnit;
+BENCHMARK_CAPTURE(WholeProcess, version, {"--version"}, "")
+    ->Unit(Unit::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(WholeProcess, mode1_l1_n100, {"--display=none"}, "1\n100\n1")
+    ->Unit(Unit::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Picture, direct_l1_n100, 1.0, 100, Evaluation::kDirect)
     ->Unit(Unit::kMillisecond)
     ->UseRealTime()
@@ -145,17 +190,55 @@ BENCHMARK_CAPTURE(Coefficients, direct_l1000_n100, 1000.0, 100, Evaluation::kDir
 BENCHMARK_CAPTURE(Coefficients, fast_l1000_n100, 1000.0, 100, Evaluation::kFast)
     ->Unit(Unit::kMillisecond)
     ->UseRealTime();
+BENCHMARK_CAPTURE(Coefficients, fast_l1000_n20, 1000.0, 20, Evaluation::kFast)
+    ->Unit(Unit::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CoefficientsAndPicture, fast_l1_n100, 1.0, 100)
+    ->Unit(Unit::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(CoefficientsAndPicture, fast_l16_38_n100, 16.38, 100)
     ->Unit(Unit::kMillisecond)
     ->UseRealTime();
 
-// Prints, after the usual table, how many times faster each fast run is than its direct one.
+// The NumPy peer's figures (bench/numpy_peer.py), by case name; empty when python3 or NumPy is
+// missing.
+std::map<std::string, double> NumpyPeerMs() {
+  std::map<std::string, double> figures;
+  // Debian's python3, which python3-numpy serves.
+  const std::string command = "/usr/bin/python3 " FOURIER_NUMPY_PEER " 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> peer(popen(command.c_str(), "r"), pclose);
+  if (!peer) return figures;
+  std::string json;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, peer.get()) != nullptr) json += buffer;
+  // {"name": 12.3, ...}: flat enough to read without a JSON library.
+  for (std::size_t at = json.find('"'); at != std::string::npos; at = json.find('"', at)) {
+    const std::size_t end = json.find('"', at + 1);
+    if (end == std::string::npos) break;
+    const std::string name = json.substr(at + 1, end - at - 1);
+    figures[name] = std::strtod(json.c_str() + json.find(':', end) + 1, nullptr);
+    at = end + 1;
+  }
+  return figures;
+}
+
+// Our benchmark that does the same work as each NumPy peer case.
+const std::map<std::string, std::string> kPeerOf = {
+    {"coefficients_l16_38_n100", "Coefficients/fast_l16_38_n100"},
+    {"coefficients_and_picture_l1_n100", "CoefficientsAndPicture/fast_l1_n100"},
+    {"coefficients_and_picture_l16_38_n100", "CoefficientsAndPicture/fast_l16_38_n100"},
+    {"coefficients_l1000_n20", "Coefficients/fast_l1000_n20"},
+};
+
+// Prints, after the usual table, how many times faster each fast run is than its direct one,
+// and than the NumPy peer.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      seconds_[run.run_name.function_name] =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
   }
   void Finalize() override {
@@ -169,6 +252,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (found == seconds_.end()) continue;
       std::printf("%-40s fast is %.0f times faster than direct\n", fast.c_str(),
                   time / found->second);
+    }
+    for (const auto& [peer, ms] : NumpyPeerMs()) {
+      const auto ours = seconds_.find(kPeerOf.at(peer));
+      if (ours == seconds_.end()) continue;
+      std::printf("%-40s NumPy %.1f ms, ours %.1f ms: %.2f times as fast\n", peer.c_str(), ms,
+                  ours->second * 1e3, ms / (ours->second * 1e3));
     }
   }
 
