@@ -1,28 +1,13 @@
-// Command-line options with getopt_long.
+// Command-line options with getopt_long, and the text of --help, both from one table.
 #include "console/options.hpp"
 
-#include <getopt.h>  // getopt_long
+#include <getopt.h>  // getopt_long, option
 
-#include <cstdlib>  // std::getenv
+#include <cstdlib>      // std::getenv
+#include <iterator>     // std::size
+#include <string_view>  // std::string_view
 
 namespace fourier {
-
-std::string UsageText() {
-  return "Usage: fourier [OPTION]...\n"
-         "Shows how a Fourier series approximates the step function on (-l, l).\n"
-         "The program asks for l and the number of harmonics, lists the series and plots it.\n"
-         "\n"
-         "  --display=KIND       where the pictures are shown: auto (the default), terminal,\n"
-         "                       window or none; FOURIER_DISPLAY sets the default\n"
-         "  --terminal-graphics=PROTOCOL\n"
-         "                       how a terminal shows them: auto (detected), kitty, sixel,\n"
-         "                       iterm2 or symbols; FOURIER_TERMINAL_GRAPHICS sets the default\n"
-         "  --save-pictures=DIR  save every finished picture as DIR/picture-K.png\n"
-         "                       (K the order, or 'all' when all are in one picture)\n"
-         "  --help               show this help and exit\n"
-         "  --version            show the version and exit\n";
-}
-
 namespace {
 
 bool SetDisplay(Options& options, std::string_view value, std::string& error) {
@@ -45,18 +30,151 @@ bool SetTerminalGraphics(Options& options, std::string_view value, std::string& 
   return ok;
 }
 
+// One option: its names, its value, its lines in --help and what it does to the options.
+struct OptionSpec {
+  const char* name;        // the long name, without "--"
+  char short_name;         // 0: none
+  const char* value_name;  // nullptr: the option takes no value
+  const char* help;        // lines joined by '\n', indented under the option in --help
+  bool (*apply)(Options& options, const char* value, std::string& error);
+};
+
+// Every option of the program. Adding one is one row here (the manual page and the bash
+// completion list them as well).
+const OptionSpec kOptionSpecs[] = {
+    {"display", 0, "KIND",
+     "where the pictures are shown: auto (the default),\n"
+     "terminal, window or none; the variable\n"
+     "FOURIER_DISPLAY sets the default",
+     [](Options& options, const char* value, std::string& error) {
+       return SetDisplay(options, value, error);
+     }},
+    {"terminal-graphics", 0, "PROTOCOL",
+     "how a terminal shows them: auto (detected), kitty,\n"
+     "sixel, iterm2 or symbols; the variable\n"
+     "FOURIER_TERMINAL_GRAPHICS sets the default",
+     [](Options& options, const char* value, std::string& error) {
+       return SetTerminalGraphics(options, value, error);
+     }},
+    {"save-pictures", 0, "DIR",
+     "save every finished picture as DIR/picture-K.png\n"
+     "(K the order, or 'all' when all are in one picture)",
+     [](Options& options, const char* value, std::string&) {
+       options.save_pictures = value;
+       return true;
+     }},
+    {"help", 'h', nullptr, "show this help and exit",
+     [](Options& options, const char*, std::string&) {
+       options.help = true;
+       return true;
+     }},
+    {"version", 'V', nullptr, "show the version and exit",
+     [](Options& options, const char*, std::string&) {
+       options.version = true;
+       return true;
+     }},
+};
+
+constexpr int kFirstLongOnlyCode = 1000;  // getopt_long's code of a row without a short name
+
+int OptionCode(int row) {
+  const char short_name = kOptionSpecs[row].short_name;
+  return short_name != 0 ? short_name : kFirstLongOnlyCode + row;
+}
+
+const OptionSpec* FindByCode(int code) {
+  for (int row = 0; row < static_cast<int>(std::size(kOptionSpecs)); ++row) {
+    if (OptionCode(row) == code) return &kOptionSpecs[row];
+  }
+  return nullptr;
+}
+
+// "  -h, --help" or "      --display=KIND".
+std::string OptionHeading(const OptionSpec& spec) {
+  std::string heading =
+      spec.short_name != 0 ? std::string("  -") + spec.short_name + ", " : "      ";
+  heading += std::string("--") + spec.name;
+  if (spec.value_name != nullptr) heading += std::string("=") + spec.value_name;
+  return heading;
+}
+
+// The options' part of --help: each heading with its description in a column beside it.
+std::string OptionsHelp() {
+  constexpr std::size_t kColumn = 27;
+  std::string text;
+  for (const OptionSpec& spec : kOptionSpecs) {
+    std::string heading = OptionHeading(spec);
+    if (heading.size() + 2 > kColumn) {
+      text += heading + "\n";
+      heading.clear();
+    }
+    std::string_view help = spec.help;
+    for (;;) {
+      const std::size_t end = help.find('\n');
+      text += heading + std::string(kColumn - heading.size(), ' ');
+      text += help.substr(0, end);
+      text += '\n';
+      heading.clear();
+      if (end == std::string_view::npos) break;
+      help.remove_prefix(end + 1);
+    }
+  }
+  return text;
+}
+
+constexpr const char* kAboutHelp =
+    "Usage: fourier [OPTION]...\n"
+    "Shows how a Fourier series approximates the step function f(x) = -1 for x < 0,\n"
+    "+1 for x >= 0 on the interval (-l, l). The dialogue is in Russian: the program\n"
+    "asks for l and for the number n of harmonics (1 to 100), lists the series, and\n"
+    "asks how to draw it: all partial sums in one picture, or one picture per order.\n";
+
+constexpr const char* kKeysHelp =
+    "Keys:\n"
+    "  typing a number    Backspace or Ctrl-S deletes a character, Esc or Ctrl-A the\n"
+    "                     line; Ctrl-D and Ctrl-F re-type one or all remaining\n"
+    "                     characters of the previous line; Enter ends the line\n"
+    "  after the listing  1 all pictures at once, 2 one picture per order,\n"
+    "                     any other key ends the run\n"
+    "  between pictures   Enter shows the next one\n"
+    "  at any time        Ctrl-C ends the program (writes ^C)\n"
+    "  in the window      at the end of the run, Esc or q closes it\n";
+
+constexpr const char* kExitCodesHelp =
+    "Exit codes:\n"
+    "  0    a normal run\n"
+    "  1    the pictures cannot be shown (BGI Error: ...)\n"
+    "  2    a usage error, or a --save-pictures directory that cannot be used\n"
+    "  3    standard input ended while a number was awaited\n"
+    "  106  a number in an invalid format (Runtime error 106 at ...)\n"
+    "  205  an l too large to store\n"
+    "  207  an l whose grid cannot be formed\n"
+    "  141  standard output was closed by its reader\n"
+    "  255  Ctrl-C, or the co-processor declared absent (the variable 87)\n";
+
+constexpr const char* kMoreHelp = "The manual page tells more: man fourier\n";
+
 }  // namespace
 
+std::string UsageText() {
+  return std::string(kAboutHelp) + "\nOptions:\n" + OptionsHelp() + "\n" + kKeysHelp + "\n" +
+         kExitCodesHelp + "\n" + kMoreHelp;
+}
+
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
-  enum { kSavePictures = 1000, kHelp, kVersion, kDisplay, kTerminalGraphics };
-  static const option kLongOptions[] = {
-      {"save-pictures", required_argument, nullptr, kSavePictures},
-      {"display", required_argument, nullptr, kDisplay},
-      {"terminal-graphics", required_argument, nullptr, kTerminalGraphics},
-      {"help", no_argument, nullptr, kHelp},
-      {"version", no_argument, nullptr, kVersion},
-      {nullptr, 0, nullptr, 0},
-  };
+  std::vector<option> long_options;
+  std::string short_options = ":";  // ':' first: a missing value is reported, not guessed
+  for (int row = 0; row < static_cast<int>(std::size(kOptionSpecs)); ++row) {
+    const OptionSpec& spec = kOptionSpecs[row];
+    const int has_value = spec.value_name != nullptr ? required_argument : no_argument;
+    long_options.push_back({spec.name, has_value, nullptr, OptionCode(row)});
+    if (spec.short_name != 0) {
+      short_options += spec.short_name;
+      if (has_value == required_argument) short_options += ':';
+    }
+  }
+  long_options.push_back({nullptr, 0, nullptr, 0});
+
   Options options;
   if (const char* display = std::getenv("FOURIER_DISPLAY"); display && *display) {
     if (!SetDisplay(options, display, error)) return std::nullopt;
@@ -68,29 +186,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   opterr = 0;  // the messages are ours
   for (;;) {
     const int previous = optind;
-    const int option = getopt_long(argc, argv, "", kLongOptions, nullptr);
-    if (option == -1) break;
-    switch (option) {
-      case kSavePictures:
-        options.save_pictures = optarg;
-        break;
-      case kDisplay:
-        if (!SetDisplay(options, optarg, error)) return std::nullopt;
-        break;
-      case kTerminalGraphics:
-        if (!SetTerminalGraphics(options, optarg, error)) return std::nullopt;
-        break;
-      case kHelp:
-        options.help = true;
-        break;
-      case kVersion:
-        options.version = true;
-        break;
-      default:
-        error = std::string("unrecognised or incomplete option '") +
-                (previous < argc ? argv[previous] : "") + "'";
-        return std::nullopt;
+    const int code = getopt_long(argc, argv, short_options.c_str(), long_options.data(), nullptr);
+    if (code == -1) break;
+    const OptionSpec* spec = FindByCode(code);
+    if (spec == nullptr) {
+      error = std::string("unrecognised or incomplete option '") +
+              (previous < argc ? argv[previous] : "") + "'";
+      return std::nullopt;
     }
+    if (!spec->apply(options, optarg, error)) return std::nullopt;
   }
   if (optind < argc) {
     error = std::string("unexpected argument '") + argv[optind] + "'";

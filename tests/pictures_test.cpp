@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "helpers.hpp"
@@ -68,14 +69,27 @@ TEST_F(PicturesTest, UnusableDirectoryIsAnErrorBeforeTheDialogue) {
 }
 
 TEST(CommandLine, HelpVersionAndUsageErrors) {
-  const ProcessResult help = RunProgram({"--help"}, "");
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("--save-pictures"), std::string::npos);
-  const ProcessResult version = RunProgram({"--version"}, "");
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out.rfind("fourier ", 0), 0u);
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{"--bogus"}, {"extra"}, {"--save-pictures"}, {"-x"}}) {
+  for (const char* flag : {"--help", "-h"}) {
+    const ProcessResult help = RunProgram({flag}, "");
+    EXPECT_EQ(help.exit_code, 0) << flag;
+    for (const char* expected : {"--save-pictures=DIR", "-V, --version", "in Russian", "Ctrl-C",
+                                 "Ctrl-A", "Enter shows the next", "255  Ctrl-C", "man fourier"}) {
+      EXPECT_NE(help.out.find(expected), std::string::npos) << flag << ": " << expected;
+    }
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  }
+  for (const char* flag : {"--version", "-V"}) {
+    const ProcessResult version = RunProgram({flag}, "");
+    EXPECT_EQ(version.exit_code, 0) << flag;
+    EXPECT_EQ(version.out.rfind("fourier ", 0), 0u) << flag;
+  }
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--bogus"},
+                                              {"extra"},
+                                              {"--save-pictures"},
+                                              {"-x"},
+                                              {"-hx"},
+                                              {"--help=yes"}}) {
     const ProcessResult run = RunProgram(bad, "1\n1\n1");
     EXPECT_EQ(run.exit_code, 2) << bad[0];
     EXPECT_EQ(run.out, "") << bad[0];
