@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# cmake --install puts the program, its manual page, its completion and its documents below the
+# prefix given, inside DESTDIR, and the installed program runs.
+# Usage: install_test.sh BUILD_DIR   (a configured and built release build)
+set -uo pipefail
+build="$1"
+if [ ! -x "$build/console/fourier" ]; then
+  echo "SKIP: no release build in $build (cmake --preset release && cmake --build --preset release)"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+expected_files() {  # expected_files PREFIX: the installed files, sorted
+  local prefix="$1"
+  sort <<EOF2
+.$prefix/bin/fourier
+.$prefix/share/bash-completion/completions/fourier
+.$prefix/share/doc/fourier/LICENSE
+.$prefix/share/doc/fourier/README.md
+.$prefix/share/doc/fourier/changelog.gz
+.$prefix/share/doc/fourier/copyright
+.$prefix/share/doc/fourier/docs/terminal-dialogue.png
+.$prefix/share/doc/fourier/docs/terminal-sixel.png
+.$prefix/share/doc/fourier/docs/terminal-symbols.png
+.$prefix/share/doc/fourier/docs/window.png
+.$prefix/share/man/man1/fourier.1.gz
+EOF2
+}
+
+for prefix in /usr /opt/fourier; do
+  destdir="$work/root${prefix//\//-}"
+  if ! DESTDIR="$destdir" cmake --install "$build" --prefix "$prefix" >"$work/log" 2>&1; then
+    echo "FAIL: cmake --install --prefix $prefix:"; cat "$work/log"; failed=1; continue
+  fi
+  got=$(cd "$destdir" && find . -type f -o -type l | sort)
+  if [ "$got" != "$(expected_files "$prefix")" ]; then
+    echo "FAIL: installed with the prefix $prefix:"
+    diff <(expected_files "$prefix") <(echo "$got")
+    failed=1
+    continue
+  fi
+  version=$("$destdir$prefix/bin/fourier" --version)
+  [[ $version == "fourier "[0-9]* ]] || { echo "FAIL: the installed --version says '$version'"; failed=1; }
+  gzip -t "$destdir$prefix/share/man/man1/fourier.1.gz" || { echo "FAIL: the manual page"; failed=1; }
+  head=$(zcat "$destdir$prefix/share/man/man1/fourier.1.gz" | grep '^\.TH')
+  [[ $head == *"\"fourier ${version#fourier }\""* ]] ||
+    { echo "FAIL: the manual page is not of version ${version#fourier }: $head"; failed=1; }
+done
+exit $failed

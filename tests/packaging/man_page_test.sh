@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The manual page renders without a warning from groff, man and mandoc, and documents every
+# option that --help lists.
+# Usage: man_page_test.sh MANUAL_PAGE PROGRAM
+set -uo pipefail
+page="$1" program="$2"
+help=$("$program" --help) || { echo "FAIL: $program --help"; exit 1; }
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+check_silent() {  # check_silent WHAT COMMAND...: the command succeeds and writes nothing on stderr
+  local what="$1" messages
+  shift
+  if ! messages=$("$@" 2>&1 >/dev/null); then fail "$what failed: $messages"; fi
+  [ -z "$messages" ] || fail "$what warns:"$'\n'"$messages"
+}
+
+check_silent "groff -ww" groff -k -ww -man -Tutf8 -z "$page"
+check_silent "man --warnings" env LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page"
+lint=$(mandoc -T lint "$page" 2>&1)
+[ -z "$lint" ] || fail "mandoc -T lint:"$'\n'"$lint"
+
+text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
+for section in NAME SYNOPSIS DESCRIPTION DIALOGUE KEYS OPTIONS PICTURES ENVIRONMENT \
+  "EXIT STATUS" FILES EXAMPLES; do
+  grep -qx "$section" <<<"$text" || fail "no section $section"
+done
+# Every option of --help ("  -h, --help", "      --display=KIND") is in OPTIONS.
+options=$(sed -n '/^EXIT STATUS/q; /^OPTIONS/,$p' <<<"$text")
+while read -r option; do
+  grep -qF -- "$option" <<<"$options" || fail "the manual page does not document $option"
+done < <(grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+(=[A-Z]+)?' <<<"$help" |
+  grep -oE -- '-[a-zA-Z-]+(=[A-Z]+)?')
+# Every exit code of --help is under EXIT STATUS.
+codes=$(sed -n '/^EXIT STATUS/,/^FILES/p' <<<"$text")
+while read -r code; do
+  grep -qE "^       $code( |$)" <<<"$codes" || fail "the manual page does not explain exit code $code"
+done < <(sed -n '/^Exit codes:/,/^$/p' <<<"$help" | grep -oE '^  [0-9]+' | tr -d ' ')
+exit $failed
