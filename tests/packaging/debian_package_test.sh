@@ -3,9 +3,10 @@
 # dependencies computed from the libraries; unpacked, its program answers and runs a dialogue.
 # Usage: debian_package_test.sh BUILD_DIR   (a configured and built release build)
 set -uo pipefail
-build="$1"
+build="${1:-}"
 if [ ! -f "$build/CPackConfig.cmake" ] || [ ! -x "$build/console/fourier" ]; then
-  echo "SKIP: no release build in $build (cmake --preset release && cmake --build --preset release)"
+  echo "SKIP: no release build in '$build' (cmake --preset release && cmake --build --preset" \
+    "release, then configure with -DFOURIER_RELEASE_BUILD=\$PWD/build/release)"
   exit 77
 fi
 work=$(mktemp -d)

@@ -3,9 +3,10 @@
 # prefix given, inside DESTDIR, and the installed program runs.
 # Usage: install_test.sh BUILD_DIR   (a configured and built release build)
 set -uo pipefail
-build="$1"
+build="${1:-}"
 if [ ! -x "$build/console/fourier" ]; then
-  echo "SKIP: no release build in $build (cmake --preset release && cmake --build --preset release)"
+  echo "SKIP: no release build in '$build' (cmake --preset release && cmake --build --preset" \
+    "release, then configure with -DFOURIER_RELEASE_BUILD=\$PWD/build/release)"
   exit 77
 fi
 work=$(mktemp -d)
