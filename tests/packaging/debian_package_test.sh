@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cpack -G DEB builds a package that lintian finds no error in (its warnings are shown), with
-# dependencies computed from the libraries; unpacked, its program answers and runs a dialogue.
+# dependencies computed from the libraries; unpacked, its program answers, runs a dialogue and
+# shows a picture in a terminal.
 # Usage: debian_package_test.sh BUILD_DIR   (a configured and built release build)
 set -uo pipefail
 build="${1:-}"
@@ -52,4 +53,12 @@ code=$?
 for line in "Ряд Фурье: " "   0.00 +  " "   1.27* sin(1pi*x/l)" "   0.42* sin(3pi*x/l)"; do
   grep -qF -- "$line" <<<"$dialogue" || fail "the dialogue lacks '$line':"$'\n'"$dialogue"
 done
+# On a terminal (script gives one), mode 1 in Unicode symbols: the program finds its terminal
+# presenter module in the unpacked tree, or it would end with "BGI Error" and the code 1.
+printf '1\n3\n1' >"$work/keys"
+shown=$(cd "$work" && TERM=xterm-256color timeout 60 script -qec \
+  "'$program' --display=terminal --terminal-graphics=symbols <keys; echo \"exit code \$?\"" \
+  /dev/null 2>&1)
+[[ $shown == *"exit code 0"* && $shown != *"BGI Error"* ]] ||
+  fail "the picture in the terminal:"$'\n'"$(tail -c 400 <<<"$shown")"
 exit $failed
