@@ -4,6 +4,7 @@
 #include <algorithm>  // std::min
 
 #include "platform/text_console/cp866.hpp"
+#include "platform/text_console/messages.hpp"
 #include "plot/plot.hpp"
 
 namespace fourier {
@@ -49,12 +50,12 @@ std::int16_t HarmonicCount(std::int32_t entered) {
 
 void AskInterval(Console& console, SeriesSetup& setup) {
   console.ClearScreen();
-  console.WriteLine(kAskInterval);
+  console.WriteLine(Translated(kAskInterval));
   SetUpGrid(setup, Real::Store(console.ReadReal()));
 }
 
 void AskHarmonics(Console& console, SeriesSetup& setup) {
-  console.WriteLine(kAskHarmonics);
+  console.WriteLine(Translated(kAskHarmonics));
   setup.n = HarmonicCount(console.ReadInteger());
 }
 
@@ -63,7 +64,7 @@ void ListSeries(Console& console, SeriesSetup& setup) {
   setup.a[0] = Coefficient(setup, kCosine, 0);  // while the prompts are still on the screen
 
   console.ClearScreen();
-  console.WriteLine(kSeriesTitle);
+  console.WriteLine(Translated(kSeriesTitle));
   WriteCoefficient(console, setup.a[0]);
   console.WriteLine(" +  ");
   for (std::int16_t i = 1; i <= setup.n; ++i) {
@@ -75,8 +76,8 @@ void ListSeries(Console& console, SeriesSetup& setup) {
 }
 
 DisplayChoice AskDisplay(Console& console) {
-  console.WriteLine(kAskDisplay);
-  console.WriteLine(kAskDisplayMore);
+  console.WriteLine(Translated(kAskDisplay));
+  console.WriteLine(Translated(kAskDisplayMore));
   switch (console.ReadKey()) {
     case '1':
       return DisplayChoice::kAllAtOnce;
@@ -87,17 +88,26 @@ DisplayChoice AskDisplay(Console& console) {
   }
 }
 
-DisplayChoice RunDialogue(Console& console, SeriesSetup& setup) {
+DisplayChoice RunDialogue(Console& console, SeriesSetup& setup,
+                          const std::function<void(const SeriesSetup&)>& after_listing) {
   AskInterval(console, setup);
   AskHarmonics(console, setup);
   ListSeries(console, setup);
+  if (after_listing) {
+    console.Flush();
+    after_listing(setup);
+  }
   return AskDisplay(console);
 }
 
 void ShowGraphs(DisplayChoice choice, const SeriesSetup& setup, Graphics& graphics,
-                Console& console) {
-  if (choice == DisplayChoice::kAllAtOnce) DrawAllAtOnce(setup, graphics);
-  if (choice == DisplayChoice::kOneByOne) DrawOneByOne(setup, graphics, console);
+                Console& console, Framing framing) {
+  if (choice == DisplayChoice::kAllAtOnce) {
+    DrawAllAtOnce(setup, graphics, Evaluation::kFast, framing);
+  }
+  if (choice == DisplayChoice::kOneByOne) {
+    DrawOneByOne(setup, graphics, console, Evaluation::kFast, framing);
+  }
 }
 
 }  // namespace fourier

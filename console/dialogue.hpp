@@ -2,17 +2,23 @@
 // and the choice of how to show the graphs.
 #pragma once
 
+#include <functional>
+
 #include "analysis/analysis.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/text_console/console.hpp"
+#include "plot/scene.hpp"
 
 namespace fourier {
 
 enum class DisplayChoice { kNone, kAllAtOnce, kOneByOne };
 
 // Asks for l and n, fills the setup (grid and coefficients), lists the series and reads the
-// key that chooses the display: the four steps below, in order.
-DisplayChoice RunDialogue(Console& console, SeriesSetup& setup);
+// key that chooses the display: the four steps below, in order. The texts are in the language
+// chosen with UseMessages. `after_listing` (if any) runs once the listing is on the display,
+// before the question.
+DisplayChoice RunDialogue(Console& console, SeriesSetup& setup,
+                          const std::function<void(const SeriesSetup&)>& after_listing = {});
 
 // Clears the console, asks for l and lays the grid.
 void AskInterval(Console& console, SeriesSetup& setup);
@@ -23,8 +29,8 @@ void ListSeries(Console& console, SeriesSetup& setup);
 // Asks how to draw: '1' all at once, '2' one by one, any other key neither.
 DisplayChoice AskDisplay(Console& console);
 
-// Shows the graphs the way that was chosen (or none).
+// Shows the graphs the way that was chosen (or none), at the scale of the framing.
 void ShowGraphs(DisplayChoice choice, const SeriesSetup& setup, Graphics& graphics,
-                Console& console);
+                Console& console, Framing framing = Framing::kFixed);
 
 }  // namespace fourier

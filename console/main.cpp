@@ -1,12 +1,16 @@
 // fourier: the Fourier series of a step function, listed on the console and plotted.
+#include <errno.h>   // errno, EPIPE
 #include <unistd.h>  // STDIN_FILENO, STDOUT_FILENO
 
 #include <clocale>  // std::setlocale
 #include <cstdio>   // std::fputs, std::fprintf
 #include <cstdlib>  // std::getenv
-#include <cstring>  // std::strcmp
+#include <cstring>  // std::strcmp, std::strerror
+#include <utility>  // std::move
 
 #include "console/dialogue.hpp"
+#include "console/export.hpp"
+#include "console/language.hpp"
 #include "console/options.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/png.hpp"
@@ -16,6 +20,7 @@
 #include "platform/terminal/terminal_session.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/console.hpp"
+#include "platform/text_console/messages.hpp"
 #include "platform/text_console/text_display.hpp"
 
 #ifndef FOURIER_VERSION
@@ -32,7 +37,24 @@ bool CoprocessorDeclaredAbsent() {
   return declared != nullptr && std::strcmp(declared, "Y") != 0;
 }
 
-int RunProgram(const Options& options) {
+// Writes the export file once the listing is complete; a failure ends the run.
+void WriteExportFile(ExportFile& file, const SeriesSetup& setup, ExportFormat format) {
+  std::string error;
+  if (file.WriteAndClose(ExportText(setup, format), error)) return;
+  std::fprintf(stderr, "fourier: %s\n", error.c_str());
+  throw ProgramExit{kExitExportFailed};
+}
+
+// The export on standard output, after everything else the run wrote there.
+int WriteExportToOutput(const SeriesSetup& setup, ExportFormat format) {
+  if (WriteWhole(STDOUT_FILENO, ExportText(setup, format))) return 0;
+  if (errno == EPIPE) return kExitOutputClosed;
+  std::fprintf(stderr, "fourier: cannot write the export to standard output: %s\n",
+               std::strerror(errno));
+  return kExitExportFailed;
+}
+
+int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
   if (CoprocessorDeclaredAbsent()) {
     std::fputs("Numeric co-processor required\n", stdout);
     return kExitCtrlBreak;
@@ -53,17 +75,31 @@ int RunProgram(const Options& options) {
   graphics.AddObserver(presenter);
 
   int code = 0;
+  bool listed = false;
+  SeriesSetup setup;
   try {
-    SeriesSetup setup;
-    const DisplayChoice choice = RunDialogue(console, setup);
-    ShowGraphs(choice, setup, graphics, console);
+    const DisplayChoice choice = RunDialogue(console, setup, [&](const SeriesSetup& complete) {
+      listed = true;
+      if (export_file) WriteExportFile(*export_file, complete, options.export_to->format);
+    });
+    ShowGraphs(choice, setup, graphics, console, options.fit ? Framing::kFitted : Framing::kFixed);
     console.CheckBreak();  // at the latest at the end of the run
     console.Flush();
   } catch (const ProgramExit& exit) {
     code = exit.code;
   }
   graphics.EndOfRun();
+  if (code == 0 && listed && options.export_to && options.export_to->to_standard_output()) {
+    code = WriteExportToOutput(setup, options.export_to->format);
+  }
   return code;
+}
+
+// The texts in the chosen language, or Russian with a note when its catalogue is missing.
+void ChooseLanguage(Language language) {
+  std::string note;
+  UseMessages(LoadCatalogue(language, note));
+  if (!note.empty()) std::fprintf(stderr, "fourier: %s\n", note.c_str());
 }
 
 int Main(int argc, char** argv) {
@@ -85,8 +121,17 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "fourier: %s\n", error.c_str());
     return kExitUsage;
   }
+  std::optional<ExportFile> export_file;
+  if (options->export_to && !options->export_to->to_standard_output()) {
+    export_file = ExportFile::Open(options->export_to->path, error);
+    if (!export_file) {
+      std::fprintf(stderr, "fourier: %s\n", error.c_str());
+      return kExitUsage;
+    }
+  }
+  ChooseLanguage(options->language);
   try {
-    return RunProgram(*options);
+    return RunProgram(*options, std::move(export_file));
   } catch (const OutputClosed&) {
     return kExitOutputClosed;
   }

@@ -30,6 +30,16 @@ bool SetTerminalGraphics(Options& options, std::string_view value, std::string& 
   return ok;
 }
 
+bool SetLanguage(Options& options, std::string_view value, std::string& error) {
+  const std::optional<Language> language = ParseLanguage(value);
+  if (!language) {
+    error = "unknown language '" + std::string(value) + "' (ru or en)";
+    return false;
+  }
+  options.language = *language;
+  return true;
+}
+
 // One option: its names, its value, its lines in --help and what it does to the options.
 struct OptionSpec {
   const char* name;        // the long name, without "--"
@@ -61,6 +71,29 @@ const OptionSpec kOptionSpecs[] = {
      "(K the order, or 'all' when all are in one picture)",
      [](Options& options, const char* value, std::string&) {
        options.save_pictures = value;
+       return true;
+     }},
+    {"lang", 0, "LANGUAGE",
+     "the language of the texts: ru (the default) or en,\n"
+     "whatever the locale; the variable FOURIER_LANG\n"
+     "sets the default",
+     [](Options& options, const char* value, std::string& error) {
+       return SetLanguage(options, value, error);
+     }},
+    {"export", 0, "FILE",
+     "after the listing, write the coefficients, their\n"
+     "exact bits, the integrals and each order's\n"
+     "overshoot and error to FILE.csv or FILE.json;\n"
+     "- writes CSV to standard output at the end",
+     [](Options& options, const char* value, std::string& error) {
+       options.export_to = ParseExportTarget(value, error);
+       return options.export_to.has_value();
+     }},
+    {"fit", 0, nullptr,
+     "fit the pictures to (-l, l) across and -1.5 ... 1.5\n"
+     "up, with a grid at round steps and its values",
+     [](Options& options, const char*, std::string&) {
+       options.fit = true;
        return true;
      }},
     {"help", 'h', nullptr, "show this help and exit",
@@ -144,8 +177,10 @@ constexpr const char* kExitCodesHelp =
     "Exit codes:\n"
     "  0    a normal run\n"
     "  1    the pictures cannot be shown (BGI Error: ...)\n"
-    "  2    a usage error, or a --save-pictures directory that cannot be used\n"
+    "  2    a usage error, or a --save-pictures directory or --export file that\n"
+    "       cannot be used\n"
     "  3    standard input ended while a number was awaited\n"
+    "  4    the --export file could not be written after the listing\n"
     "  106  a number in an invalid format (Runtime error 106 at ...)\n"
     "  205  an l too large to store\n"
     "  207  an l whose grid cannot be formed\n"
@@ -181,6 +216,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   }
   if (const char* graphics = std::getenv("FOURIER_TERMINAL_GRAPHICS"); graphics && *graphics) {
     if (!SetTerminalGraphics(options, graphics, error)) return std::nullopt;
+  }
+  if (const char* language = std::getenv("FOURIER_LANG"); language && *language) {
+    if (!SetLanguage(options, language, error)) return std::nullopt;
   }
   optind = 1;
   opterr = 0;  // the messages are ours

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/export.hpp"
+#include "console/language.hpp"
 #include "platform/presenters/presenters.hpp"
 
 namespace fourier {
@@ -15,12 +17,16 @@ struct Options {
   std::optional<std::string> save_pictures;  // directory for picture-K.png
   DisplayKind display = DisplayKind::kAuto;
   std::optional<TerminalProtocol> terminal_graphics;  // nullopt: detected
+  Language language = Language::kRussian;
+  std::optional<ExportTarget> export_to;  // the numbers behind the pictures
+  bool fit = false;                       // the pictures fitted to the interval
   bool help = false;
   bool version = false;
 };
 
-// Parses the arguments; on an error returns nullopt with the message to show. FOURIER_DISPLAY
-// and FOURIER_TERMINAL_GRAPHICS give the defaults of --display and --terminal-graphics.
+// Parses the arguments; on an error returns nullopt with the message to show. FOURIER_DISPLAY,
+// FOURIER_TERMINAL_GRAPHICS and FOURIER_LANG give the defaults of --display,
+// --terminal-graphics and --lang.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 
 // The text of --help.

@@ -18,8 +18,8 @@ Real GridReal(const SeriesSetup& setup, std::int32_t i) {
   return Real::Store(GridPoint(setup, i));
 }
 
-std::int64_t Column(const SeriesSetup& setup, std::int32_t i) {
-  return ScreenColumn(GridReal(setup, i));
+std::int64_t Column(const SeriesSetup& setup, const Mapping& mapping, std::int32_t i) {
+  return mapping.Column(GridReal(setup, i));
 }
 
 // The first i in [low, high] with predicate(i) true, for a predicate false then true;
@@ -44,18 +44,19 @@ StepRange AllSteps(const SeriesSetup& setup) {
   return {1, setup.m};
 }
 
-StepRange OnScreenSteps(const SeriesSetup& setup) {
+StepRange OnScreenSteps(const SeriesSetup& setup, const Mapping& mapping) {
   if (setup.m < 1) return {};
   // Step i is off the screen on the left when even its right end is (x_i < 0), on the right
   // when even its left end is (x_{i-1} > 639).
   const std::int32_t first =
-      FirstWhere(1, setup.m, [&](std::int32_t i) { return Column(setup, i) >= 0; });
-  const std::int32_t beyond =
-      FirstWhere(1, setup.m, [&](std::int32_t i) { return Column(setup, i - 1) >= kScreenWidth; });
+      FirstWhere(1, setup.m, [&](std::int32_t i) { return Column(setup, mapping, i) >= 0; });
+  const std::int32_t beyond = FirstWhere(
+      1, setup.m, [&](std::int32_t i) { return Column(setup, mapping, i - 1) >= kScreenWidth; });
   return {first, beyond - 1};
 }
 
-CurveTable::CurveTable(const SeriesSetup& setup, StepRange steps, int orders)
+CurveTable::CurveTable(const SeriesSetup& setup, StepRange steps, int orders,
+                       const Mapping& mapping)
     : steps_(steps), orders_(std::max(orders, -1)) {
   if (steps_.empty() || orders_ < 0) return;
   const std::size_t count = static_cast<std::size_t>(steps_.last - steps_.first) + 2;
@@ -67,8 +68,8 @@ CurveTable::CurveTable(const SeriesSetup& setup, StepRange steps, int orders)
     for (std::size_t p = begin; p < end; ++p) {
       const Real x = GridReal(setup, steps_.first - 1 + static_cast<std::int32_t>(p));
       PartialSums(setup, x, sums);
-      x_[p] = ScreenColumn(x);
-      for (std::size_t k = 0; k < stride; ++k) y_[p * stride + k] = ScreenRow(sums[k]);
+      x_[p] = mapping.Column(x);
+      for (std::size_t k = 0; k < stride; ++k) y_[p * stride + k] = mapping.Row(sums[k]);
     }
   });
 }

@@ -7,6 +7,7 @@
 
 #include "analysis/series.hpp"
 #include "platform/graphics/screen.hpp"
+#include "plot/mapping.hpp"
 
 namespace fourier {
 
@@ -22,12 +23,13 @@ StepRange AllSteps(const SeriesSetup& setup);
 
 // The steps whose segments can have a pixel on the screen: the grid points' pixel columns grow
 // with i, so those wholly left or right of the screen are the ones at either end.
-StepRange OnScreenSteps(const SeriesSetup& setup);
+StepRange OnScreenSteps(const SeriesSetup& setup, const Mapping& mapping = kFixedMapping);
 
-// The pixels of S_0 ... S_orders at the grid points of the steps.
+// The pixels of S_0 ... S_orders at the grid points of the steps, by the mapping.
 class CurveTable {
  public:
-  CurveTable(const SeriesSetup& setup, StepRange steps, int orders);
+  CurveTable(const SeriesSetup& setup, StepRange steps, int orders,
+             const Mapping& mapping = kFixedMapping);
 
   // The polylines of the orders from ... to, each segment drawn from its right end to its left.
   PixelMask Polylines(int from, int to) const;

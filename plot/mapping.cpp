@@ -1,4 +1,4 @@
-// The fixed mapping of the pictures.
+// The mappings of the pictures: the fixed one, and one fitted to the interval.
 #include "plot/mapping.hpp"
 
 namespace fourier {
@@ -18,6 +18,26 @@ ScreenPoint ToScreen(Real x, Real y) {
 void DrawSegment(Graphics& graphics, Real x1, Real y1, Real x2, Real y2) {
   const ScreenPoint first = ToScreen(x1, y1);
   const ScreenPoint second = ToScreen(x2, y2);
+  graphics.Line(second.x, second.y, first.x, first.y);
+}
+
+std::int64_t Mapping::Column(Real x) const {
+  return origin_x + std::int64_t{Round(pixels_per_unit_x * x.value())};
+}
+
+std::int64_t Mapping::Row(Real y) const {
+  return origin_y - std::int64_t{Round(pixels_per_unit_y * y.value())};
+}
+
+Mapping FittedMapping(Real l) {
+  const Extended half_width = kScreenWidth / 2, half_height = kScreenHeight / 2;
+  const Extended reach_x = l.value() < 0 ? -l.value() : l.value();
+  return {half_width / reach_x, half_height / kFittedReachY, kScreenWidth / 2, kScreenHeight / 2};
+}
+
+void DrawSegment(Graphics& graphics, const Mapping& mapping, Real x1, Real y1, Real x2, Real y2) {
+  const ScreenPoint first{mapping.Column(x1), mapping.Row(y1)};
+  const ScreenPoint second{mapping.Column(x2), mapping.Row(y2)};
   graphics.Line(second.x, second.y, first.x, first.y);
 }
 

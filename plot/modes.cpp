@@ -1,11 +1,11 @@
 // The display modes.
 #include "plot/modes.hpp"
 
+#include <optional>
 #include <string>
 
-#include <optional>
-
 #include "platform/text_console/cp866.hpp"
+#include "platform/text_console/messages.hpp"
 #include "plot/curves.hpp"
 #include "plot/scene.hpp"
 
@@ -16,19 +16,20 @@ constexpr Cp866Text kNextPicture = "Для рисования следующег
 constexpr int kPauseMsPerOrder = 10;
 
 // The partial sums of orders from ... to, in the current colour.
-void DrawApproximations(const SeriesSetup& setup, Graphics& graphics, const CurveTable* table,
-                        std::int16_t from, std::int16_t to) {
+void DrawApproximations(const SeriesSetup& setup, Graphics& graphics, Framing framing,
+                        const CurveTable* table, std::int16_t from, std::int16_t to) {
   if (table == nullptr) {
-    for (std::int16_t k = from; k <= to; ++k) DrawApproximation(setup, graphics, k);
+    for (std::int16_t k = from; k <= to; ++k) DrawApproximation(setup, graphics, k, framing);
   } else if (from <= to) {
     graphics.FillMask(table->Polylines(from, to));
   }
 }
 
 // All the orders' curves at once, for the fast evaluation.
-std::optional<CurveTable> Curves(const SeriesSetup& setup, Evaluation evaluation) {
+std::optional<CurveTable> Curves(const SeriesSetup& setup, Evaluation evaluation, Framing framing) {
   if (evaluation == Evaluation::kDirect || setup.n < 0) return std::nullopt;
-  return CurveTable(setup, OnScreenSteps(setup), setup.n);
+  const Mapping mapping = PictureMapping(setup, framing);
+  return CurveTable(setup, OnScreenSteps(setup, mapping), setup.n, mapping);
 }
 
 const CurveTable* Table(const std::optional<CurveTable>& curves) {
@@ -37,22 +38,23 @@ const CurveTable* Table(const std::optional<CurveTable>& curves) {
 
 }  // namespace
 
-void DrawAllAtOnce(const SeriesSetup& setup, Graphics& graphics, Evaluation evaluation) {
-  DrawScene(setup, graphics, evaluation);
+void DrawAllAtOnce(const SeriesSetup& setup, Graphics& graphics, Evaluation evaluation,
+                   Framing framing) {
+  DrawScene(setup, graphics, evaluation, framing);
   graphics.SetColor(kYellow);
-  const std::optional<CurveTable> curves = Curves(setup, evaluation);
-  DrawApproximations(setup, graphics, Table(curves), 0, setup.n);
+  const std::optional<CurveTable> curves = Curves(setup, evaluation, framing);
+  DrawApproximations(setup, graphics, framing, Table(curves), 0, setup.n);
   graphics.PictureFinished("all");
 }
 
 void DrawOneByOne(const SeriesSetup& setup, Graphics& graphics, Console& console,
-                  Evaluation evaluation) {
-  const std::optional<CurveTable> curves = Curves(setup, evaluation);
+                  Evaluation evaluation, Framing framing) {
+  const std::optional<CurveTable> curves = Curves(setup, evaluation, framing);
   for (std::int16_t k = 0; k <= setup.n; ++k) {
-    DrawScene(setup, graphics, evaluation);
+    DrawScene(setup, graphics, evaluation, framing);
     graphics.SetColor(kYellow);
-    DrawApproximations(setup, graphics, Table(curves), k, k);
-    graphics.OutTextXY(10, 10, kNextPicture);
+    DrawApproximations(setup, graphics, framing, Table(curves), k, k);
+    graphics.OutTextXY(10, 10, Translated(kNextPicture));
     graphics.PictureFinished(std::to_string(k));
     console.ReadLine();  // waits for Enter; what was typed is dropped
     console.Pause(kPauseMsPerOrder * k);

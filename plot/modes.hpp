@@ -10,11 +10,11 @@ namespace fourier {
 
 // One picture with every order S_0 ... S_n drawn over each other in yellow.
 void DrawAllAtOnce(const SeriesSetup& setup, Graphics& graphics,
-                   Evaluation evaluation = Evaluation::kFast);
+                   Evaluation evaluation = Evaluation::kFast, Framing framing = Framing::kFixed);
 
 // One picture per order, each with its message, waiting for a line (Enter) and pausing 10 k ms
-// after the picture of order k. Nothing at all for n < 0.
+// after the picture of order k. Nothing at all for n < 0. The message is in the chosen language.
 void DrawOneByOne(const SeriesSetup& setup, Graphics& graphics, Console& console,
-                  Evaluation evaluation = Evaluation::kFast);
+                  Evaluation evaluation = Evaluation::kFast, Framing framing = Framing::kFixed);
 
 }  // namespace fourier

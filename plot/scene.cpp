@@ -2,6 +2,7 @@
 #include "plot/scene.hpp"
 
 #include "plot/curves.hpp"
+#include "plot/fitted_grid.hpp"
 #include "plot/mapping.hpp"
 
 namespace fourier {
@@ -29,25 +30,43 @@ void DrawGridAndAxes(Graphics& graphics) {
 
 // Joins the values of `curve` at neighbouring grid points x_{i-1}, x_i (rounded to Real).
 template <typename Curve>
-void DrawOverGrid(const SeriesSetup& setup, Graphics& graphics, StepRange steps, Curve curve) {
+void DrawOverGrid(const SeriesSetup& setup, Graphics& graphics, const Mapping& mapping,
+                  StepRange steps, Curve curve) {
   for (std::int32_t i = steps.first; i <= steps.last; ++i) {
     const Real left = Stored(GridPoint(setup, i - 1));
     const Real right = Stored(GridPoint(setup, i));
-    DrawSegment(graphics, left, curve(left), right, curve(right));
+    DrawSegment(graphics, mapping, left, curve(left), right, curve(right));
   }
+}
+
+bool Fitted(const SeriesSetup& setup, Framing framing) {
+  return framing == Framing::kFitted && setup.l.value() != 0;
 }
 
 }  // namespace
 
-void DrawScene(const SeriesSetup& setup, Graphics& graphics, Evaluation evaluation) {
-  graphics.InitGraph(kEgaDriver, kEgaHighMode, "");
-  DrawGridAndAxes(graphics);
-  const StepRange steps = evaluation == Evaluation::kFast ? OnScreenSteps(setup) : AllSteps(setup);
-  DrawOverGrid(setup, graphics, steps, [](Real x) { return TargetValue(x); });
+Mapping PictureMapping(const SeriesSetup& setup, Framing framing) {
+  return Fitted(setup, framing) ? FittedMapping(setup.l) : kFixedMapping;
 }
 
-void DrawApproximation(const SeriesSetup& setup, Graphics& graphics, std::int16_t k) {
-  DrawOverGrid(setup, graphics, AllSteps(setup), [&](Real x) { return PartialSum(setup, x, k); });
+void DrawScene(const SeriesSetup& setup, Graphics& graphics, Evaluation evaluation,
+               Framing framing) {
+  graphics.InitGraph(kEgaDriver, kEgaHighMode, "");
+  const Mapping mapping = PictureMapping(setup, framing);
+  if (Fitted(setup, framing)) {
+    DrawFittedGrid(graphics, mapping);
+  } else {
+    DrawGridAndAxes(graphics);
+  }
+  const StepRange steps =
+      evaluation == Evaluation::kFast ? OnScreenSteps(setup, mapping) : AllSteps(setup);
+  DrawOverGrid(setup, graphics, mapping, steps, [](Real x) { return TargetValue(x); });
+}
+
+void DrawApproximation(const SeriesSetup& setup, Graphics& graphics, std::int16_t k,
+                       Framing framing) {
+  DrawOverGrid(setup, graphics, PictureMapping(setup, framing), AllSteps(setup),
+               [&](Real x) { return PartialSum(setup, x, k); });
 }
 
 }  // namespace fourier

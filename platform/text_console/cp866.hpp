@@ -6,6 +6,18 @@
 
 namespace fourier {
 
+// The code page 866 byte of a Russian letter (Ё and ё included) or of an ASCII character; -1 for
+// any other Unicode character.
+constexpr int Cp866OfLetter(char32_t code_point) {
+  if (code_point < 0x80) return static_cast<int>(code_point);
+  if (code_point >= 0x410 && code_point <= 0x42F) return code_point - 0x410 + 0x80;  // А..Я
+  if (code_point >= 0x430 && code_point <= 0x43F) return code_point - 0x430 + 0xA0;  // а..п
+  if (code_point >= 0x440 && code_point <= 0x44F) return code_point - 0x440 + 0xE0;  // р..я
+  if (code_point == 0x401) return 0xF0;                                              // Ё
+  if (code_point == 0x451) return 0xF1;                                              // ё
+  return -1;
+}
+
 // A text written in the source as UTF-8 and held as code page 866 bytes, converted at compile
 // time. Only ASCII and the Russian alphabet (with Ё and ё) are accepted: anything else does
 // not compile.
@@ -33,12 +45,9 @@ class Cp866Text {
 
  private:
   static consteval unsigned FromCyrillic(unsigned code_point) {
-    if (code_point >= 0x410 && code_point <= 0x42F) return code_point - 0x410 + 0x80;  // А..Я
-    if (code_point >= 0x430 && code_point <= 0x43F) return code_point - 0x430 + 0xA0;  // а..п
-    if (code_point >= 0x440 && code_point <= 0x44F) return code_point - 0x440 + 0xE0;  // р..я
-    if (code_point == 0x401) return 0xF0;                                              // Ё
-    if (code_point == 0x451) return 0xF1;                                              // ё
-    throw "only ASCII and Cyrillic letters";
+    const int byte = Cp866OfLetter(code_point);
+    if (byte < 0x80) throw "only ASCII and Cyrillic letters";
+    return static_cast<unsigned>(byte);
   }
 
   char bytes_[N] = {};

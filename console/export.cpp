@@ -1,0 +1,223 @@
+// Export tables in CSV and JSON, and the safe creation of their file.
+#include "console/export.hpp"
+
+#include <errno.h>     // errno, ELOOP
+#include <fcntl.h>     // open, O_NOFOLLOW
+#include <sys/stat.h>  // fstat, S_ISREG
+#include <unistd.h>    // write, close
+
+#include <algorithm>  // std::max
+#include <cctype>     // std::tolower
+#include <cstdio>     // std::snprintf
+#include <cstring>    // std::strerror
+#include <utility>    // std::exchange
+#include <vector>
+
+#include "analysis/accuracy.hpp"
+
+namespace fourier {
+namespace {
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  const std::string_view end = text.substr(text.size() - suffix.size());
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(end[i])) != suffix[i]) return false;
+  }
+  return true;
+}
+
+// 17 significant digits: enough for any double to read back to itself.
+std::string Decimal(Extended value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g", static_cast<double>(value));
+  return text;
+}
+
+// The exact bits: a Real's 40-bit significand fits a double's 53, and its range the double's.
+std::string Hexadecimal(Real value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a", static_cast<double>(value.value()));
+  return text;
+}
+
+// One row of the table: the named values of order k, nullopt where there is none.
+struct Row {
+  std::int16_t k;
+  Real a;
+  std::optional<Real> b;  // no b_0
+  std::optional<Extended> a_integral, b_integral;
+  OrderAccuracy accuracy;
+};
+
+std::vector<Row> Rows(const SeriesSetup& setup) {
+  const std::int16_t top = std::max<std::int16_t>(setup.n, 0);
+  const std::vector<OrderAccuracy> accuracy = Accuracy(setup, top);
+  std::vector<Row> rows;
+  for (std::int16_t k = 0; k <= top; ++k) {
+    rows.push_back({k, setup.a[k], k == 0 ? std::nullopt : std::optional<Real>(setup.b[k]),
+                    IntegralCoefficient(setup, kCosine, k),
+                    k == 0 ? std::nullopt : IntegralCoefficient(setup, kSine, k), accuracy[k]});
+  }
+  return rows;
+}
+
+// Writes values in the CSV or JSON way: a missing value is empty, or null.
+class Writer {
+ public:
+  explicit Writer(ExportFormat format) : json_(format == ExportFormat::kJson) {}
+  std::string Missing() const { return json_ ? "null" : ""; }
+  std::string Number(std::optional<Extended> value) const {
+    return value ? Decimal(*value) : Missing();
+  }
+  std::string Bits(std::optional<Real> value) const {
+    if (!value) return Missing();
+    return json_ ? "\"" + Hexadecimal(*value) + "\"" : Hexadecimal(*value);
+  }
+
+ private:
+  bool json_;
+};
+
+// The columns of a row, in the order of the header, and the setup's columns after them.
+std::vector<std::pair<const char*, std::string>> Fields(const Writer& w, const Row& row) {
+  return {
+      {"k", std::to_string(row.k)},
+      {"a", w.Number(row.a.value())},
+      {"b", row.b ? w.Number(row.b->value()) : w.Missing()},
+      {"a_integral", w.Number(row.a_integral)},
+      {"b_integral", w.Number(row.b_integral)},
+      {"max_s_inside", w.Number(row.accuracy.largest_inside)},
+      {"rms_error", w.Number(row.accuracy.rms_error)},
+      {"a_hex", w.Bits(row.a)},
+      {"b_hex", w.Bits(row.b)},
+  };
+}
+
+std::vector<std::pair<const char*, std::string>> SetupFields(const Writer& w,
+                                                             const SeriesSetup& setup) {
+  return {
+      {"l", w.Number(setup.l.value())}, {"h", w.Number(setup.h.value())},
+      {"m", std::to_string(setup.m)},   {"n", std::to_string(setup.n)},
+      {"l_hex", w.Bits(setup.l)},       {"h_hex", w.Bits(setup.h)},
+  };
+}
+
+std::string Csv(const SeriesSetup& setup) {
+  const Writer w(ExportFormat::kCsv);
+  const auto setup_fields = SetupFields(w, setup);
+  std::string text;
+  bool header = true;
+  for (const Row& row : Rows(setup)) {
+    auto fields = Fields(w, row);
+    fields.insert(fields.end(), setup_fields.begin(), setup_fields.end());
+    if (header) {
+      for (std::size_t i = 0; i < fields.size(); ++i)
+        text += (i ? "," : "") + std::string(fields[i].first);
+      text += "\n";
+      header = false;
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? "," : "") + fields[i].second;
+    text += "\n";
+  }
+  return text;
+}
+
+std::string JsonObject(const std::vector<std::pair<const char*, std::string>>& fields) {
+  std::string text = "{";
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    text += (i ? ", \"" : "\"") + std::string(fields[i].first) + "\": " + fields[i].second;
+  }
+  return text + "}";
+}
+
+std::string Json(const SeriesSetup& setup) {
+  const Writer w(ExportFormat::kJson);
+  auto fields = SetupFields(w, setup);
+  fields.push_back({"pi", "3.1416"});
+  std::string orders = "[";
+  bool first = true;
+  for (const Row& row : Rows(setup)) {
+    orders += (first ? "\n    " : ",\n    ") + JsonObject(Fields(w, row));
+    first = false;
+  }
+  fields.push_back({"orders", orders + "\n  ]"});
+  std::string text = "{\n";
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    text += "  \"" + std::string(fields[i].first) + "\": " + fields[i].second;
+    text += i + 1 < fields.size() ? ",\n" : "\n";
+  }
+  return text + "}\n";
+}
+
+}  // namespace
+
+std::optional<ExportTarget> ParseExportTarget(std::string_view file, std::string& error) {
+  if (file == "-") return ExportTarget{std::string(file), ExportFormat::kCsv};
+  if (EndsWith(file, ".csv")) return ExportTarget{std::string(file), ExportFormat::kCsv};
+  if (EndsWith(file, ".json")) return ExportTarget{std::string(file), ExportFormat::kJson};
+  error = "the export file '" + std::string(file) +
+          "' must end in .csv or .json (or be - for standard output)";
+  return std::nullopt;
+}
+
+std::string ExportText(const SeriesSetup& setup, ExportFormat format) {
+  return format == ExportFormat::kJson ? Json(setup) : Csv(setup);
+}
+
+bool WriteWhole(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+ExportFile::~ExportFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+ExportFile::ExportFile(ExportFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+ExportFile& ExportFile::operator=(ExportFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+std::optional<ExportFile> ExportFile::Open(const std::string& path, std::string& error) {
+  // Without O_NONBLOCK a FIFO nobody reads would hang the start; only regular files are taken.
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    const int reason = errno;
+    error = "cannot create the export file '" + path +
+            "': " + (reason == ELOOP ? "it is a symbolic link" : std::strerror(reason));
+    return std::nullopt;
+  }
+  ExportFile file(fd, path);
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    error = "cannot create the export file '" + path + "': it is not a regular file";
+    return std::nullopt;
+  }
+  return file;
+}
+
+bool ExportFile::WriteAndClose(std::string_view text, std::string& error) {
+  const bool written = WriteWhole(fd_, text);
+  const int write_errno = errno;
+  const bool closed = close(std::exchange(fd_, -1)) == 0;
+  if (written && closed) return true;
+  error = "cannot write the export file '" + path_ +
+          "': " + std::strerror(written ? errno : write_errno);
+  return false;
+}
+
+}  // namespace fourier

@@ -1,0 +1,61 @@
+// The numbers behind the pictures as a machine-readable file: the stored grid and coefficients
+// (decimal and their exact bits), the integrals the coefficients approximate, and per order the
+// highest value inside (0, l) and the error against f.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "analysis/series.hpp"
+
+namespace fourier {
+
+// The export file could not be written after the listing.
+inline constexpr int kExitExportFailed = 4;
+
+enum class ExportFormat { kCsv, kJson };
+
+// Where the table goes: a file, or standard output for "-".
+struct ExportTarget {
+  std::string path;
+  ExportFormat format = ExportFormat::kCsv;
+  bool to_standard_output() const { return path == "-"; }
+};
+
+// CSV for a name ending in .csv, JSON for .json (either in any case), CSV on standard output for
+// "-"; nullopt with the message for any other name.
+std::optional<ExportTarget> ParseExportTarget(std::string_view file, std::string& error);
+
+// The table in the format: CSV with one row per order k = 0 ... max(n, 0) and named columns, the
+// setup's l, h, m and n repeated on every row; JSON as one object with l, h, m, n and a list of
+// the orders. Every Real is written with 17 significant digits (its value is a double exactly,
+// so they read back to the same bits) and as C99 hexadecimal of its exact bits.
+std::string ExportText(const SeriesSetup& setup, ExportFormat format);
+
+// A file opened for the export: created, or emptied when it exists; a symbolic link in its place
+// is refused rather than followed.
+class ExportFile {
+ public:
+  ExportFile() = default;
+  ~ExportFile();
+  ExportFile(ExportFile&& other) noexcept;
+  ExportFile& operator=(ExportFile&& other) noexcept;
+  ExportFile(const ExportFile&) = delete;
+
+  // Opens the path; nullopt with the message when it cannot be.
+  static std::optional<ExportFile> Open(const std::string& path, std::string& error);
+
+  // Writes the whole text and closes the file; false with the message when that fails.
+  bool WriteAndClose(std::string_view text, std::string& error);
+
+ private:
+  explicit ExportFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Writes the text to the descriptor whole; false with errno set when that fails.
+bool WriteWhole(int fd, std::string_view text);
+
+}  // namespace fourier

@@ -1,0 +1,76 @@
+// Finding and reading the message catalogue of the chosen language.
+#include "console/language.hpp"
+
+#include <cstdlib>     // std::getenv
+#include <filesystem>  // std::filesystem::read_symlink, exists
+#include <vector>
+
+#ifndef FOURIER_INSTALLED_LOCALEDIR
+#define FOURIER_INSTALLED_LOCALEDIR "/usr/local/share/locale"
+#endif
+
+namespace fourier {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDomain = "fourier";
+
+const char* LanguageCode(Language language) {
+  return language == Language::kEnglish ? "en" : "ru";
+}
+
+const char* LanguageName(Language language) {
+  return language == Language::kEnglish ? "English" : "Russian";
+}
+
+std::vector<fs::path> LocaleDirectories() {
+  if (const char* dir = std::getenv("FOURIER_LOCALEDIR"); dir && *dir) return {dir};
+  std::vector<fs::path> dirs;
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    dirs.push_back(program.parent_path() / ".." / "share" / "locale");
+    dirs.push_back(program.parent_path() / ".." / "locale");
+  }
+  dirs.push_back(FOURIER_INSTALLED_LOCALEDIR);
+  return dirs;
+}
+
+}  // namespace
+
+std::optional<Language> ParseLanguage(std::string_view name) {
+  if (name == "ru") return Language::kRussian;
+  if (name == "en") return Language::kEnglish;
+  return std::nullopt;
+}
+
+std::vector<std::string> CataloguePaths(Language language) {
+  std::vector<std::string> paths;
+  for (const fs::path& dir : LocaleDirectories()) {
+    const fs::path file = dir / LanguageCode(language) / "LC_MESSAGES" / kDomain;
+    paths.push_back(file.string() + ".mo");
+  }
+  return paths;
+}
+
+std::optional<MessageCatalogue> LoadCatalogue(Language language, std::string& note) {
+  if (language == Language::kRussian) return std::nullopt;
+  const std::string keeping = "; the texts stay Russian";
+  for (const std::string& path : CataloguePaths(language)) {
+    std::error_code error;
+    if (!fs::exists(path, error)) continue;
+    std::string reason;
+    std::optional<MessageCatalogue> catalogue = MessageCatalogue::Read(path, reason);
+    if (!catalogue) note = path + ": " + reason + keeping;
+    return catalogue;
+  }
+  std::string looked;
+  for (const std::string& path : CataloguePaths(language))
+    looked += (looked.empty() ? "" : ", ") + path;
+  note = "no " + std::string(LanguageName(language)) + " texts found (looked for " + looked + ")" +
+         keeping;
+  return std::nullopt;
+}
+
+}  // namespace fourier

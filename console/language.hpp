@@ -1,0 +1,28 @@
+// The language of the texts: Russian, the program's own, or a translation from the installed
+// message catalogues. Only --lang and FOURIER_LANG choose it, never the locale.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_console/messages.hpp"
+
+namespace fourier {
+
+enum class Language { kRussian, kEnglish };
+
+// "ru" or "en"; nullopt for anything else.
+std::optional<Language> ParseLanguage(std::string_view name);
+
+// The places a catalogue of the language is looked for, in order: under FOURIER_LOCALEDIR
+// alone when it is set; else beside the program (<dir>/../share/locale as installed,
+// <dir>/../locale in the build tree), then the installation's locale directory.
+std::vector<std::string> CataloguePaths(Language language);
+
+// The catalogue of the language (none for Russian). When it cannot be found or read, nullopt
+// with the note to show: the texts then stay Russian.
+std::optional<MessageCatalogue> LoadCatalogue(Language language, std::string& note);
+
+}  // namespace fourier

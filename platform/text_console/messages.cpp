@@ -1,0 +1,164 @@
+// The .mo reader and the program-wide choice of catalogue.
+#include "platform/text_console/messages.hpp"
+
+#include <cstdint>  // std::uint32_t
+#include <fstream>  // std::ifstream
+#include <sstream>  // std::ostringstream
+
+#include "platform/text_console/cp866.hpp"
+
+namespace fourier {
+namespace {
+
+constexpr std::uint32_t kMagic = 0x950412DE;
+constexpr std::uint32_t kMagicSwapped = 0xDE120495;
+constexpr std::size_t kHeaderSize = 28;  // magic, revision, count, two table offsets, hash table
+
+// The 32-bit words of a .mo file in its own byte order.
+class MoWords {
+ public:
+  MoWords(std::string_view bytes, bool big_endian) : bytes_(bytes), big_endian_(big_endian) {}
+
+  // The word at `offset`; false when it lies outside the bytes.
+  bool Word(std::size_t offset, std::uint32_t& word) const {
+    if (offset > bytes_.size() || bytes_.size() - offset < 4) return false;
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const auto byte = static_cast<unsigned char>(bytes_[offset + (big_endian_ ? i : 3 - i)]);
+      value = (value << 8) | byte;
+    }
+    word = value;
+    return true;
+  }
+
+  // String `index` of the table at `table`: its length and offset, then its bytes, which must
+  // end with a NUL.
+  bool String(std::uint32_t table, std::uint32_t index, std::string_view& text) const {
+    const std::size_t entry = std::size_t{table} + std::size_t{index} * 8;
+    std::uint32_t length = 0, offset = 0;
+    if (!Word(entry, length) || !Word(entry + 4, offset)) return false;
+    if (offset > bytes_.size() || bytes_.size() - offset <= length) return false;
+    if (bytes_[offset + length] != '\0') return false;
+    text = bytes_.substr(offset, length);
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+  bool big_endian_;
+};
+
+// Whether a .mo file is big-endian: its first word is the magic number in its own byte order.
+std::optional<bool> BigEndian(std::string_view bytes) {
+  std::uint32_t magic = 0;
+  if (!MoWords(bytes, false).Word(0, magic)) return std::nullopt;
+  if (magic == kMagicSwapped) return true;
+  if (magic == kMagic) return false;
+  return std::nullopt;
+}
+
+// The UTF-8 sequence at `in`: its code point, and `in` moved past it; false when malformed.
+bool NextCodePoint(std::string_view utf8, std::size_t& in, char32_t& code_point) {
+  const auto lead = static_cast<unsigned char>(utf8[in]);
+  int length = lead < 0x80             ? 1
+               : (lead & 0xE0) == 0xC0 ? 2
+               : (lead & 0xF0) == 0xE0 ? 3
+               : (lead & 0xF8) == 0xF0 ? 4
+                                       : 0;
+  if (length == 0 || utf8.size() - in < static_cast<std::size_t>(length)) return false;
+  char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(utf8[in + i]);
+    if ((next & 0xC0) != 0x80) return false;
+    value = (value << 6) | (next & 0x3F);
+  }
+  in += length;
+  code_point = value;
+  return true;
+}
+
+std::optional<MessageCatalogue>& ChosenCatalogue() {
+  static std::optional<MessageCatalogue> catalogue;
+  return catalogue;
+}
+
+}  // namespace
+
+std::optional<std::string> Utf8ToCp866(std::string_view utf8, std::optional<char> unknown) {
+  std::string cp866;
+  for (std::size_t in = 0; in < utf8.size();) {
+    char32_t code_point = 0;
+    if (!NextCodePoint(utf8, in, code_point)) return std::nullopt;
+    const int byte = Cp866OfLetter(code_point);
+    if (byte < 0 && !unknown) return std::nullopt;
+    cp866 += byte < 0 ? *unknown : static_cast<char>(byte);
+  }
+  return cp866;
+}
+
+std::optional<MessageCatalogue> MessageCatalogue::Parse(std::string_view bytes,
+                                                        std::string& error) {
+  const std::optional<bool> big_endian = BigEndian(bytes);
+  if (!big_endian || bytes.size() < kHeaderSize) {
+    error = "not a compiled message catalogue";
+    return std::nullopt;
+  }
+  const MoWords words(bytes, *big_endian);
+  std::uint32_t revision = 0, count = 0, originals = 0, translations = 0;
+  words.Word(4, revision);
+  words.Word(8, count);
+  words.Word(12, originals);
+  words.Word(16, translations);
+  if ((revision >> 16) != 0) {
+    error = "an unknown revision of the catalogue format";
+    return std::nullopt;
+  }
+  MessageCatalogue catalogue;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::string_view original, translation;
+    if (!words.String(originals, i, original) || !words.String(translations, i, translation)) {
+      error = "the catalogue is damaged";
+      return std::nullopt;
+    }
+    // The header has an empty source text; a context comes before a 0x04, plural forms after a
+    // NUL: none of them is one of the program's texts.
+    if (original.empty() ||
+        original.find_first_of(std::string_view("\x04\0", 2)) != std::string_view::npos) {
+      continue;
+    }
+    std::optional<std::string> key = Utf8ToCp866(original);
+    std::optional<std::string> value = Utf8ToCp866(translation, '?');
+    if (key && value) catalogue.messages_.insert_or_assign(std::move(*key), std::move(*value));
+  }
+  return catalogue;
+}
+
+std::optional<MessageCatalogue> MessageCatalogue::Read(const std::string& path,
+                                                       std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot be opened";
+    return std::nullopt;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return Parse(bytes.str(), error);
+}
+
+std::optional<std::string_view> MessageCatalogue::Find(std::string_view cp866) const {
+  const auto found = messages_.find(cp866);
+  if (found == messages_.end()) return std::nullopt;
+  return std::string_view(found->second);
+}
+
+void UseMessages(std::optional<MessageCatalogue> catalogue) {
+  ChosenCatalogue() = std::move(catalogue);
+}
+
+std::string_view Translated(std::string_view cp866) {
+  const std::optional<MessageCatalogue>& catalogue = ChosenCatalogue();
+  if (!catalogue) return cp866;
+  return catalogue->Find(cp866).value_or(cp866);
+}
+
+}  // namespace fourier

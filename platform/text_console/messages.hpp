@@ -1,0 +1,43 @@
+// Translated texts: a compiled GNU gettext catalogue (.mo) read by the program itself, so that
+// only the program's own choice of language counts, never the locale's.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fourier {
+
+// The translations of one language, keyed by the code page 866 form of the Russian source text.
+class MessageCatalogue {
+ public:
+  // Reads the bytes of a .mo file (either byte order); nullopt with the reason when they are not
+  // one. Entries with a context or plural forms, and those whose source text is not ASCII and
+  // Russian letters, are left out; characters a translation has outside code page 866's letters
+  // become '?'.
+  static std::optional<MessageCatalogue> Parse(std::string_view bytes, std::string& error);
+  // The same from a file.
+  static std::optional<MessageCatalogue> Read(const std::string& path, std::string& error);
+
+  // The translation of a code page 866 text, or nullopt when the catalogue has none.
+  std::optional<std::string_view> Find(std::string_view cp866) const;
+  std::size_t size() const { return messages_.size(); }
+
+ private:
+  std::map<std::string, std::string, std::less<>> messages_;
+};
+
+// Converts UTF-8 with ASCII and Russian letters to code page 866; nullopt for malformed UTF-8 or
+// another character, unless `unknown` is given to stand for it.
+std::optional<std::string> Utf8ToCp866(std::string_view utf8, std::optional<char> unknown = {});
+
+// The catalogue the program's texts are translated with from now on (none: the Russian texts).
+// Set once at start-up, before anything is written.
+void UseMessages(std::optional<MessageCatalogue> catalogue);
+
+// A program text (code page 866) in the chosen language: its translation, or the text itself.
+// The view stays valid for the rest of the run.
+std::string_view Translated(std::string_view cp866);
+
+}  // namespace fourier
