@@ -100,9 +100,9 @@ class Pictures : public PictureObserver {
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> shots;
 };
 
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Draw(const SeriesSetup& setup,
-                                                                    bool one_by_one,
-                                                                    Evaluation evaluation) {
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Draw(
+    const SeriesSetup& setup, bool one_by_one, Evaluation evaluation,
+    Framing framing = Framing::kFixed) {
   StringKeys keys(std::string(200, '\r'));
   ScreenText text;
   FakeClock clock;
@@ -111,9 +111,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Draw(const Series
   Pictures pictures;
   graphics.AddObserver(pictures);
   if (one_by_one) {
-    DrawOneByOne(setup, graphics, console, evaluation);
+    DrawOneByOne(setup, graphics, console, evaluation, framing);
   } else {
-    DrawAllAtOnce(setup, graphics, evaluation);
+    DrawAllAtOnce(setup, graphics, evaluation, framing);
   }
   return pictures.shots;
 }
@@ -129,6 +129,25 @@ TEST(FastPath, SameScreensInBothModes) {
         EXPECT_EQ(fast[p].first, direct[p].first);
         EXPECT_TRUE(fast[p].second == direct[p].second)
             << Name(c) << (one_by_one ? " mode 2 picture " : " mode 1 ") << fast[p].first;
+      }
+    }
+  }
+}
+
+// The pictures fitted to the interval: the fast evaluation's tables hold the fitted pixels too.
+TEST(FastPath, SameFittedScreensInBothModes) {
+  for (const Case& c : kCases) {
+    const SeriesSetup setup = Filled<Trig>(c);
+    for (const bool one_by_one : {false, true}) {
+      const auto fast = Draw(setup, one_by_one, Evaluation::kFast, Framing::kFitted);
+      const auto direct = Draw(setup, one_by_one, Evaluation::kDirect, Framing::kFitted);
+      const auto fixed = Draw(setup, one_by_one, Evaluation::kFast);
+      ASSERT_EQ(fast.size(), direct.size()) << Name(c);
+      for (std::size_t p = 0; p < fast.size(); ++p) {
+        EXPECT_TRUE(fast[p].second == direct[p].second)
+            << Name(c) << (one_by_one ? " mode 2 picture " : " mode 1 ") << fast[p].first;
+        // Only l = 0, which has no width to fit, keeps the fixed scale.
+        EXPECT_EQ(fast[p].second == fixed[p].second, c.l == 0) << Name(c);
       }
     }
   }

@@ -1,0 +1,151 @@
+// The message catalogues: the .mo reader on the built catalogue and on made-up ones, and the
+// choice of the program's texts.
+#include "platform/text_console/messages.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/text_console/cp866.hpp"
+
+namespace fourier {
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;  // UTF-8 source, translation
+
+void PutWord(std::string& bytes, std::size_t at, std::uint32_t word, bool big_endian) {
+  for (int i = 0; i < 4; ++i) {
+    const int shift = big_endian ? 24 - 8 * i : 8 * i;
+    bytes[at + i] = static_cast<char>((word >> shift) & 0xFF);
+  }
+}
+
+// A .mo file as msgfmt lays it out: the header, the two tables, then the NUL-ended strings.
+std::string MoBytes(const Entries& entries, bool big_endian = false) {
+  const auto count = static_cast<std::uint32_t>(entries.size());
+  const std::uint32_t originals = 28, translations = originals + 8 * count;
+  std::string bytes(translations + 8 * count, '\0');
+  const std::uint32_t header[] = {0x950412DE, 0, count, originals, translations, 0, 0};
+  for (std::size_t i = 0; i < 7; ++i) PutWord(bytes, 4 * i, header[i], big_endian);
+  for (std::uint32_t table : {originals, translations}) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::string& text = table == originals ? entries[i].first : entries[i].second;
+      PutWord(bytes, table + 8 * i, static_cast<std::uint32_t>(text.size()), big_endian);
+      PutWord(bytes, table + 8 * i + 4, static_cast<std::uint32_t>(bytes.size()), big_endian);
+      bytes += text;
+      bytes += '\0';
+    }
+  }
+  return bytes;
+}
+
+constexpr Cp866Text kPrompt = "Введите число l. ";
+const Entries kEntries = {
+    {"", "Content-Type: text/plain; charset=UTF-8\n"},            // the header
+    {"Введите число l. ", "Enter the number l. "},                // a program text
+    {"Ёлка\x04Ряд", "in a context"},                              // with a context
+    {std::string("Ряд\0Ряды", 13), std::string("one\0many", 8)},  // with plural forms
+    {"Ряд Фурье: ", "Série de Fourier: "},  // é has no place in code page 866
+    {"€ ", "euro"},                         // no program text has €
+};
+
+TEST(MessageCatalogue, ReadsEitherByteOrderAndKeepsTheProgramsTexts) {
+  for (const bool big_endian : {false, true}) {
+    std::string error;
+    const std::optional<MessageCatalogue> catalogue =
+        MessageCatalogue::Parse(MoBytes(kEntries, big_endian), error);
+    ASSERT_TRUE(catalogue) << error;
+    EXPECT_EQ(catalogue->Find(kPrompt), "Enter the number l. ");
+    static constexpr Cp866Text kTitle = "Ряд Фурье: ";
+    static constexpr Cp866Text kSeries = "Ряд";
+    EXPECT_EQ(catalogue->Find(kTitle), "S?rie de Fourier: ");
+    EXPECT_FALSE(catalogue->Find(kSeries));  // neither the plural nor the context
+    EXPECT_FALSE(catalogue->Find(""));       // nor the header
+    EXPECT_EQ(catalogue->size(), 2u) << "big-endian " << big_endian;
+  }
+}
+
+TEST(MessageCatalogue, DamagedBytesAreRefusedWithoutReadingBeyondThem) {
+  const std::string good = MoBytes(kEntries);
+  std::string error;
+  // Every shorter prefix: refused (or, where only the last string's end is cut, never read past).
+  for (std::size_t size = 0; size < good.size(); ++size) {
+    EXPECT_FALSE(MessageCatalogue::Parse(good.substr(0, size), error)) << size;
+  }
+  std::string bad_magic = good;
+  bad_magic[0] = 'X';
+  EXPECT_FALSE(MessageCatalogue::Parse(bad_magic, error));
+  EXPECT_EQ(error, "not a compiled message catalogue");
+  std::string far_offset = good;
+  PutWord(far_offset, 28 + 8 + 4, 0x7FFFFFF0, false);  // the second source text far away
+  EXPECT_FALSE(MessageCatalogue::Parse(far_offset, error));
+  std::string huge_count = good;
+  PutWord(huge_count, 8, 0xFFFFFFFF, false);
+  EXPECT_FALSE(MessageCatalogue::Parse(huge_count, error));
+  std::string new_revision = good;
+  PutWord(new_revision, 4, 0x00010000, false);
+  EXPECT_FALSE(MessageCatalogue::Parse(new_revision, error));
+  EXPECT_FALSE(MessageCatalogue::Read("/nonexistent/fourier.mo", error));
+}
+
+// The catalogue msgfmt built from po/en.po: every text a person reads has an ASCII translation.
+TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
+  std::string error;
+  const std::optional<MessageCatalogue> english = MessageCatalogue::Read(FOURIER_ENGLISH_MO, error);
+  ASSERT_TRUE(english) << FOURIER_ENGLISH_MO << ": " << error;
+  static constexpr Cp866Text kInterval = "Задайте интервал (-l,l). Введите число l. ";
+  static constexpr Cp866Text kHarmonics =
+      "Введите количество приближений функции рядами Фурье, число от 1 до 100 . ";
+  static constexpr Cp866Text kTitle = "Ряд Фурье: ";
+  static constexpr Cp866Text kDisplay = "Нарисовать графики? Нажмите 1 если все одновременно,";
+  static constexpr Cp866Text kDisplayMore =
+      " и 2 если поочерёдно, а для выхода из прогр любую клавишу. ";
+  static constexpr Cp866Text kNext = "Для рисования следующего графика нажимайте Enter. ";
+  const std::vector<std::pair<std::string_view, std::string_view>> texts = {
+      {kInterval, "Set the interval (-l,l). Enter the number l. "},
+      {kHarmonics, "Enter the number of Fourier series approximations, a number from 1 to 100 . "},
+      {kTitle, "Fourier series: "},
+      {kDisplay, "Draw the graphs? Press 1 for all at once,"},
+      {kDisplayMore, " 2 for one at a time, or any other key to quit. "},
+      {kNext, "Press Enter to draw the next graph. "},
+  };
+  EXPECT_EQ(english->size(), texts.size());
+  for (const auto& [russian, translation] : texts) EXPECT_EQ(english->Find(russian), translation);
+}
+
+TEST(Messages, TranslatedIsTheSourceTextUntilACatalogueIsChosen) {
+  const std::string_view unknown = "pi*x/l)";
+  EXPECT_EQ(Translated(kPrompt).data(), kPrompt.view().data());
+  std::string error;
+  UseMessages(MessageCatalogue::Parse(MoBytes(kEntries), error));
+  EXPECT_EQ(Translated(kPrompt), "Enter the number l. ");
+  EXPECT_EQ(Translated(unknown), unknown);
+  UseMessages(std::nullopt);
+  EXPECT_EQ(Translated(kPrompt), kPrompt.view());
+}
+
+TEST(Messages, Utf8ToCodePage866) {
+  struct Case {
+    std::string utf8;
+    std::optional<std::string> cp866;
+    std::optional<std::string> with_unknown;
+  };
+  const Case cases[] = {
+      {"abc 1.", "abc 1.", "abc 1."},
+      {"АЯаяпрЁё", "\x80\x9F\xA0\xEF\xAF\xE0\xF0\xF1", "\x80\x9F\xA0\xEF\xAF\xE0\xF0\xF1"},
+      {"é€😀", std::nullopt, "???"},
+      {"\xD0", std::nullopt, std::nullopt},      // cut short
+      {"\xD0\x41", std::nullopt, std::nullopt},  // no continuation byte
+      {"\xFF", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8ToCp866(c.utf8), c.cp866) << c.utf8;
+    EXPECT_EQ(Utf8ToCp866(c.utf8, '?'), c.with_unknown) << c.utf8;
+  }
+}
+
+}  // namespace
+}  // namespace fourier
