@@ -1,0 +1,330 @@
+// The options for teaching, run as the built program: the English texts, the export of the
+// numbers behind the pictures, and the pictures fitted to the interval.
+#include <gtest/gtest.h>
+#include <unistd.h>  // symlink
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.hpp"
+#include "helpers.hpp"
+#include "platform/graphics/screen.hpp"
+#include "png_reader.hpp"
+#include "process.hpp"
+#include "series_fixture.hpp"
+
+namespace fourier {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProcessResult;
+using testing::ReadPng;
+using testing::RunProgram;
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Fixture(const std::string& name) {
+  return Contents(fs::path(FOURIER_TESTS_DIR) / name);
+}
+
+const std::string kRussianDialogue = "golden/l1-n3-all.out";  // 1, 3 and key 1, recorded
+
+class LanguageTest : public testing::TempDirTest {};
+
+TEST_F(LanguageTest, EnglishDialogueThroughAPipeIsTheFixture) {
+  const std::string english = Fixture("teaching/l1-n3-en.out");
+  ASSERT_FALSE(english.empty());
+  struct Way {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+  };
+  const Way ways[] = {
+      {{"--lang=en"}, {}},
+      {{"--lang", "en"}, {"FOURIER_LANG=ru"}},  // the command line over the variable
+      {{}, {"FOURIER_LANG=en"}},
+  };
+  for (const Way& way : ways) {
+    std::vector<std::string> arguments = way.arguments;
+    arguments.push_back("--display=none");
+    const ProcessResult run = RunProgram(arguments, "1\n3\n1", way.environment);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, english) << arguments[0];
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(LanguageTest, TheLocaleNeverChoosesTheLanguage) {
+  const std::vector<std::string> english_locale = {"LANGUAGE=en", "LANG=en_US.UTF-8",
+                                                   "LC_MESSAGES=en_US.UTF-8"};
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--display=none"}, {"--display=none", "--lang=ru"}}) {
+    const ProcessResult run = RunProgram(arguments, "1\n3\n1", english_locale);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, Fixture(kRussianDialogue));
+  }
+}
+
+TEST_F(LanguageTest, AMissingOrDamagedCatalogueFallsBackToRussianWithANote) {
+  const fs::path damaged = dir_ / "damaged";
+  fs::create_directories(damaged / "en" / "LC_MESSAGES");
+  std::ofstream(damaged / "en" / "LC_MESSAGES" / "fourier.mo") << "not a catalogue";
+  struct Case {
+    fs::path locale_dir;
+    std::string note;
+  };
+  const Case cases[] = {
+      {dir_ / "empty", "no English texts found (looked for " + (dir_ / "empty").string()},
+      {damaged, "fourier.mo: not a compiled message catalogue; the texts stay Russian"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult run = RunProgram({"--lang=en", "--display=none"}, "1\n3\n1",
+                                         {"FOURIER_LOCALEDIR=" + c.locale_dir.string()});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, Fixture(kRussianDialogue)) << c.locale_dir;
+    EXPECT_EQ(run.err.rfind("fourier: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(LanguageTest, UnknownLanguageIsAUsageError) {
+  const ProcessResult argument = RunProgram({"--lang=de"}, "1\n3\n1");
+  const ProcessResult variable = RunProgram({}, "1\n3\n1", {"FOURIER_LANG=fr"});
+  for (const ProcessResult& run : {argument, variable}) {
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("unknown language"), std::string::npos) << run.err;
+  }
+}
+
+// The pixels of a text in the 8x8 font on an empty screen, as the picture should show it.
+Screen TextAlone(int x, int y, std::string_view text, std::uint8_t colour) {
+  Screen screen;
+  screen.Reset();
+  screen.SetColour(colour);
+  screen.OutText(x, y, text);
+  return screen;
+}
+
+TEST_F(LanguageTest, ThePictureOfModeTwoShowsTheEnglishMessage) {
+  const std::string message = "Press Enter to draw the next graph. ";
+  const ProcessResult run = RunProgram(
+      {"--lang=en", "--display=none", "--save-pictures=" + dir_.string()}, "1\n1\n2\n\n");
+  ASSERT_EQ(run.exit_code, 0);
+  const Screen expected = TextAlone(10, 10, message, kYellow);
+  for (const char* order : {"0", "1"}) {
+    const testing::PngPicture picture = ReadPng(Saved(order));
+    ASSERT_EQ(picture.width, kScreenWidth) << order;
+    int ink = 0;
+    for (int y = 10; y < 18; ++y) {
+      for (int x = 10; x < 10 + 8 * static_cast<int>(message.size()); ++x) {
+        const bool set = expected.Pixel(x, y) == kYellow;
+        ink += set;
+        EXPECT_EQ(picture.At(x, y) == kYellow, set) << order << " at " << x << "," << y;
+      }
+    }
+    EXPECT_GT(ink, 100);
+  }
+}
+
+// Runs the program, then python3 on the export file: one line for the setup, then per order
+// k | a as read back in hexadecimal | a_hex | a with two decimals | the same for b | whether the
+// integrals are the closed form | max_s_inside | rms_error.
+constexpr const char* kReadBack = R"(import csv, json, math, sys
+path = sys.argv[1]
+if path.endswith('.json'):
+    with open(path) as f:
+        doc = json.load(f)
+    rows, setup = doc['orders'], doc
+else:
+    with open(path, newline='') as f:
+        rows = list(csv.DictReader(f))
+    setup = rows[0]
+def num(v):
+    return None if v in (None, '') else float(v)
+print('|'.join(['setup', float(setup['l']).hex(), float.fromhex(setup['l_hex']).hex(),
+                float(setup['h']).hex(), float.fromhex(setup['h_hex']).hex(),
+                str(int(setup['m'])), str(int(setup['n']))]))
+for r in rows:
+    k = int(r['k'])
+    out = [str(k)]
+    for c in ('a', 'b'):
+        v = num(r[c])
+        out += ['-'] * 3 if v is None else [v.hex(), float.fromhex(r[c + '_hex']).hex(), '%7.2f' % v]
+    exact = 2 * (1 - math.cos(k * 3.1416)) / (k * 3.1416) if k else None
+    ai, bi = num(r['a_integral']), num(r['b_integral'])
+    closed = ai == 0 and (bi is None if k == 0 else abs(bi - exact) <= 1e-15)
+    out += ['closed' if closed else 'not closed: %r %r %r' % (ai, bi, exact)]
+    out += [repr(num(r['max_s_inside'])), repr(num(r['rms_error']))]
+    print('|'.join(out))
+)";
+
+std::vector<std::vector<std::string>> ReadBack(const fs::path& script, const fs::path& file) {
+  const std::string command = "python3 '" + script.string() + "' '" + file.string() + "'";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  std::vector<std::vector<std::string>> lines;
+  if (pipe == nullptr) return lines;
+  std::array<char, 4096> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+    std::string line(buffer.data());
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    std::vector<std::string> fields;
+    std::stringstream parts(line);
+    for (std::string field; std::getline(parts, field, '|');) fields.push_back(field);
+    lines.push_back(fields);
+  }
+  EXPECT_EQ(pclose(pipe), 0) << command;
+  return lines;
+}
+
+// A value written in hexadecimal (a Real is a double exactly).
+double Bits(const std::string& hexadecimal) {
+  return std::strtod(hexadecimal.c_str(), nullptr);
+}
+
+// The listing's printed field of a_k or b_k (7 characters).
+std::string ListedField(const std::string& out, int k, bool sine) {
+  if (k == 0) {
+    const std::size_t title = out.find("\n", out.find("Ряд Фурье: "));
+    return out.substr(title + 1, 7);
+  }
+  const std::size_t cos = out.find("* cos(" + std::to_string(k) + "pi*x/l)");
+  if (!sine) return out.substr(cos - 7, 7);
+  return out.substr(out.find("* sin(", cos) - 7, 7);
+}
+
+class ExportTest : public testing::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    std::ofstream(dir_ / "read_back.py") << kReadBack;
+  }
+  std::vector<std::vector<std::string>> Read(const fs::path& file) {
+    return ReadBack(dir_ / "read_back.py", file);
+  }
+};
+
+TEST_F(ExportTest, CoefficientsReadBackAsListedWithTheirExactBits) {
+  const SeriesSetup setup = testing::FilledSetup(1, 5);
+  std::vector<std::vector<std::string>> formats;
+  for (const char* name : {"series.csv", "series.json"}) {
+    const fs::path file = dir_ / name;
+    const ProcessResult run =
+        RunProgram({"--display=none", "--export=" + file.string()}, "1\n5\nx");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<std::vector<std::string>> lines = Read(file);
+    ASSERT_EQ(lines.size(), 7u) << name;
+    ASSERT_EQ(lines[0].size(), 7u);
+    EXPECT_EQ(Bits(lines[0][1]), 1.0) << "l";
+    EXPECT_EQ(lines[0][1], lines[0][2]) << "l reads back to its bits";
+    EXPECT_EQ(Bits(lines[0][3]), static_cast<double>(setup.h.value())) << "h";
+    EXPECT_EQ(lines[0][3], lines[0][4]) << "h reads back to its bits";
+    EXPECT_EQ(lines[0][5], "2000");
+    EXPECT_EQ(lines[0][6], "5");
+    for (int k = 0; k <= 5; ++k) {
+      const std::vector<std::string>& row = lines[k + 1];
+      ASSERT_EQ(row.size(), 10u) << name << " k " << k;
+      EXPECT_EQ(row[0], std::to_string(k));
+      EXPECT_EQ(Bits(row[2]), static_cast<double>(setup.a[k].value())) << "the Real's bits";
+      EXPECT_EQ(row[1], row[2]) << "the decimal a reads back to the same bits";
+      EXPECT_EQ(row[3], ListedField(run.out, k, false)) << name << " a_" << k;
+      if (k > 0) {
+        EXPECT_EQ(Bits(row[5]), static_cast<double>(setup.b[k].value()));
+        EXPECT_EQ(row[4], row[5]);
+        EXPECT_EQ(row[6], ListedField(run.out, k, true)) << name << " b_" << k;
+      } else {
+        EXPECT_EQ(row[4], "-") << "no b_0";
+      }
+      EXPECT_EQ(row[7], "closed") << name << " k " << k;
+    }
+    EXPECT_NEAR(std::stod(lines[1][9]), 1.0, 1e-9) << "S_0 is about 0 where |f| = 1";
+    formats.insert(formats.end(), lines.begin(), lines.end());
+  }
+  // CSV and JSON hold the same numbers.
+  EXPECT_TRUE(std::equal(formats.begin(), formats.begin() + 7, formats.begin() + 7));
+}
+
+TEST_F(ExportTest, OnStandardOutputAfterTheTranscriptWithTheGibbsOvershoot) {
+  const ProcessResult run = RunProgram({"--display=none", "--export=-"}, "1\n100\nx");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::size_t table = run.out.find("k,a,b,");
+  ASSERT_NE(table, std::string::npos);
+  EXPECT_EQ(run.out.rfind(testing::kDisplayPromptEnd, table),
+            table - testing::kDisplayPromptEnd.size() - 1)
+      << "the table follows the transcript";
+  const fs::path file = dir_ / "out.csv";
+  std::ofstream(file) << run.out.substr(table);
+  const std::vector<std::vector<std::string>> lines = Read(file);
+  ASSERT_EQ(lines.size(), 102u);
+  const double overshoot = std::stod(lines.back()[8]);
+  EXPECT_GE(overshoot, 1.17);
+  EXPECT_LE(overshoot, 1.19);
+}
+
+TEST_F(ExportTest, ABadNameIsAUsageErrorBeforeTheDialogue) {
+  const fs::path target = dir_ / "target.csv";
+  std::ofstream(target) << "kept";
+  fs::create_symlink(target, dir_ / "link.csv");
+  fs::create_directory(dir_ / "folder.csv");
+  const std::vector<std::string> bad = {
+      "series.txt",
+      "series",
+      "series.csv.bak",
+      "",
+      (dir_ / "link.csv").string(),  // a symbolic link is not followed
+      (dir_ / "missing" / "series.csv").string(),
+      (dir_ / "folder.csv").string(),
+  };
+  for (const std::string& name : bad) {
+    const ProcessResult run = RunProgram({"--export=" + name}, "1\n5\n1");
+    EXPECT_EQ(run.exit_code, 2) << name;
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_EQ(run.err.rfind("fourier: ", 0), 0u) << run.err;
+  }
+  EXPECT_EQ(Contents(target), "kept");
+}
+
+TEST(Accuracy, IntegralsAndEmptyGrids) {
+  const SeriesSetup forwards = testing::FilledSetup(1, 3);
+  const SeriesSetup backwards = testing::FilledSetup(-1, 3);
+  const SeriesSetup empty = testing::FilledSetup(0, 3);
+  const Extended b1 = 2 * (1 - std::cos(3.1416L)) / 3.1416L;
+  EXPECT_EQ(IntegralCoefficient(forwards, kSine, 1), b1);
+  EXPECT_EQ(IntegralCoefficient(backwards, kSine, 1), -b1);
+  EXPECT_EQ(IntegralCoefficient(forwards, kCosine, 2), 0);
+  EXPECT_EQ(IntegralCoefficient(forwards, kSine, 0), 0) << "the constant term";
+  EXPECT_FALSE(IntegralCoefficient(empty, kSine, 1));
+  for (const SeriesSetup* setup : {&backwards, &empty}) {
+    const std::vector<OrderAccuracy> accuracy = Accuracy(*setup, 3);
+    ASSERT_EQ(accuracy.size(), 4u);
+    for (const OrderAccuracy& order : accuracy) {
+      EXPECT_FALSE(order.largest_inside);
+      EXPECT_FALSE(order.rms_error);
+    }
+  }
+  // Every machine cuts the grid the same way: the same bits as a plain sum over one piece.
+  const std::vector<OrderAccuracy> accuracy = Accuracy(forwards, 3);
+  Extended squares = 0, largest = -1e9L;
+  for (std::int32_t i = 1; i <= forwards.m; ++i) {
+    const Real x = Real::Store(GridPoint(forwards, i));
+    const Extended s = PartialSum(forwards, x, 3).value();
+    squares += (s - TargetValue(x).value()) * (s - TargetValue(x).value());
+    if (x.value() > 0 && x.value() < 1) largest = std::max(largest, s);
+  }
+  EXPECT_EQ(*accuracy[3].largest_inside, largest);
+  EXPECT_NEAR(static_cast<double>(*accuracy[3].rms_error),
+              static_cast<double>(std::sqrt(squares / forwards.m)), 1e-15);
+}
+
+}  // namespace
+}  // namespace fourier
