@@ -4,7 +4,6 @@
 #include <algorithm>  // std::min
 
 #include "platform/text_console/cp866.hpp"
-#include "platform/text_console/messages.hpp"
 #include "plot/plot.hpp"
 
 namespace fourier {
