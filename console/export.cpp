@@ -72,7 +72,8 @@ class Writer {
   }
   std::string Bits(std::optional<Real> value) const {
     if (!value) return Missing();
-    return json_ ? "\"" + Hexadecimal(*value) + "\"" : Hexadecimal(*value);
+    const std::string bits = Hexadecimal(*value);
+    return json_ ? std::string(1, '"').append(bits).append(1, '"') : bits;
   }
 
  private:
@@ -112,12 +113,17 @@ std::string Csv(const SeriesSetup& setup) {
     auto fields = Fields(w, row);
     fields.insert(fields.end(), setup_fields.begin(), setup_fields.end());
     if (header) {
-      for (std::size_t i = 0; i < fields.size(); ++i)
-        text += (i ? "," : "") + std::string(fields[i].first);
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) text += ',';
+        text += fields[i].first;
+      }
       text += "\n";
       header = false;
     }
-    for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? "," : "") + fields[i].second;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) text += ',';
+      text += fields[i].second;
+    }
     text += "\n";
   }
   return text;
@@ -126,7 +132,11 @@ std::string Csv(const SeriesSetup& setup) {
 std::string JsonObject(const std::vector<std::pair<const char*, std::string>>& fields) {
   std::string text = "{";
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    text += (i ? ", \"" : "\"") + std::string(fields[i].first) + "\": " + fields[i].second;
+    if (i > 0) text += ", ";
+    text += '"';
+    text += fields[i].first;
+    text += "\": ";
+    text += fields[i].second;
   }
   return text + "}";
 }
@@ -138,7 +148,8 @@ std::string Json(const SeriesSetup& setup) {
   std::string orders = "[";
   bool first = true;
   for (const Row& row : Rows(setup)) {
-    orders += (first ? "\n    " : ",\n    ") + JsonObject(Fields(w, row));
+    orders += first ? "\n    " : ",\n    ";
+    orders += JsonObject(Fields(w, row));
     first = false;
   }
   fields.push_back({"orders", orders + "\n  ]"});

@@ -66,8 +66,10 @@ std::optional<MessageCatalogue> LoadCatalogue(Language language, std::string& no
     return catalogue;
   }
   std::string looked;
-  for (const std::string& path : CataloguePaths(language))
-    looked += (looked.empty() ? "" : ", ") + path;
+  for (const std::string& path : CataloguePaths(language)) {
+    if (!looked.empty()) looked += ", ";
+    looked += path;
+  }
   note = "no " + std::string(LanguageName(language)) + " texts found (looked for " + looked + ")" +
          keeping;
   return std::nullopt;

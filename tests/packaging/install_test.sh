@@ -24,10 +24,12 @@ expected_files() {  # expected_files PREFIX: the installed files, sorted
 .$prefix/share/doc/fourier/README.md
 .$prefix/share/doc/fourier/changelog.gz
 .$prefix/share/doc/fourier/copyright
+.$prefix/share/doc/fourier/docs/fit.png
 .$prefix/share/doc/fourier/docs/terminal-dialogue.png
 .$prefix/share/doc/fourier/docs/terminal-sixel.png
 .$prefix/share/doc/fourier/docs/terminal-symbols.png
 .$prefix/share/doc/fourier/docs/window.png
+.$prefix/share/locale/en/LC_MESSAGES/fourier.mo
 .$prefix/share/man/man1/fourier.1.gz
 EOF2
 }
@@ -46,6 +48,9 @@ for prefix in /usr /opt/fourier; do
   fi
   version=$("$destdir$prefix/bin/fourier" --version)
   [[ $version == "fourier "[0-9]* ]] || { echo "FAIL: the installed --version says '$version'"; failed=1; }
+  # The installed program finds its English texts beside it.
+  english=$(printf '1\n1\nx' | "$destdir$prefix/bin/fourier" --lang=en --display=none 2>&1)
+  [[ $english == "Set the interval"* ]] || { echo "FAIL: the installed --lang=en: $english"; failed=1; }
   gzip -t "$destdir$prefix/share/man/man1/fourier.1.gz" || { echo "FAIL: the manual page"; failed=1; }
   head=$(zcat "$destdir$prefix/share/man/man1/fourier.1.gz" | grep '^\.TH')
   [[ $head == *"\"fourier ${version#fourier }\""* ]] ||
