@@ -51,6 +51,18 @@ std::string Recorded(const std::string& file) {
   return text.str();
 }
 
+// The transcript with the source line of a run-time error report's site left out: the report
+// names the module and the line of the failing call, and lines move with every edit of the file.
+std::string WithoutReportLine(std::string transcript) {
+  const std::string marker = " at ";
+  const std::size_t report = transcript.rfind("Runtime error ");
+  if (report == std::string::npos) return transcript;
+  const std::size_t site = transcript.find(marker, report);
+  if (site == std::string::npos || site + marker.size() + 9 > transcript.size()) return transcript;
+  transcript.replace(site + marker.size() + 5, 4, "LLLL");  // SSSS:LLLL
+  return transcript;
+}
+
 class GoldenTest : public testing::TempDirTest {};
 
 TEST_F(GoldenTest, ListingsAndPicturesAreThoseRecorded) {
@@ -60,7 +72,9 @@ TEST_F(GoldenTest, ListingsAndPicturesAreThoseRecorded) {
     const ProcessResult run =
         RunProgram({"--display=none", "--save-pictures=" + dir_.string()}, dialogue.input);
     EXPECT_EQ(run.exit_code, dialogue.exit_code) << dialogue.name;
-    EXPECT_EQ(run.out, Recorded(std::string(dialogue.name) + ".out")) << dialogue.name;
+    EXPECT_EQ(WithoutReportLine(run.out),
+              WithoutReportLine(Recorded(std::string(dialogue.name) + ".out")))
+        << dialogue.name;
     std::size_t saved = 0;
     for (const char* picture : dialogue.pictures) {
       const std::string recorded =
