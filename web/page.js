@@ -73,8 +73,10 @@
       }
       context.putImageData(image, 0, 0);
     }
+    // Each finished picture is on the canvas now; an event tells whoever watches the page.
     pictureFinished() {
       ++this.pictures;
+      window.dispatchEvent(new CustomEvent('fourier-picture', {detail: this.pictures}));
     }
     runEnded(code) {
       if (!this.running) return;
