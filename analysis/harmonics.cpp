@@ -36,7 +36,7 @@ HarmonicPair ParallelHarmonics::Wait(std::int16_t k) {
   if (threads_.empty()) {
     for (int j = next_; j <= k; j = ++next_) {
       if (j > 1) WorkBreak();
-      pairs_[j] = Harmonics(setup_, static_cast<std::int16_t>(j));
+      pairs_[j] = Harmonics(setup_, static_cast<std::int16_t>(j), &WorkBreak);
       done_[j] = true;
     }
     return pairs_[k];

@@ -21,7 +21,7 @@ EM_JS(void, fourier_page_picture_finished, (), { Module.page.pictureFinished(); 
 // NOLINTEND
 
 // Longer than this without a break, and the page misses a frame.
-constexpr double kFrameMs = 15.0;
+constexpr double kFrameMs = 8.0;
 double g_last_break_ms = 0.0;
 
 }  // namespace
