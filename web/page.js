@@ -117,12 +117,18 @@
     if (run.running) run.type(data);
     else if (data.includes('\r')) start();
   });
-  // A click or a tap on the picture, or Enter while it has the focus, is Enter.
+  // A click or a tap on the picture is Enter; keys typed while it has the focus reach the
+  // program as the terminal's do (characters, Enter, Backspace, Esc, Ctrl-C).
+  const kNamedKeys = {Enter: '\r', Backspace: '\x7f', Escape: '\x1b'};
   canvas.addEventListener('click', () => run.type('\r'));
   canvas.addEventListener('keydown', (event) => {
-    if (event.key !== 'Enter') return;
+    let text = kNamedKeys[event.key];
+    if (event.ctrlKey && event.key.toLowerCase() === 'c') text = '\x03';
+    else if (!text && event.key.length === 1 && !event.ctrlKey && !event.altKey) text = event.key;
+    if (!text) return;
     event.preventDefault();
-    run.type('\r');
+    if (run.running) run.type(text);
+    else if (text === '\r') start();
   });
   againButton.addEventListener('click', start);
   saveLink.addEventListener('click', () => {
