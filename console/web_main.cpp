@@ -73,13 +73,12 @@ int Main(int argc, char** argv) {
     std::fputs("fourier " FOURIER_VERSION "\n", stdout);
     return 0;
   }
-  if (options->save_pictures) {
-    std::fputs(
-        "fourier: the page saves the shown picture with its link, not with "
-        "--save-pictures\n",
-        stderr);
+  // The page has no files: its link saves the shown picture.
+  if (options->save_pictures || options->export_to) {
+    std::fputs("fourier: the page writes no files (its link saves the picture)\n", stderr);
     return kExitUsage;
   }
+  ChooseLanguage(options->language);
   return RunInPage(*options);
 }
 
