@@ -12,7 +12,8 @@ ParallelHarmonics::ParallelHarmonics(const SeriesSetup& setup, std::int16_t n)
       count_(std::clamp<int>(n, 0, kMaxOrder)),
       pairs_(count_ + 1),
       done_(count_ + 1, false) {
-  const unsigned workers = std::min<unsigned>(WorkerCount(), count_);
+  // Without threads the pairs are computed in Wait, on the calling thread.
+  const unsigned workers = ThreadsAvailable() ? std::min<unsigned>(WorkerCount(), count_) : 0;
   for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
 }
 
@@ -32,6 +33,14 @@ void ParallelHarmonics::Work() {
 }
 
 HarmonicPair ParallelHarmonics::Wait(std::int16_t k) {
+  if (threads_.empty()) {
+    for (int j = next_; j <= k; j = ++next_) {
+      if (j > 1) WorkBreak();
+      pairs_[j] = Harmonics(setup_, static_cast<std::int16_t>(j), &WorkBreak);
+      done_[j] = true;
+    }
+    return pairs_[k];
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   finished_.wait(lock, [&] { return done_[k]; });
   return pairs_[k];

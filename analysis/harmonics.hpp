@@ -22,7 +22,8 @@ class ParallelHarmonics {
   ParallelHarmonics(const ParallelHarmonics&) = delete;
   ParallelHarmonics& operator=(const ParallelHarmonics&) = delete;
 
-  // The pair of harmonic k, waiting until it is done.
+  // The pair of harmonic k, waiting until it is done (computing it, and those below it, where
+  // there are no threads).
   HarmonicPair Wait(std::int16_t k);
 
  private:

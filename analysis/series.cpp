@@ -61,16 +61,30 @@ void AddHarmonicTerms(const SeriesSetup& setup, std::int16_t k, std::int32_t fro
   pair = {a, b};
 }
 
+// The same sums in pieces, with a call between them: the sums carry over from piece to piece.
+template <typename TrigT>
+void AddHarmonicTermsInPieces(const SeriesSetup& setup, std::int16_t k, std::int32_t from,
+                              std::int32_t to, Extended f, HarmonicPair& pair,
+                              void (*between_pieces)()) {
+  constexpr std::int64_t kPointsPerPiece = 8192;
+  for (std::int64_t begin = from; begin <= to; begin += kPointsPerPiece) {
+    if (begin > from && between_pieces != nullptr) between_pieces();
+    const std::int64_t end = std::min<std::int64_t>(to, begin + kPointsPerPiece - 1);
+    AddHarmonicTerms<TrigT>(setup, k, static_cast<std::int32_t>(begin),
+                            static_cast<std::int32_t>(end), f, pair);
+  }
+}
+
 }  // namespace
 
 template <typename TrigT>
-HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k) {
+HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k, void (*between_pieces)()) {
   // The same sums as Coefficient's, without finding f again at every point.
   HarmonicPair pair;
   if (setup.m < 1) return pair;
   const std::int32_t plus_one = FirstPointAtPlusOne(setup);
-  AddHarmonicTerms<TrigT>(setup, k, 1, plus_one - 1, -1.0L, pair);
-  AddHarmonicTerms<TrigT>(setup, k, plus_one, setup.m, 1.0L, pair);
+  AddHarmonicTermsInPieces<TrigT>(setup, k, 1, plus_one - 1, -1.0L, pair, between_pieces);
+  AddHarmonicTermsInPieces<TrigT>(setup, k, plus_one, setup.m, 1.0L, pair, between_pieces);
   return pair;
 }
 
@@ -121,8 +135,8 @@ Real Coefficient(const SeriesSetup& setup, std::int16_t kind, std::int16_t k) {
   return CoefficientWith<Trig>(setup, kind, k);
 }
 
-HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k) {
-  return HarmonicsWith<Trig>(setup, k);
+HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k, void (*between_pieces)()) {
+  return HarmonicsWith<Trig>(setup, k, between_pieces);
 }
 
 Real PartialSum(const SeriesSetup& setup, Real x, std::int16_t k) {
@@ -133,10 +147,10 @@ void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums) {
   PartialSumsWith<Trig>(setup, x, sums);
 }
 
-#define FOURIER_INSTANTIATE(TrigT)                                                      \
-  template HarmonicPair HarmonicsWith<TrigT>(const SeriesSetup&, std::int16_t);         \
-  template Real CoefficientWith<TrigT>(const SeriesSetup&, std::int16_t, std::int16_t); \
-  template Real PartialSumWith<TrigT>(const SeriesSetup&, Real, std::int16_t);          \
+#define FOURIER_INSTANTIATE(TrigT)                                                          \
+  template HarmonicPair HarmonicsWith<TrigT>(const SeriesSetup&, std::int16_t, void (*)()); \
+  template Real CoefficientWith<TrigT>(const SeriesSetup&, std::int16_t, std::int16_t);     \
+  template Real PartialSumWith<TrigT>(const SeriesSetup&, Real, std::int16_t);              \
   template void PartialSumsWith<TrigT>(const SeriesSetup&, Real, std::span<Real>);
 FOURIER_INSTANTIATE(LibraryTrig)
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))

@@ -61,8 +61,11 @@ struct HarmonicPair {
   Real b;  // Coefficient(setup, kSine, k)
 };
 // Both coefficients of harmonic k != 0 in one pass: they share the angle, and each sum still
-// runs in its own order.
-HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k);
+// runs in its own order. The pass goes in pieces of the grid; between_pieces, when given, is
+// called between them (where a front end without threads lets its events through), and the
+// pieces change no bit of the sums.
+HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k,
+                       void (*between_pieces)() = nullptr);
 
 // sums[k] = PartialSum(setup, x, k) for every k below sums.size(), in one pass over the
 // harmonics: rounded after each harmonic, the running sum of order k passes through every lower
@@ -74,7 +77,8 @@ void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums);
 template <typename TrigT>
 Real CoefficientWith(const SeriesSetup& setup, std::int16_t kind, std::int16_t k);
 template <typename TrigT>
-HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k);
+HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k,
+                           void (*between_pieces)() = nullptr);
 template <typename TrigT>
 Real PartialSumWith(const SeriesSetup& setup, Real x, std::int16_t k);
 template <typename TrigT>

@@ -52,7 +52,7 @@ class ChosenPresenter : public PictureObserver {
   bool StartTerminal(bool only_with_pixels);
   bool StartWindow();
 
-  PresenterContext context_;
+  [[maybe_unused]] PresenterContext context_;  // unused in a build without presenters
   DisplayKind kind_;
   std::optional<TerminalProtocol> protocol_;
   std::unique_ptr<PictureObserver> presenter_;

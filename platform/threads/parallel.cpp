@@ -1,13 +1,32 @@
 // Threads for ParallelFor.
 #include "platform/threads/parallel.hpp"
 
+#ifndef FOURIER_NO_THREADS
 #include <sched.h>  // sched_getaffinity
+#endif
 
 #include <algorithm>  // std::clamp, std::max, std::min
 #include <thread>     // std::thread, std::jthread
 #include <vector>
 
 namespace fourier {
+namespace {
+
+void (*g_work_break_hook)() = nullptr;
+
+}  // namespace
+
+#ifdef FOURIER_NO_THREADS
+bool ThreadsAvailable() {
+  return false;
+}
+unsigned WorkerCount() {
+  return 1;
+}
+#else
+bool ThreadsAvailable() {
+  return true;
+}
 
 // The cores this process may run on (fewer than the machine's under taskset or a container's
 // CPU set).
@@ -19,6 +38,15 @@ unsigned WorkerCount() {
   }
   return std::max(1u, std::thread::hardware_concurrency());
 }
+#endif
+
+void SetWorkBreakHook(void (*hook)()) {
+  g_work_break_hook = hook;
+}
+
+void WorkBreak() {
+  if (g_work_break_hook != nullptr) g_work_break_hook();
+}
 
 std::size_t SliceCount(std::size_t count, std::size_t min_slice) {
   if (count == 0) return 0;
@@ -26,6 +54,18 @@ std::size_t SliceCount(std::size_t count, std::size_t min_slice) {
   return std::clamp<std::size_t>(fitting, 1, WorkerCount());
 }
 
+#ifdef FOURIER_NO_THREADS
+// One slice, in pieces with a work break between them: the pieces of a slice are consecutive,
+// so the results are those of one slice.
+void ParallelFor(std::size_t count, std::size_t min_slice,
+                 const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
+  const std::size_t piece = std::max<std::size_t>(1, min_slice);
+  for (std::size_t begin = 0; begin < count; begin += piece) {
+    if (begin > 0) WorkBreak();
+    work(begin, std::min(count, begin + piece), 0);
+  }
+}
+#else
 void ParallelFor(std::size_t count, std::size_t min_slice,
                  const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
   const std::size_t slices = SliceCount(count, min_slice);
@@ -41,5 +81,6 @@ void ParallelFor(std::size_t count, std::size_t min_slice,
     });
   }
 }
+#endif
 
 }  // namespace fourier

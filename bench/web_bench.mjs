@@ -1,0 +1,101 @@
+// The web page's speed in headless Chromium: for l = 1 and l = 16.38 with n = 100, the time from
+// the mode key '1' reaching the page to the finished picture, the time from the Enter after n to
+// the end of the listing, and the longest the page's event loop waited meanwhile.
+//
+// Usage: node bench/web_bench.mjs [SITE]   (SITE: the page's folder, default build/web/site)
+// A benchmark, not a test: it reports figures and checks nothing.
+import { join, resolve } from 'node:path';
+
+import { chromium } from '../web/node_modules/playwright-core/index.mjs';
+import { serve } from '../web/serve.mjs';
+
+const kRoot = resolve(import.meta.dirname, '..');
+const kSite = process.argv[2] ?? join(kRoot, 'build/web/site');
+const kCases = [{ l: '1', n: '100' }, { l: '16.38', n: '100' }];
+const kRepetitions = 5;
+
+// In the page: types the keys as the terminal delivers them, and resolves when `done` says so,
+// with the time it took and the longest gap between two turns of the event loop meanwhile.
+function Timed({ keys, waitFor }) {
+  return new Promise((resolveTimed) => {
+    const run = window.fourierPage.run;
+    const terminal = window.fourierPage.terminal;
+    const start = performance.now();
+    let last = start;
+    let longest = 0;
+    let finished = false;
+    const tick = () => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+      if (!finished) setTimeout(tick, 0);
+    };
+    const finish = () => {
+      finished = true;
+      tick();
+      resolveTimed({ ms: performance.now() - start, longestStallMs: longest });
+    };
+    if (waitFor === 'picture') {
+      window.addEventListener('fourier-picture', finish, { once: true });
+    } else {
+      const poll = () => {
+        const buffer = terminal.buffer.active;
+        const line = buffer.getLine(buffer.baseY + buffer.cursorY - 1);
+        if (line && line.translateToString(true).endsWith('любую клавишу. ')) finish();
+        else setTimeout(poll, 1);
+      };
+      setTimeout(poll, 0);
+    }
+    setTimeout(tick, 0);
+    run.type(keys);
+  });
+}
+
+async function WaitForPrompt(page, prompt) {
+  await page.waitForFunction((text) => {
+    const buffer = window.fourierPage.terminal.buffer.active;
+    const lines = [];
+    for (let i = 0; i < buffer.length; ++i) lines.push(buffer.getLine(i).translateToString(true));
+    return lines.join('\n').trimEnd().endsWith(text);
+  }, prompt, { timeout: 300000, polling: 10 });
+}
+
+function Summary(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return `median ${sorted[Math.floor(sorted.length / 2)].toFixed(0)} ms ` +
+    `(${sorted[0].toFixed(0)}–${sorted[sorted.length - 1].toFixed(0)})`;
+}
+
+const { server, address } = await serve(kSite);
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+try {
+  const page = await browser.newPage();
+  await page.goto(address);
+  for (const { l, n } of kCases) {
+    const listing = [];
+    const picture = [];
+    const listingStalls = [];
+    const pictureStalls = [];
+    for (let i = 0; i < kRepetitions; ++i) {
+      await page.evaluate(() => document.getElementById('again').hidden ||
+        document.getElementById('again').click());
+      await WaitForPrompt(page, 'Введите число l.');
+      await page.evaluate((keys) => window.fourierPage.run.type(keys), `${l}\r`);
+      await WaitForPrompt(page, 'от 1 до 100 .');
+      const listed = await page.evaluate(Timed, { keys: `${n}\r`, waitFor: 'listing' });
+      const drawn = await page.evaluate(Timed, { keys: '1', waitFor: 'picture' });
+      listing.push(listed.ms);
+      picture.push(drawn.ms);
+      listingStalls.push(listed.longestStallMs);
+      pictureStalls.push(drawn.longestStallMs);
+      await page.waitForFunction(() => window.fourierPage.run.exitCode !== null);
+    }
+    console.log(`l = ${l}, n = ${n}:\n  mode key to picture ${Summary(picture)}, ` +
+      `longest wait of the page's events ${Summary(pictureStalls)}\n` +
+      `  n's Enter to the listed series ${Summary(listing)}, ` +
+      `longest wait of the page's events ${Summary(listingStalls)}`);
+  }
+} finally {
+  await browser.close();
+  server.close();
+}

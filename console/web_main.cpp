@@ -1,0 +1,94 @@
+// fourier in a web page: the same dialogue and pictures, with the page's terminal and canvas.
+// The page passes the options of its address as the command line.
+#include <emscripten.h>  // EM_JS
+
+#include <cstdio>  // std::fputs, std::fprintf
+#include <string>
+
+#include "console/dialogue.hpp"
+#include "console/language.hpp"
+#include "console/options.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/text_console/codeset.hpp"
+#include "platform/text_console/console.hpp"
+#include "platform/text_console/messages.hpp"
+#include "platform/web/canvas_presenter.hpp"
+#include "platform/web/page_clock.hpp"
+#include "platform/web/page_display.hpp"
+#include "platform/web/page_keys.hpp"
+
+#ifndef FOURIER_VERSION
+#define FOURIER_VERSION "unknown"
+#endif
+
+namespace fourier {
+namespace {
+
+// NOLINTNEXTLINE: the body is JavaScript.
+EM_JS(void, fourier_page_run_ended, (int code), { Module.page.runEnded(code); });
+
+int RunInPage(const Options& options) {
+  const Codeset codeset("UTF-8");  // the page's text is Unicode
+  PageKeySource keys(codeset);
+  PageDisplay terminal(codeset);
+  PageClock clock;
+  LetThePageRunDuringWork();
+  Console console(keys, terminal, clock);
+  Graphics graphics(console);
+  CanvasPresenter canvas;
+  if (options.display != DisplayKind::kNone) graphics.AddObserver(canvas);
+  int code = 0;
+  try {
+    SeriesSetup setup;
+    const DisplayChoice choice = RunDialogue(console, setup);
+    ShowGraphs(choice, setup, graphics, console, options.fit ? Framing::kFitted : Framing::kFixed);
+    console.CheckBreak();  // at the latest at the end of the run
+    console.Flush();
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  }
+  graphics.EndOfRun();
+  return code;
+}
+
+// The texts in the chosen language, or Russian with a note when its catalogue is missing.
+void ChooseLanguage(Language language) {
+  std::string note;
+  UseMessages(LoadCatalogue(language, note));
+  if (!note.empty()) std::fprintf(stderr, "fourier: %s\n", note.c_str());
+}
+
+int Main(int argc, char** argv) {
+  std::string error;
+  const std::optional<Options> options = ParseOptions(argc, argv, error);
+  if (!options) {
+    std::fprintf(stderr, "fourier: %s\nTry 'fourier --help'.\n", error.c_str());
+    return kExitUsage;
+  }
+  if (options->help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::fputs("fourier " FOURIER_VERSION "\n", stdout);
+    return 0;
+  }
+  // The page has no files: its link saves the shown picture.
+  if (options->save_pictures || options->export_to) {
+    std::fputs("fourier: the page writes no files (its link saves the picture)\n", stderr);
+    return kExitUsage;
+  }
+  ChooseLanguage(options->language);
+  return RunInPage(*options);
+}
+
+}  // namespace
+}  // namespace fourier
+
+int main(int argc, char** argv) {
+  const int code = fourier::Main(argc, argv);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  fourier::fourier_page_run_ended(code);
+  return code;
+}

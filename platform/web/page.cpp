@@ -1,0 +1,61 @@
+// The calls into the page's script, and the sleeps that unwind to the page (Asyncify).
+#include "platform/web/page.hpp"
+
+#include <emscripten.h>  // EM_JS, emscripten_sleep, emscripten_get_now
+
+namespace fourier::page {
+namespace {
+
+// The page's script keeps the typed bytes and the terminal as Module.page (see page.js).
+// NOLINTBEGIN: the bodies below are JavaScript.
+EM_JS(int, fourier_page_take_input, (unsigned char* buffer, int size),
+      { return Module.page.takeInput(HEAPU8.subarray(buffer, buffer + size)); });
+EM_JS(int, fourier_page_input_waiting, (), { return Module.page.inputWaiting() ? 1 : 0; });
+EM_JS(void, fourier_page_write, (const char* bytes, int size),
+      { Module.page.write(HEAPU8.slice(bytes, bytes + size)); });
+EM_JS(void, fourier_page_show_picture, (const std::uint8_t* indices, const std::uint8_t* palette), {
+  Module.page.showPicture(HEAPU8.subarray(indices, indices + 640 * 350),
+                          HEAPU8.subarray(palette, palette + 48));
+});
+EM_JS(void, fourier_page_picture_finished, (), { Module.page.pictureFinished(); });
+// NOLINTEND
+
+// Longer than this without a break, and the page misses a frame.
+constexpr double kFrameMs = 8.0;
+double g_last_break_ms = 0.0;
+
+}  // namespace
+
+std::size_t TakeInput(std::span<unsigned char> buffer) {
+  return static_cast<std::size_t>(
+      fourier_page_take_input(buffer.data(), static_cast<int>(buffer.size())));
+}
+
+bool InputWaiting() {
+  return fourier_page_input_waiting() != 0;
+}
+
+void Write(std::string_view utf8) {
+  if (!utf8.empty()) fourier_page_write(utf8.data(), static_cast<int>(utf8.size()));
+}
+
+void ShowPicture(std::span<const std::uint8_t> indices, std::span<const std::uint8_t> palette) {
+  if (indices.size() >= 640u * 350u && palette.size() >= 48) {
+    fourier_page_show_picture(indices.data(), palette.data());
+  }
+}
+
+void NotePictureFinished() {
+  fourier_page_picture_finished();
+}
+
+void Sleep(int ms) {
+  emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0));
+  g_last_break_ms = emscripten_get_now();
+}
+
+void YieldIfDue() {
+  if (emscripten_get_now() - g_last_break_ms >= kFrameMs) Sleep(0);
+}
+
+}  // namespace fourier::page

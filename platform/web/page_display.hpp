@@ -1,0 +1,36 @@
+// The console's text in the web page's terminal widget.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/text_console/codeset.hpp"
+#include "platform/text_console/text_display.hpp"
+
+namespace fourier {
+
+// Writes the code page 866 text to the page's terminal in UTF-8, as a terminal display does on
+// a terminal: a line end as CR LF, a clear as the ANSI sequences, back across a line break to
+// the last column of the line above.
+class PageDisplay : public TextDisplay {
+ public:
+  explicit PageDisplay(const Codeset& codeset) : codeset_(codeset) {}
+  ~PageDisplay() override { Flush(); }
+  PageDisplay(const PageDisplay&) = delete;
+  PageDisplay& operator=(const PageDisplay&) = delete;
+
+  void Clear() override;
+  void Write(std::string_view cp866) override;
+  void Flush() override;
+  // The run-time report, its line ends as CR LF.
+  bool WriteRaw(std::string_view bytes) override;
+
+ private:
+  void Put(char cp866);
+
+  const Codeset& codeset_;
+  int column_ = 0;
+  std::string pending_;
+};
+
+}  // namespace fourier
