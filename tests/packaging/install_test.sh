@@ -29,6 +29,7 @@ expected_files() {  # expected_files PREFIX: the installed files, sorted
 .$prefix/share/doc/fourier/docs/terminal-sixel.png
 .$prefix/share/doc/fourier/docs/terminal-symbols.png
 .$prefix/share/doc/fourier/docs/window.png
+.$prefix/share/doc/fourier/docs/web.png
 .$prefix/share/locale/en/LC_MESSAGES/fourier.mo
 .$prefix/share/man/man1/fourier.1.gz
 EOF2
