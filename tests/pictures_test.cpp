@@ -55,6 +55,23 @@ TEST_F(PicturesTest, AllAtOnceSavesOnePicture) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
 }
 
+TEST_F(PicturesTest, TinyIntervalsDrawInBothModes) {
+  // Two or three grid points, all in one pixel column: the curves are segments of zero length,
+  // some of them far above or below the screen.
+  for (const std::string l : {"0.001", "0.0005", "0.0007", "-0.0005", "0.0015"}) {
+    for (const std::string mode : {"1", "2"}) {
+      const std::string name = "l = " + l + ", mode " + mode;
+      const ProcessResult run =
+          RunProgram({"--display=none", "--save-pictures", dir_.string()}, l + "\n2\n" + mode);
+      EXPECT_EQ(run.exit_code, 0) << name << "\n" << run.err;
+      const testing::PngPicture picture =
+          ReadPng(File(mode == "1" ? "picture-all.png" : "picture-2.png"));
+      EXPECT_EQ(picture.width, kScreenWidth) << name;
+      EXPECT_EQ(picture.height, kScreenHeight) << name;
+    }
+  }
+}
+
 TEST_F(PicturesTest, UnusableDirectoryIsAnErrorBeforeTheDialogue) {
   const std::string file = File("plain-file");
   std::FILE* f = std::fopen(file.c_str(), "w");

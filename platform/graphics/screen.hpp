@@ -72,13 +72,19 @@ inline Int128 FloorDiv(Int128 a, Int128 b) {  // b > 0
 }  // namespace detail
 
 // The pixels of a straight line from (x1, y1) to (x2, y2) that lie on the screen, each passed to
-// plot(x, y). On the major axis every step is a pixel; on the other the nearest pixel to the true
-// line, a tie going back towards the start (as the error-term form of Bresenham's algorithm
-// does). Only the steps that land on the screen along the major axis are walked, so a far-away
-// start costs nothing.
+// plot(x, y), which is only ever called with 0 <= x < 640 and 0 <= y < 350. On the major axis
+// every step is a pixel; on the other the nearest pixel to the true line, a tie going back
+// towards the start (as the error-term form of Bresenham's algorithm does). Only the steps that
+// land on the screen along the major axis are walked, so a far-away start costs nothing.
 template <typename Plot>
 void RasterLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, Plot plot) {
   using detail::Int128;
+  // The one way to the pixels: the walk below finds the visible steps along one axis only.
+  const auto plot_on_screen = [&plot](Int128 x, Int128 y) {
+    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
+      plot(static_cast<int>(x), static_cast<int>(y));
+    }
+  };
   const Int128 dx = Int128{x2} - x1, dy = Int128{y2} - y1;
   const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
   const Int128 ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
@@ -88,10 +94,7 @@ void RasterLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t 
   const bool visible = x_major ? detail::VisibleSteps(x1, sx, ax, kScreenWidth, first, last)
                                : detail::VisibleSteps(y1, sy, ay, kScreenHeight, first, last);
   if (!visible) return;
-  if (major == 0) {
-    plot(static_cast<int>(x1), static_cast<int>(y1));
-    return;
-  }
+  if (major == 0) return plot_on_screen(x1, y1);
   // offset(t) = floor((2 t minor + major - 1) / (2 major)): divided once at the first visible
   // step, then carried along with its remainder.
   const Int128 denominator = 2 * major;
@@ -101,9 +104,7 @@ void RasterLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t 
   for (Int128 t = first; t <= last; ++t) {
     const Int128 x = x1 + sx * (x_major ? t : offset);
     const Int128 y = y1 + sy * (x_major ? offset : t);
-    if (y >= 0 && y < kScreenHeight && x >= 0 && x < kScreenWidth) {
-      plot(static_cast<int>(x), static_cast<int>(y));
-    }
+    plot_on_screen(x, y);
     remainder += 2 * minor;
     if (remainder >= denominator) {
       remainder -= denominator;
