@@ -145,6 +145,26 @@ TEST(ScreenLine, EndpointsAtTheEndsOfThirtyTwoBits) {
   EXPECT_EQ(DrawnPixels(diagonal), cells);
 }
 
+TEST(ScreenLine, EndpointsAtTheEndsOfSixtyFourBits) {
+  Screen flat;
+  flat.Line(INT64_MAX, 175, INT64_MIN, 176);
+  std::set<Pixel> row;
+  for (int x = 0; x < kScreenWidth; ++x) row.insert({x, 175});
+  EXPECT_EQ(DrawnPixels(flat), row);
+
+  std::set<Pixel> cells;
+  for (int i = 0; i < kScreenHeight; ++i) cells.insert({i, i});
+  for (const bool reversed : {false, true}) {
+    Screen diagonal;
+    if (reversed) {
+      diagonal.Line(INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN);
+    } else {
+      diagonal.Line(INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX);
+    }
+    EXPECT_EQ(DrawnPixels(diagonal), cells) << reversed;
+  }
+}
+
 TEST(ScreenText, GlyphsAreDrawnAtTheirTopLeftCornerInTheCurrentColour) {
   Screen screen;
   screen.SetColour(kYellow);
