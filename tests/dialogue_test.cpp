@@ -148,6 +148,28 @@ TEST(Dialogue, EndOfInputWhileANumberIsAwaited) {
   }
 }
 
+TEST(Dialogue, StandardOutputOnAFullDeviceIsAFailureOfItsOwn) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+  };
+  const Case cases[] = {
+      {{"--help"}, ""},
+      {{"--version"}, ""},
+      {{}, "1\n1\n"},                       // the dialogue's first prompt
+      {{"--display=none"}, "1\n2\n2\n\n"},  // and the pictures after it
+  };
+  testing::ChildSetup full;
+  full.stdout_file = "/dev/full";
+  for (const Case& c : cases) {
+    const std::string name = c.arguments.empty() ? "the dialogue" : c.arguments[0];
+    const ProcessResult run = testing::RunProgramWith(c.arguments, c.input, full);
+    EXPECT_EQ(run.exit_code, 5) << name;
+    EXPECT_EQ(run.err, "fourier: cannot write to standard output: No space left on device\n")
+        << name;
+  }
+}
+
 TEST(Dialogue, PartialLastLineIsTaken) {
   const ProcessResult run = RunProgram({}, "1\n2");
   EXPECT_EQ(run.exit_code, 0);
