@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/accuracy.hpp"
+#include "platform/text_console/quoted.hpp"
 
 namespace fourier {
 namespace {
@@ -167,8 +168,8 @@ std::optional<ExportTarget> ParseExportTarget(std::string_view file, std::string
   if (file == "-") return ExportTarget{std::string(file), ExportFormat::kCsv};
   if (EndsWith(file, ".csv")) return ExportTarget{std::string(file), ExportFormat::kCsv};
   if (EndsWith(file, ".json")) return ExportTarget{std::string(file), ExportFormat::kJson};
-  error = "the export file '" + std::string(file) +
-          "' must end in .csv or .json (or be - for standard output)";
+  error = "the export file " + Quoted(file) +
+          " must end in .csv or .json (or be - for standard output)";
   return std::nullopt;
 }
 
@@ -208,14 +209,14 @@ std::optional<ExportFile> ExportFile::Open(const std::string& path, std::string&
       open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     const int reason = errno;
-    error = "cannot create the export file '" + path +
-            "': " + (reason == ELOOP ? "it is a symbolic link" : std::strerror(reason));
+    error = "cannot create the export file " + Quoted(path) + ": " +
+            (reason == ELOOP ? "it is a symbolic link" : std::strerror(reason));
     return std::nullopt;
   }
   ExportFile file(fd, path);
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    error = "cannot create the export file '" + path + "': it is not a regular file";
+    error = "cannot create the export file " + Quoted(path) + ": it is not a regular file";
     return std::nullopt;
   }
   return file;
@@ -226,8 +227,8 @@ bool ExportFile::WriteAndClose(std::string_view text, std::string& error) {
   const int write_errno = errno;
   const bool closed = close(std::exchange(fd_, -1)) == 0;
   if (written && closed) return true;
-  error = "cannot write the export file '" + path_ +
-          "': " + std::strerror(written ? errno : write_errno);
+  error = "cannot write the export file " + Quoted(path_) + ": " +
+          std::strerror(written ? errno : write_errno);
   return false;
 }
 

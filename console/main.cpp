@@ -1,9 +1,10 @@
 // fourier: the Fourier series of a step function, listed on the console and plotted.
-#include <errno.h>   // errno, EPIPE
+#include <signal.h>  // signal, SIGXFSZ
 #include <unistd.h>  // STDIN_FILENO, STDOUT_FILENO
 
+#include <cerrno>   // errno, EPIPE
 #include <clocale>  // std::setlocale
-#include <cstdio>   // std::fputs, std::fprintf
+#include <cstdio>   // std::fputs, std::fprintf, std::fflush
 #include <cstdlib>  // std::getenv
 #include <cstring>  // std::strcmp, std::strerror
 #include <utility>  // std::move
@@ -61,6 +62,9 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
   }
   std::setlocale(LC_CTYPE, "");
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
+  // A file grown beyond the size limit is a failed write (EFBIG) that is reported, not a death
+  // that leaves half a picture behind.
+  ::signal(SIGXFSZ, SIG_IGN);
   const Codeset codeset(TerminalCodesetName());
   FdKeySource keys(STDIN_FILENO, session.input_is_terminal(), codeset);
   keys.WatchOutput(STDOUT_FILENO);
@@ -92,6 +96,7 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
   if (code == 0 && listed && options.export_to && options.export_to->to_standard_output()) {
     code = WriteExportToOutput(setup, options.export_to->format);
   }
+  if (code == 0 && saver && !saver->all_saved()) code = kExitPictureNotSaved;
   return code;
 }
 
@@ -102,6 +107,14 @@ void ChooseLanguage(Language language) {
   if (!note.empty()) std::fprintf(stderr, "fourier: %s\n", note.c_str());
 }
 
+// The help and version texts; a standard output that cannot take them is a failure.
+int WriteText(const char* text) {
+  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  const int error = errno;
+  std::fprintf(stderr, "fourier: cannot write to standard output: %s\n", std::strerror(error));
+  return error == EPIPE ? kExitOutputClosed : kExitOutputFailed;
+}
+
 int Main(int argc, char** argv) {
   std::string error;
   const std::optional<Options> options = ParseOptions(argc, argv, error);
@@ -109,14 +122,8 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "fourier: %s\nTry 'fourier --help'.\n", error.c_str());
     return kExitUsage;
   }
-  if (options->help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-  if (options->version) {
-    std::fputs("fourier " FOURIER_VERSION "\n", stdout);
-    return 0;
-  }
+  if (options->help) return WriteText(UsageText().c_str());
+  if (options->version) return WriteText("fourier " FOURIER_VERSION "\n");
   if (options->save_pictures && !PrepareDirectory(*options->save_pictures, error)) {
     std::fprintf(stderr, "fourier: %s\n", error.c_str());
     return kExitUsage;
@@ -134,6 +141,10 @@ int Main(int argc, char** argv) {
     return RunProgram(*options, std::move(export_file));
   } catch (const OutputClosed&) {
     return kExitOutputClosed;
+  } catch (const OutputFailed& failed) {
+    std::fprintf(stderr, "fourier: cannot write to standard output: %s\n",
+                 std::strerror(failed.error));
+    return kExitOutputFailed;
   }
 }
 

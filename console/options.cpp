@@ -1,6 +1,8 @@
 // Command-line options with getopt_long, and the text of --help, both from one table.
 #include "console/options.hpp"
 
+#include "platform/text_console/quoted.hpp"
+
 #include <getopt.h>  // getopt_long, option
 
 #include <cstdlib>      // std::getenv
@@ -13,7 +15,7 @@ namespace {
 bool SetDisplay(Options& options, std::string_view value, std::string& error) {
   const std::optional<DisplayKind> kind = ParseDisplayKind(value);
   if (!kind) {
-    error = "unknown display '" + std::string(value) + "' (auto, terminal, window or none)";
+    error = "unknown display " + Quoted(value) + " (auto, terminal, window or none)";
     return false;
   }
   options.display = *kind;
@@ -24,8 +26,8 @@ bool SetTerminalGraphics(Options& options, std::string_view value, std::string& 
   bool ok = false;
   options.terminal_graphics = ParseTerminalProtocol(value, ok);
   if (!ok) {
-    error = "unknown terminal graphics '" + std::string(value) +
-            "' (auto, kitty, sixel, iterm2 or symbols)";
+    error =
+        "unknown terminal graphics " + Quoted(value) + " (auto, kitty, sixel, iterm2 or symbols)";
   }
   return ok;
 }
@@ -33,7 +35,7 @@ bool SetTerminalGraphics(Options& options, std::string_view value, std::string& 
 bool SetLanguage(Options& options, std::string_view value, std::string& error) {
   const std::optional<Language> language = ParseLanguage(value);
   if (!language) {
-    error = "unknown language '" + std::string(value) + "' (ru or en)";
+    error = "unknown language " + Quoted(value) + " (ru or en)";
     return false;
   }
   options.language = *language;
@@ -181,6 +183,8 @@ constexpr const char* kExitCodesHelp =
     "       cannot be used\n"
     "  3    standard input ended while a number was awaited\n"
     "  4    the --export file could not be written after the listing\n"
+    "  5    standard output could not be written (not a closed pipe)\n"
+    "  6    a picture asked for could not be saved\n"
     "  106  a number in an invalid format (Runtime error 106 at ...)\n"
     "  205  an l too large to store\n"
     "  207  an l whose grid cannot be formed\n"
@@ -228,14 +232,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     if (code == -1) break;
     const OptionSpec* spec = FindByCode(code);
     if (spec == nullptr) {
-      error = std::string("unrecognised or incomplete option '") +
-              (previous < argc ? argv[previous] : "") + "'";
+      error = "unrecognised or incomplete option " + Quoted(previous < argc ? argv[previous] : "");
       return std::nullopt;
     }
     if (!spec->apply(options, optarg, error)) return std::nullopt;
   }
   if (optind < argc) {
-    error = std::string("unexpected argument '") + argv[optind] + "'";
+    error = "unexpected argument " + Quoted(argv[optind]);
     return std::nullopt;
   }
   return options;

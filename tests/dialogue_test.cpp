@@ -67,6 +67,9 @@ TEST(Dialogue, InputsShapeTheListing) {
       {"n = 150 is taken as 100", "1\n150\n", 100, unit_first},
       {"l = 0: no steps, all zeros", "0\n2\n", 2, zeros},
       {"l = -1: no steps, all zeros", "-1\n2\n", 2, zeros},
+      {"l = 1e-4998 is stored as 0", "1e-4998\n2\n", 2, zeros},
+      {"l = 1e-4999 underflows to 0 alike", "1e-4999\n2\n", 2, zeros},
+      {"and so does a tinier one", "-1e-99999\n2\n", 2, zeros},
       {"only the first number of a line", "1 2 3\n2 9\n", 2, unit_first},
       {"empty lines are skipped", "\n\n  \n1\n\n1\n", 1, unit_first},
       {"a fraction without its zero", ".5\n1\n", 1, unit_first},
@@ -126,6 +129,8 @@ TEST(Dialogue, FatalInputsEndWithTheirReport) {
       {"n beyond 32 bits", "1\n99999999999\n", 106},
       {"n as a real", "1\n2.5\n", 106},
       {"l too large to store", "2e38\n", 205},
+      {"l too large to store, at the end of the extended range", "1.1e4932\n", 205},
+      {"l beyond the extended range", "1.2e4932\n", 106},
       {"l whose step count cannot be formed", "1e38\n", 207},
       {"l just beyond the 32-bit step count", "2e6\n", 207},
   };
@@ -148,6 +153,28 @@ TEST(Dialogue, EndOfInputWhileANumberIsAwaited) {
   }
 }
 
+TEST(Dialogue, StandardOutputOnAFullDeviceIsAFailureOfItsOwn) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+  };
+  const Case cases[] = {
+      {{"--help"}, ""},
+      {{"--version"}, ""},
+      {{}, "1\n1\n"},                       // the dialogue's first prompt
+      {{"--display=none"}, "1\n2\n2\n\n"},  // and the pictures after it
+  };
+  testing::ChildSetup full;
+  full.stdout_file = "/dev/full";
+  for (const Case& c : cases) {
+    const std::string name = c.arguments.empty() ? "the dialogue" : c.arguments[0];
+    const ProcessResult run = testing::RunProgramWith(c.arguments, c.input, full);
+    EXPECT_EQ(run.exit_code, 5) << name;
+    EXPECT_EQ(run.err, "fourier: cannot write to standard output: No space left on device\n")
+        << name;
+  }
+}
+
 TEST(Dialogue, PartialLastLineIsTaken) {
   const ProcessResult run = RunProgram({}, "1\n2");
   EXPECT_EQ(run.exit_code, 0);
@@ -167,6 +194,16 @@ TEST(Dialogue, CtrlCByteIsCtrlBreak) {
   const ProcessResult run = RunProgram({}, "1\n\x03");
   EXPECT_EQ(run.exit_code, 255);
   EXPECT_EQ(run.out.substr(run.out.size() - 3), "^C\n");
+}
+
+TEST(Dialogue, OverlongCharactersAreNoKeysOfTheirOwn) {
+  // An overlong Ctrl-C at the display prompt is a key without a code: the run just ends.
+  const ProcessResult ctrl_c = RunProgram({}, "1\n1\n\xe0\x80\x83");
+  EXPECT_EQ(ctrl_c.exit_code, 0);
+  EXPECT_EQ(ctrl_c.out.find("^C"), std::string::npos);
+  // An overlong "5" is no digit: the line holds no number.
+  const ProcessResult five = RunProgram({}, "\xe0\x80\xb5\n");
+  EXPECT_EQ(five.exit_code, 3);
 }
 
 TEST(Dialogue, TextsFollowTheLocaleCodeset) {

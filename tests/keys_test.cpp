@@ -55,6 +55,22 @@ TEST(KeyDecoder, DecodesCharactersEscapesAndLineEnds) {
        "2",
        {kNoCode, C('1'), kNoCode, kNoCode, C('2')}},
       {"cut-off utf-8 at the end", "\xe2\x82", {kNoCode}},
+      // Ill-formed characters are no characters, least of all the ASCII they would spell.
+      {"overlong 5", "\xe0\x80\xb5", {kNoCode, kNoCode, kNoCode}},
+      {"overlong Ctrl-C", "\xe0\x80\x83", {kNoCode, kNoCode, kNoCode}},
+      {"overlong 1 of two bytes", "\xc0\xb1\xc1\x81", {kNoCode, kNoCode, kNoCode, kNoCode}},
+      {"overlong of four bytes", "\xf0\x80\x80\xb1", {kNoCode, kNoCode, kNoCode, kNoCode}},
+      {"surrogate", "\xed\xa0\x80", {kNoCode, kNoCode, kNoCode}},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", {kNoCode, kNoCode, kNoCode, kNoCode}},
+      {"ill-formed, then a digit",
+       "\xe0\x80"
+       "5",
+       {kNoCode, kNoCode, C('5')}},
+      // The well-formed characters next to them are one key each.
+      {"U+0800, U+D7FF, U+E000, U+10000, U+10FFFF",
+       "\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xf0\x90\x80\x80\xf4\x8f\xbf\xbf",
+       {kNoCode, kNoCode, kNoCode, kNoCode, kNoCode}},
+      {"U+0080 and U+00A0", "\xc2\x80\xc2\xa0", {kNoCode, C(0xFF)}},
       {"character outside the code page", "\u20ac", {kNoCode}},
       {"four-byte character", "\U0001F600z", {kNoCode, C('z')}},
   };

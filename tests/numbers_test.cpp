@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace fourier {
 namespace {
@@ -24,20 +25,31 @@ TEST(ParseReal, AcceptsTheNumberSyntax) {
     const char* text;
     long double value;
   };
-  const Case cases[] = {{"5", 5},
-                        {"5.", 5},
-                        {".5", 0.5L},
-                        {"-.5", -0.5L},
-                        {"+2", 2},
-                        {"1e5", 1e5L},
-                        {"2.5E-3", 2.5e-3L},
-                        {".", 0},
-                        {"-0", 0},
-                        {"1e-4998", 0},
-                        {"007.250", 7.25L},
-                        {"1E+2", 100},
-                        {"3.7e0004", 3.7e4L},
-                        {"1e4932", 1e4932L}};
+  const Case cases[] = {
+      {"5", 5},
+      {"5.", 5},
+      {".5", 0.5L},
+      {"-.5", -0.5L},
+      {"+2", 2},
+      {"1e5", 1e5L},
+      {"2.5E-3", 2.5e-3L},
+      {".", 0},
+      {"-0", 0},
+      {"1e-4998", 0},
+      // Below the smallest extended value: it underflows to 0, however far.
+      {"1e-4999", 0},
+      {"1e-5000", 0},
+      {"-1e-5000", 0},
+      {"1e-99999999999999999999", 0},
+      {"1e-4951", 0},  // less than half the smallest
+      {"3.7e-4951", std::numeric_limits<long double>::denorm_min()},
+      // The exponent alone decides nothing: this one is well inside.
+      {"1000000000000000000000000000000000000000000000000000000000000e-5000", 1e-4940L},
+      {"1.1e4932", 1.1e4932L},  // near the largest extended value
+      {"007.250", 7.25L},
+      {"1E+2", 100},
+      {"3.7e0004", 3.7e4L},
+      {"1e4932", 1e4932L}};
   for (const Case& c : cases) {
     const auto parsed = ParseReal(c.text);
     ASSERT_TRUE(parsed.has_value()) << c.text;
@@ -46,8 +58,9 @@ TEST(ParseReal, AcceptsTheNumberSyntax) {
 }
 
 TEST(ParseReal, RejectsEverythingElse) {
-  for (const char* text : {"", "-", "+", "e5", "1,5", "abc", "1e", "1e+", "1.5.2", "1e5000",
-                           "1e-5000", "1e4933", "0x10", "1e2.5", "--1", "5f", "inf", "nan"}) {
+  for (const char* text :
+       {"", "-", "+", "e5", "1,5", "abc", "1e", "1e+", "1.5.2", "1e5000", "1e4999", "1.2e4932",
+        "1e4933", "0x10", "1e2.5", "--1", "5f", "inf", "nan"}) {
     EXPECT_FALSE(ParseReal(text).has_value()) << text;
   }
 }

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -55,6 +58,100 @@ TEST_F(PicturesTest, AllAtOnceSavesOnePicture) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
 }
 
+TEST_F(PicturesTest, TinyIntervalsDrawInBothModes) {
+  // Two or three grid points, all in one pixel column: the curves are segments of zero length,
+  // some of them far above or below the screen.
+  for (const std::string l : {"0.001", "0.0005", "0.0007", "-0.0005", "0.0015"}) {
+    for (const std::string mode : {"1", "2"}) {
+      const std::string name = "l = " + l + ", mode " + mode;
+      const ProcessResult run =
+          RunProgram({"--display=none", "--save-pictures", dir_.string()}, l + "\n2\n" + mode);
+      EXPECT_EQ(run.exit_code, 0) << name << "\n" << run.err;
+      const testing::PngPicture picture =
+          ReadPng(File(mode == "1" ? "picture-all.png" : "picture-2.png"));
+      EXPECT_EQ(picture.width, kScreenWidth) << name;
+      EXPECT_EQ(picture.height, kScreenHeight) << name;
+    }
+  }
+}
+
+// Everything in the directory, by name.
+std::set<std::string> Entries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(PicturesTest, LinksInTheDirectoryAreReplacedNeverWrittenThrough) {
+  const fs::path outside = dir_ / "outside";
+  fs::create_directory(outside);
+  const std::string target = (outside / "precious").string();
+  std::ofstream(target) << "precious";
+  fs::create_directory(dir_ / "out");
+  // A link where the picture is written first, and one where it ends up.
+  fs::create_symlink(target, dir_ / "out" / "picture-all.png.partial");
+  fs::create_symlink(target, dir_ / "out" / "picture-0.png");
+  for (const char* mode : {"1", "2"}) {
+    const ProcessResult run =
+        RunProgram({"--display=none", "--save-pictures", (dir_ / "out").string()},
+                   std::string("1\n0\n") + mode);
+    EXPECT_EQ(run.exit_code, 0) << mode << run.err;
+  }
+  EXPECT_EQ(Contents(target), "precious");
+  EXPECT_EQ(Entries(dir_ / "out"),
+            (std::set<std::string>{"picture-all.png", "picture-all.png.partial", "picture-0.png"}));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "out" / "picture-all.png.partial"));
+  EXPECT_FALSE(fs::is_symlink(dir_ / "out" / "picture-0.png"));
+  EXPECT_EQ(ReadPng((dir_ / "out" / "picture-0.png").string()).width, kScreenWidth);
+}
+
+TEST_F(PicturesTest, PictureNotSavedIsReportedAndEndsTheRunWithItsCode) {
+  struct Case {
+    const char* name;
+    long file_size_limit;   // -1: none
+    bool target_is_folder;  // a folder where the picture should go: it cannot be replaced
+  };
+  const Case cases[] = {
+      {"a file size limit below the picture's size", 1000, false},
+      {"no room for the picture's name", -1, true},
+  };
+  for (const Case& c : cases) {
+    const fs::path out = dir_ / "out";
+    fs::remove_all(out);
+    fs::create_directory(out);
+    if (c.target_is_folder) fs::create_directory(out / "picture-all.png");
+    const std::set<std::string> before = Entries(out);
+    testing::ChildSetup setup;
+    setup.file_size_limit = c.file_size_limit;
+    const ProcessResult run = testing::RunProgramWith(
+        {"--display=none", "--save-pictures", out.string()}, "1\n3\n1", setup);
+    EXPECT_EQ(run.exit_code, 6) << c.name;
+    EXPECT_EQ(
+        run.err.rfind("fourier: cannot save '" + (out / "picture-all.png").string() + "': ", 0), 0u)
+        << c.name << ": " << run.err;
+    EXPECT_EQ(Entries(out), before) << c.name << ": nothing half-written is left";
+  }
+  // Mode 2 goes on to its last picture, each failure told.
+  testing::ChildSetup tiny;
+  tiny.file_size_limit = 1000;
+  const fs::path each = dir_ / "each";
+  fs::create_directory(each);
+  const ProcessResult run = testing::RunProgramWith(
+      {"--display=none", "--save-pictures", each.string()}, "1\n2\n2", tiny);
+  EXPECT_EQ(run.exit_code, 6);
+  for (const char* k : {"0", "1", "2"}) {
+    EXPECT_NE(run.err.find("picture-" + std::string(k) + ".png"), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(Entries(each).empty());
+}
+
 TEST_F(PicturesTest, UnusableDirectoryIsAnErrorBeforeTheDialogue) {
   const std::string file = File("plain-file");
   std::FILE* f = std::fopen(file.c_str(), "w");
@@ -94,6 +191,40 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
     EXPECT_EQ(run.exit_code, 2) << bad[0];
     EXPECT_EQ(run.out, "") << bad[0];
     EXPECT_NE(run.err.find("fourier --help"), std::string::npos) << run.err;
+  }
+}
+
+TEST(CommandLine, ControlBytesOfSettingsAreEscapedInMessages) {
+  // A clipboard write (OSC 52) many terminals would carry out if it reached them.
+  const std::string osc = "\x1b]52;c;QUJD\x07";
+  const std::string shown = "\\x1B]52;c;QUJD\\x07";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"--display", {"--display=" + osc}, {}, "unknown display '" + shown + "'"},
+      {"--terminal-graphics", {"--terminal-graphics=" + osc}, {}, "'" + shown + "'"},
+      {"FOURIER_TERMINAL_GRAPHICS", {}, {"FOURIER_TERMINAL_GRAPHICS=" + osc}, "'" + shown + "'"},
+      {"FOURIER_DISPLAY", {}, {"FOURIER_DISPLAY=" + osc}, "'" + shown + "'"},
+      {"--save-pictures", {"--save-pictures=/dev/null/" + osc}, {}, "'/dev/null/" + shown + "'"},
+      {"an argument", {osc}, {}, "unexpected argument '" + shown + "'"},
+      {"an option", {"--" + osc}, {}, "'--" + shown + "'"},
+      {"C1 control in UTF-8, and bytes that are no UTF-8",
+       {"--display=\xc2\x9b"
+        "31m\xff\xe0\x80\xb5 Ж"},
+       {},
+       "'\\xC2\\x9B31m\\xFF\\xE0\\x80\\xB5 Ж'"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult run = RunProgram(c.arguments, "", c.environment);
+    EXPECT_EQ(run.exit_code, 2) << c.name;
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.name << ": " << run.err;
+    for (const char control : {'\x1b', '\x07'}) {
+      EXPECT_EQ(run.err.find(control), std::string::npos) << c.name << ": " << run.err;
+    }
   }
 }
 

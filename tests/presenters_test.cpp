@@ -81,6 +81,46 @@ TEST_F(PresentersTest, SixelShowsThePixelsOfThePicture) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The row the cursor is left on after the last picture ("ESC [ row ; 1 H").
+int RowAfterPicture(const std::string& out) {
+  const std::size_t end = out.rfind(";1H");
+  if (end == std::string::npos) return -1;
+  const std::size_t start = out.rfind("\x1b[", end);
+  return start == std::string::npos ? -1 : std::stoi(out.substr(start + 2, end - start - 2));
+}
+
+TEST_F(PresentersTest, OddTerminalSizesStillGetAPicture) {
+  struct Case {
+    const char* protocol;
+    PtySize size;
+  };
+  const Case cases[] = {
+      {"kitty", {80, 24, 0, 1}},  // fewer pixels than rows: the cells' height is unknown
+      {"sixel", {80, 24, 0, 1}},       {"iterm2", {80, 24, 0, 1}},        {"kitty", {80, 24, 1, 1}},
+      {"sixel", {80, 24, 7, 23}},      {"symbols", {1, 24, 0, 0}},  // one column
+      {"symbols", {2, 1, 0, 0}},        // one row, none left for the picture
+      {"symbols", {80, 24, 1, 60000}},  // cells said to be thousands of times taller than wide
+      {"symbols", {80, 24, 60000, 1}},  // and wider than tall
+      {"symbols", {3000, 1000, 0, 0}}, {"symbols", {65535, 65535, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.protocol) + " on " + std::to_string(c.size.columns) +
+                             "x" + std::to_string(c.size.rows) + " cells, " +
+                             std::to_string(c.size.width_px) + "x" +
+                             std::to_string(c.size.height_px) + " pixels";
+    const PtyResult run = ShowAllAtOnce(c.protocol, c.size);
+    EXPECT_FALSE(run.timed_out) << name;
+    EXPECT_EQ(run.exit_code, 0) << name;
+    const int row = RowAfterPicture(run.out);
+    // At least one row of picture, at most one per two lines of the screen.
+    EXPECT_GE(row, 2) << name;
+    EXPECT_LE(row, kScreenHeight / 2 + 1) << name;
+    if (std::string(c.protocol) == "kitty") {
+      EXPECT_EQ(testing::DecodePng(testing::DecodeKittyImage(run.out)).width, kScreenWidth) << name;
+    }
+  }
+}
+
 TEST_F(PresentersTest, OneByOneShowsEachPictureAndEachEchoInPlace) {
   const PtyResult run = RunInPty({"--display=terminal", "--terminal-graphics=kitty"},
                                  {{kAskInterval, "1\r"},

@@ -88,7 +88,7 @@ struct Child::Io {
 };
 
 Child::Child(const std::vector<std::string>& arguments, const std::string& input,
-             const std::vector<std::string>& environment, int keep_open_ms)
+             const std::vector<std::string>& environment, int keep_open_ms, const ChildSetup& setup)
     : io_(new Io) {
   Command command(arguments, environment);
   int in[2], out[2], err[2];
@@ -99,6 +99,17 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& input
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (!setup.stdout_file.empty()) {
+      const int file = open(setup.stdout_file.c_str(), O_WRONLY);
+      if (file < 0) _exit(126);
+      dup2(file, 1);
+      close(file);
+    }
+    if (setup.file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(setup.file_size_limit),
+                         static_cast<rlim_t>(setup.file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     command.Exec();
   }
   close(in[0]);
@@ -171,6 +182,11 @@ Child::~Child() {
 ProcessResult RunProgram(const std::vector<std::string>& arguments, const std::string& input,
                          const std::vector<std::string>& environment) {
   return Child(arguments, input, environment).Wait();
+}
+
+ProcessResult RunProgramWith(const std::vector<std::string>& arguments, const std::string& input,
+                             const ChildSetup& setup) {
+  return Child(arguments, input, {}, 0, setup).Wait();
 }
 
 PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<PtyStep>& steps,

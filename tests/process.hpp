@@ -21,13 +21,20 @@ struct ProcessResult {
   double cpu_seconds = 0;   // user and system time it used
 };
 
+// Where a child's standard output goes and what it may write, when not as usual.
+struct ChildSetup {
+  std::string stdout_file;    // standard output into this file (e.g. /dev/full), not a pipe
+  long file_size_limit = -1;  // the largest file it may write (RLIMIT_FSIZE), in bytes; -1 any
+};
+
 // The program running in the background: its standard input is `input`, then closed; its
 // output is collected until it ends.
 class Child {
  public:
   // With keep_open_ms, standard input stays open that long after the input was written.
   Child(const std::vector<std::string>& arguments, const std::string& input,
-        const std::vector<std::string>& environment = {}, int keep_open_ms = 0);
+        const std::vector<std::string>& environment = {}, int keep_open_ms = 0,
+        const ChildSetup& setup = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -46,6 +53,9 @@ class Child {
 // test plus `environment` ("NAME=value" entries; the locale is C.UTF-8 unless given).
 ProcessResult RunProgram(const std::vector<std::string>& arguments, const std::string& input,
                          const std::vector<std::string>& environment = {});
+// The same with the child set up as given.
+ProcessResult RunProgramWith(const std::vector<std::string>& arguments, const std::string& input,
+                             const ChildSetup& setup);
 
 struct PtySize {
   unsigned short columns = 80, rows = 25;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "platform/graphics/font.hpp"
@@ -82,6 +83,45 @@ TEST(ScreenLine, ClippingKeepsExactlyTheOnScreenPixelsOfTheWholeLine) {
   }
 }
 
+TEST(ScreenLine, EveryPixelPassedOnLiesOnTheScreen) {
+  struct Case {
+    std::int64_t x1, y1, x2, y2;
+    bool on_screen;  // whether the line has a pixel on the screen
+  };
+  // Zero-length segments whose column is on the screen but whose row is not (l = 0.001 has its
+  // whole curve at row -40), and short ones along and beyond each edge.
+  const Case cases[] = {
+      {300, -40, 300, -40, false}, {300, 350, 300, 350, false}, {0, -1, 0, -1, false},
+      {639, 350, 639, 350, false}, {-1, 0, -1, 0, false},       {640, 349, 640, 349, false},
+      {0, 0, 0, 0, true},          {639, 349, 639, 349, true},  {10, -40, 20, -40, false},
+      {10, 350, 20, 351, false},   {-5, 10, -1, 30, false},     {640, 10, 700, 12, false},
+      {300, -40, 301, -40, false}, {0, -1, 639, -1, false},     {-1, 0, -1, 349, false},
+      {-1, -1, 0, 0, true},        {640, 350, 639, 349, true},
+  };
+  for (const Case& c : cases) {
+    std::set<Pixel> plotted;
+    bool all_on_screen = true;
+    RasterLine(c.x1, c.y1, c.x2, c.y2, [&](int x, int y) {
+      all_on_screen &= x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+      plotted.insert({x, y});
+    });
+    const std::string name = "(" + std::to_string(c.x1) + "," + std::to_string(c.y1) + ")-(" +
+                             std::to_string(c.x2) + "," + std::to_string(c.y2) + ")";
+    EXPECT_TRUE(all_on_screen) << name;
+    EXPECT_EQ(plotted, ReferenceLine(c.x1, c.y1, c.x2, c.y2)) << name;
+    EXPECT_EQ(!plotted.empty(), c.on_screen) << name;
+    PixelMask mask;  // the per-thread masks of the curves go the same way
+    mask.Line(c.x1, c.y1, c.x2, c.y2);
+    std::set<Pixel> in_mask;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (mask.Has(x, y)) in_mask.insert({x, y});
+      }
+    }
+    EXPECT_EQ(in_mask, plotted) << name;
+  }
+}
+
 TEST(ScreenLine, FarAxisIsTheWholeRow) {
   Screen screen;
   screen.SetColour(kWhite);
@@ -103,6 +143,26 @@ TEST(ScreenLine, EndpointsAtTheEndsOfThirtyTwoBits) {
   std::set<Pixel> cells;
   for (int i = 0; i < kScreenHeight; ++i) cells.insert({i, i});
   EXPECT_EQ(DrawnPixels(diagonal), cells);
+}
+
+TEST(ScreenLine, EndpointsAtTheEndsOfSixtyFourBits) {
+  Screen flat;
+  flat.Line(INT64_MAX, 175, INT64_MIN, 176);
+  std::set<Pixel> row;
+  for (int x = 0; x < kScreenWidth; ++x) row.insert({x, 175});
+  EXPECT_EQ(DrawnPixels(flat), row);
+
+  std::set<Pixel> cells;
+  for (int i = 0; i < kScreenHeight; ++i) cells.insert({i, i});
+  for (const bool reversed : {false, true}) {
+    Screen diagonal;
+    if (reversed) {
+      diagonal.Line(INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN);
+    } else {
+      diagonal.Line(INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX);
+    }
+    EXPECT_EQ(DrawnPixels(diagonal), cells) << reversed;
+  }
 }
 
 TEST(ScreenText, GlyphsAreDrawnAtTheirTopLeftCornerInTheCurrentColour) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,31 @@ TEST(EncodeSymbols, FillsTheCellsAndKeepsTheCurvesColour) {
   for (const char c : text) lines += c == '\n';
   EXPECT_EQ(lines, 10);
   EXPECT_NE(text.find("38;2;255;255;85"), std::string::npos) << "a thin yellow line stays yellow";
+}
+
+TEST(FitSymbolCells, FourToThreeWithinOneCellAndHalfTheScreensPixels) {
+  struct Case {
+    int columns, free_rows;
+    double cell_aspect;
+    SymbolCells expected;
+  };
+  const Case cases[] = {
+      {80, 23, 2.0, {61, 23}},  // the rows are the limit
+      {40, 60, 2.0, {40, 15}},  // the columns are
+      {1, 23, 2.0, {1, 1}},     // one column: still one cell, not none
+      {2, 1, 2.0, {2, 1}},      // no row free but the one
+      {0, 0, 2.0, {1, 1}},
+      {65535, 65534, 2.0, {320, 120}},  // at most half the screen's pixels each way
+      {3000, 999, 1.0, {233, 175}},
+      {80, 23, 1e9, {80, 15}},   // absurd cell shapes count as the most extreme sane ones
+      {80, 23, 1e-9, {15, 23}},  // (4:1 and 1:2)
+      {80, 23, std::nan(""), {61, 23}},
+  };
+  for (const Case& c : cases) {
+    const SymbolCells cells = FitSymbolCells(c.columns, c.free_rows, c.cell_aspect);
+    EXPECT_EQ(cells.columns, c.expected.columns) << c.columns << "x" << c.free_rows;
+    EXPECT_EQ(cells.rows, c.expected.rows) << c.columns << "x" << c.free_rows;
+  }
 }
 
 }  // namespace

@@ -13,17 +13,26 @@ namespace fourier {
 // A palette PNG of the default palette's colours, one index per pixel; empty on failure.
 std::string EncodePng(std::span<const std::uint8_t> indices, int width, int height);
 
-// Writes the screen as a 640x350 palette PNG; on failure returns false with the reason.
+// The exit code of a run in which a picture asked for could not be saved.
+inline constexpr int kExitPictureNotSaved = 6;
+
+// Writes the screen as a 640x350 palette PNG into a new file, renamed to `path` once complete
+// (replacing what is there, a link itself rather than its target); on failure nothing is left
+// and it returns false with the reason, naming the file.
 bool WritePng(const std::string& path, const Screen& screen, std::string& error);
 
-// Saves every finished picture as DIR/picture-NAME.png.
+// Saves every finished picture as DIR/picture-NAME.png; a picture that cannot be saved gets a
+// line on standard error, and the run goes on.
 class PictureSaver : public PictureObserver {
  public:
   explicit PictureSaver(std::string directory) : directory_(std::move(directory)) {}
   void PictureFinished(const Screen& screen, std::string_view name) override;
+  // Whether every picture so far was saved.
+  bool all_saved() const { return all_saved_; }
 
  private:
   std::string directory_;
+  bool all_saved_ = true;
 };
 
 // Whether pictures can be saved in the directory (made when it is missing); the reason if not.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>  // std::memcpy
 #include <span>
 #include <string_view>
 #include <vector>
@@ -59,26 +60,28 @@ inline constexpr std::array<Rgb, 16> kDefaultPalette = {{
 }};
 
 namespace detail {
-__extension__ using Int128 = __int128;  // products of two 64-bit coordinates
+__extension__ using Int128 = __int128;            // differences and sums of 64-bit coordinates
+__extension__ using UInt128 = unsigned __int128;  // products of two such differences
 
 // The range of steps t in [0, steps] for which start + direction * t lies in [0, size).
 bool VisibleSteps(std::int64_t start, int direction, Int128 steps, int size, Int128& first,
                   Int128& last);
-
-inline Int128 FloorDiv(Int128 a, Int128 b) {  // b > 0
-  const Int128 q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
-}
 }  // namespace detail
 
 // The pixels of a straight line from (x1, y1) to (x2, y2) that lie on the screen, each passed to
-// plot(x, y). On the major axis every step is a pixel; on the other the nearest pixel to the true
-// line, a tie going back towards the start (as the error-term form of Bresenham's algorithm
-// does). Only the steps that land on the screen along the major axis are walked, so a far-away
-// start costs nothing.
+// plot(x, y), which is only ever called with 0 <= x < 640 and 0 <= y < 350. On the major axis
+// every step is a pixel; on the other the nearest pixel to the true line, a tie going back
+// towards the start (as the error-term form of Bresenham's algorithm does). Only the steps that
+// land on the screen along the major axis are walked, so a far-away start costs nothing.
 template <typename Plot>
 void RasterLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, Plot plot) {
   using detail::Int128;
+  // The one way to the pixels: the walk below finds the visible steps along one axis only.
+  const auto plot_on_screen = [&plot](Int128 x, Int128 y) {
+    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
+      plot(static_cast<int>(x), static_cast<int>(y));
+    }
+  };
   const Int128 dx = Int128{x2} - x1, dy = Int128{y2} - y1;
   const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
   const Int128 ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
@@ -88,22 +91,22 @@ void RasterLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t 
   const bool visible = x_major ? detail::VisibleSteps(x1, sx, ax, kScreenWidth, first, last)
                                : detail::VisibleSteps(y1, sy, ay, kScreenHeight, first, last);
   if (!visible) return;
-  if (major == 0) {
-    plot(static_cast<int>(x1), static_cast<int>(y1));
-    return;
-  }
+  if (major == 0) return plot_on_screen(x1, y1);
   // offset(t) = floor((2 t minor + major - 1) / (2 major)): divided once at the first visible
-  // step, then carried along with its remainder.
+  // step, then carried along with its remainder. With t minor = whole major + part, that is
+  // whole + floor((2 part + major - 1) / (2 major)), and no product leaves 128 bits even for
+  // ends 2^64 apart.
+  using detail::UInt128;
   const Int128 denominator = 2 * major;
-  const Int128 numerator = 2 * first * minor + major - 1;
-  Int128 offset = detail::FloorDiv(numerator, denominator);
-  Int128 remainder = numerator - offset * denominator;
+  const UInt128 product = static_cast<UInt128>(first) * static_cast<UInt128>(minor);
+  const UInt128 whole = product / static_cast<UInt128>(major);
+  const Int128 rest = 2 * static_cast<Int128>(product % static_cast<UInt128>(major)) + major - 1;
+  Int128 offset = static_cast<Int128>(whole) + rest / denominator;
+  Int128 remainder = rest % denominator;
   for (Int128 t = first; t <= last; ++t) {
     const Int128 x = x1 + sx * (x_major ? t : offset);
     const Int128 y = y1 + sy * (x_major ? offset : t);
-    if (y >= 0 && y < kScreenHeight && x >= 0 && x < kScreenWidth) {
-      plot(static_cast<int>(x), static_cast<int>(y));
-    }
+    plot_on_screen(x, y);
     remainder += 2 * minor;
     if (remainder >= denominator) {
       remainder -= denominator;
@@ -120,7 +123,15 @@ class PixelMask {
     RasterLine(x1, y1, x2, y2, [this](int x, int y) { bits_[y * kScreenWidth + x] = 1; });
   }
   void Merge(const PixelMask& other) {
-    for (std::size_t i = 0; i < bits_.size(); ++i) bits_[i] |= other.bits_[i];
+    // Eight pixels at a time: every picture merges the masks of all its threads.
+    static_assert(kScreenWidth * kScreenHeight % sizeof(std::uint64_t) == 0);
+    for (std::size_t i = 0; i < bits_.size(); i += sizeof(std::uint64_t)) {
+      std::uint64_t mine, theirs;
+      std::memcpy(&mine, &bits_[i], sizeof mine);
+      std::memcpy(&theirs, &other.bits_[i], sizeof theirs);
+      mine |= theirs;
+      std::memcpy(&bits_[i], &mine, sizeof mine);
+    }
   }
   bool Has(int x, int y) const { return bits_[y * kScreenWidth + x] != 0; }
   std::span<const std::uint8_t> bits() const { return bits_; }

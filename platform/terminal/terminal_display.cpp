@@ -1,9 +1,10 @@
 // The terminal as an 80-column text display.
 #include "platform/terminal/terminal_display.hpp"
 
+#include <poll.h>    // poll
 #include <unistd.h>  // write
 
-#include <cerrno>  // errno, EINTR
+#include <cerrno>  // errno, EINTR, EAGAIN, EPIPE, EIO
 
 namespace fourier {
 
@@ -14,6 +15,7 @@ TerminalDisplay::~TerminalDisplay() {
   try {
     Flush();
   } catch (const OutputClosed&) {  // nothing left to write to
+  } catch (const OutputFailed&) {  // the run has ended already; its code stands
   }
 }
 
@@ -62,9 +64,17 @@ void TerminalDisplay::Flush() {
   while (done < pending_.size()) {
     const ssize_t written = write(fd_, pending_.data() + done, pending_.size() - done);
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {  // shared and non-blocking
+      pollfd writable{fd_, POLLOUT, 0};
+      poll(&writable, 1, -1);
+      continue;
+    }
     if (written <= 0) {
+      const int error = written < 0 ? errno : EIO;
       pending_.clear();
-      throw OutputClosed{};
+      // A pipe without a reader, or a terminal that was hung up: nobody is there to read.
+      if (error == EPIPE || (is_terminal_ && error == EIO)) throw OutputClosed{};
+      throw OutputFailed{error};
     }
     done += static_cast<std::size_t>(written);
   }

@@ -18,6 +18,7 @@ namespace fourier {
 inline constexpr int kExitCtrlBreak = 255;
 inline constexpr int kExitEndOfInput = 3;      // standard input ended while a number was awaited
 inline constexpr int kExitOutputClosed = 141;  // standard output was closed by its reader
+inline constexpr int kExitOutputFailed = 5;    // standard output could not be written
 
 // The longest line the console reads.
 inline constexpr std::size_t kMaxLineLength = 126;

@@ -13,6 +13,20 @@ bool IsCsiInner(unsigned char byte) {
   return byte >= 0x20 && byte <= 0x3F;
 }
 
+// Whether `byte` can follow `lead` as byte `index` of a well-formed UTF-8 character: a
+// continuation byte, and right after the lead only those that make neither an overlong form
+// (E0 80 B5 is no "5", E0 80 83 no Ctrl-C), nor a surrogate, nor a value beyond U+10FFFF.
+bool FitsAfter(unsigned char lead, std::size_t index, unsigned char byte) {
+  unsigned char low = 0x80, high = 0xBF;
+  if (index == 1) {
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  return byte >= low && byte <= high;
+}
+
 }  // namespace
 
 void KeyDecoder::Feed(unsigned char byte) {
@@ -46,7 +60,8 @@ void KeyDecoder::FeedUtf8(unsigned char byte) {
     sequence_.assign(1, static_cast<char>(byte));
     return;
   }
-  if ((byte & 0xC0) != 0x80) {  // broken character: drop it, decode this byte afresh
+  if (!FitsAfter(static_cast<unsigned char>(sequence_[0]), sequence_.size(), byte)) {
+    // A broken or ill-formed character: drop what came of it, decode this byte afresh.
     sequence_.clear();
     utf8_left_ = 0;
     keys_.push_back(Key::NoCode());

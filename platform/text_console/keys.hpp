@@ -40,7 +40,9 @@ inline constexpr unsigned char kDelete = 0x7F;  // sent by the Backspace key of 
 }  // namespace keycode
 
 // Turns a byte stream into keys. UTF-8 (or a single-byte codeset) characters become one key
-// each, in code page 866 (a character the code page lacks is a key without a code); CR, LF and
+// each, in code page 866 (a character the code page lacks is a key without a code); in UTF-8,
+// every byte of a broken or ill-formed character (overlong, a surrogate, beyond U+10FFFF) that
+// is not the start of another is a key without a code; CR, LF and
 // CR LF are one Enter; escape sequences (ESC [ ... final, ESC O x) are one key without a code.
 // A lone ESC stays pending until the next byte shows what it was, or Flush() says none comes.
 class KeyDecoder {

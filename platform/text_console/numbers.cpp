@@ -1,9 +1,10 @@
 // Parsing and formatting of numbers.
 #include "platform/text_console/numbers.hpp"
 
-#include <cmath>    // std::isinf, std::isfinite, std::isnan
-#include <cstdio>   // std::snprintf
-#include <cstdlib>  // std::strtold
+#include <algorithm>  // std::min
+#include <cmath>      // std::isinf, std::isfinite, std::isnan
+#include <cstdio>     // std::snprintf
+#include <cstdlib>    // std::strtold
 #include <vector>
 
 namespace fourier {
@@ -32,16 +33,19 @@ std::string_view Digits(std::string_view text, std::size_t& at) {
   return text.substr(start, at - start);
 }
 
-// The exponent's value, capped so that a long run of digits cannot overflow.
+// The exponent's value. A positive one beyond the largest is no number; a negative one beyond it
+// only makes the value smaller still, and is capped where every value it can give underflows
+// to 0 (a line holds fewer digits than the cap), so that a long run of digits cannot overflow.
 std::optional<int> ParseExponent(std::string_view text, std::size_t& at) {
+  constexpr int kUnderflowingExponent = 99999;
   bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
   const std::string_view digits = Digits(text, at);
   if (digits.empty()) return std::nullopt;
   int value = 0;
   for (const char d : digits) {
-    value = value * 10 + (d - '0');
-    if (value > kLargestExponent) return std::nullopt;
+    value = std::min(value * 10 + (d - '0'), kUnderflowingExponent);
+    if (!negative && value > kLargestExponent) return std::nullopt;
   }
   return negative ? -value : value;
 }
@@ -79,8 +83,10 @@ std::optional<long double> ParseReal(std::string_view token) {
   canonical += '.';
   canonical += fraction.empty() ? std::string_view("0") : fraction;
   canonical += 'e' + std::to_string(exponent);
+  // A magnitude beyond the extended range is no number; one below its smallest value
+  // underflows to 0, as the extended format itself would have it.
   const long double value = std::strtold(canonical.c_str(), nullptr);
-  if (std::isinf(value)) return std::nullopt;  // beyond the extended range
+  if (std::isinf(value)) return std::nullopt;
   return value;
 }
 

@@ -13,7 +13,8 @@ namespace fourier {
 std::string_view FirstToken(std::string_view line);
 
 // [sign] digits [. digits] [(E|e) [sign] digits], with at least one digit or the point, the
-// exponent within -4998 ... 4998 and the value within the extended range. "." reads as 0.
+// exponent at most 4998 and the value within the extended range (about 1.19e4932). "." reads
+// as 0, and so does a magnitude below the smallest extended value (1e-4999, 1e-99999).
 std::optional<long double> ParseReal(std::string_view token);
 
 // [sign] digits, or [sign] $ hexadecimal digits; the value within 32 signed bits.

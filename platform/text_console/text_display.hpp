@@ -30,4 +30,10 @@ class TextDisplay {
 // Thrown when standard output is gone (the reader of a pipe has closed it).
 struct OutputClosed {};
 
+// Thrown when standard output cannot be written for another reason (a full device, an I/O
+// error): `error` is the errno value.
+struct OutputFailed {
+  int error;
+};
+
 }  // namespace fourier

@@ -3,8 +3,9 @@
 
 #include <chafa.h>
 
-#include <algorithm>  // std::all_of, std::min
+#include <algorithm>  // std::all_of, std::clamp, std::max, std::min
 #include <array>
+#include <cmath>   // std::isfinite
 #include <cstdio>  // std::snprintf
 #include <initializer_list>
 
@@ -201,6 +202,21 @@ std::string EncodeIterm2(const ScaledPicture& picture) {
   return "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
          ";width=" + std::to_string(picture.width) + "px;height=" + std::to_string(picture.height) +
          "px;preserveAspectRatio=0:" + Base64(png) + "\a";
+}
+
+SymbolCells FitSymbolCells(int columns, int free_rows, double cell_aspect) {
+  constexpr int kMostColumns = kScreenWidth / 2, kMostRows = kScreenHeight / 2;
+  // A terminal that gives odd pixel sizes still gets a picture of a sensible shape.
+  const double aspect = std::isfinite(cell_aspect) ? std::clamp(cell_aspect, 0.5, 4.0) : 2.0;
+  const double width = std::clamp(columns, 1, kMostColumns);
+  const double height = std::clamp(free_rows, 1, kMostRows);
+  double fitted_columns = width, fitted_rows = width * 3.0 / 4.0 / aspect;
+  if (fitted_rows > height) {
+    fitted_rows = height;
+    fitted_columns = std::min(width, height * 4.0 / 3.0 * aspect);
+  }
+  return {std::max(1, static_cast<int>(fitted_columns + 0.5)),
+          std::max(1, static_cast<int>(fitted_rows + 0.5))};
 }
 
 std::string EncodeSymbols(std::span<const std::uint8_t> indices, int width, int height, int columns,

@@ -34,7 +34,16 @@ std::string EncodeKitty(const ScaledPicture& picture);
 std::string EncodeSixel(const ScaledPicture& picture);
 std::string EncodeIterm2(const ScaledPicture& picture);
 
-// The picture as rows of Unicode symbols with colours, `columns` x `rows` cells.
+// The cells of a symbols picture in a terminal with `columns` x `free_rows` cells free, each
+// `cell_aspect` times as tall as wide: the 4:3 shape of the display the screen was made for, as
+// large as fits, at least one cell, and no more than one cell per two screen pixels each way
+// (more cells show nothing more, and cost time and memory).
+struct SymbolCells {
+  int columns = 1, rows = 1;
+};
+SymbolCells FitSymbolCells(int columns, int free_rows, double cell_aspect);
+
+// The picture as rows of Unicode symbols with colours, `columns` x `rows` cells (at least one).
 std::string EncodeSymbols(std::span<const std::uint8_t> indices, int width, int height, int columns,
                           int rows, TerminalColours colours);
 

@@ -4,7 +4,7 @@
 #include <chafa.h>
 #include <sys/ioctl.h>  // ioctl, TIOCGWINSZ
 
-#include <algorithm>  // std::max, std::min
+#include <algorithm>  // std::max
 #include <string>
 
 #include "platform/terminal/terminal_session.hpp"
@@ -98,17 +98,14 @@ std::string TerminalPresenter::Encode(const Screen& screen, int& rows_used) {
         size.width_px > 0 && size.height_px > 0
             ? (double(size.height_px) / size.rows) / (double(size.width_px) / size.columns)
             : 2.0;
-    int columns = size.columns;
-    int rows = static_cast<int>(columns * 3.0 / 4.0 / cell_aspect + 0.5);
-    if (rows > free_rows) {
-      rows = free_rows;
-      columns = std::min(size.columns, static_cast<int>(rows * 4.0 / 3.0 * cell_aspect + 0.5));
-    }
-    rows_used = rows;
-    return EncodeSymbols(screen.pixels(), kScreenWidth, kScreenHeight, columns, rows,
+    const SymbolCells cells = FitSymbolCells(size.columns, free_rows, cell_aspect);
+    rows_used = cells.rows;
+    return EncodeSymbols(screen.pixels(), kScreenWidth, kScreenHeight, cells.columns, cells.rows,
                          abilities_.colours);
   }
-  const int cell_height = size.height_px > 0 ? size.height_px / size.rows : 16;
+  // A terminal that reports fewer pixels than rows does not know its cells' height.
+  const int reported_height = size.height_px / size.rows;
+  const int cell_height = reported_height > 0 ? reported_height : 16;
   const PixelScale scale =
       size.width_px > 0 ? ChoosePixelScale(size.width_px, free_rows * cell_height) : PixelScale{};
   const ScaledPicture picture =
