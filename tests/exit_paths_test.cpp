@@ -44,6 +44,11 @@ TEST(ExitPaths, EveryWayOutRestoresTheTerminal) {
       {"ctrl-c at a prompt", {{kAskInterval, "\x03"}}, 255},
       {"SIGTERM", {{kAskInterval, "", SIGTERM}}, 128 + SIGTERM},
       {"SIGHUP", {{kAskHarmonics, "", SIGHUP}}, 128 + SIGHUP},
+      {"SIGSEGV", {{kAskInterval, "", SIGSEGV}}, 128 + SIGSEGV},
+      {"SIGFPE", {{kAskInterval, "", SIGFPE}}, 128 + SIGFPE},
+      {"SIGABRT", {{kAskInterval, "", SIGABRT}}, 128 + SIGABRT},
+      {"SIGUSR1", {{kAskInterval, "", SIGUSR1}}, 128 + SIGUSR1},
+      {"SIGALRM", {{kAskInterval, "", SIGALRM}}, 128 + SIGALRM},
       {"standard output closed before the first prompt", {}, 141, closed_output},
   };
   if (FOURIER_WITH_PRESENTERS) {  // the terminal's picture shows when mode 2 waits

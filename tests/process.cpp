@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -76,10 +78,19 @@ void ReadAvailable(int fd, std::string& into, bool& open) {
 
 }  // namespace
 
+// CTest names the program in FOURIER_BINARY; a test run by hand finds it beside its own build
+// directory (build/X/tests/name_test and build/X/console/fourier), or says how to name it.
 std::string ProgramPath() {
-  const char* path = std::getenv("FOURIER_BINARY");
-  if (path == nullptr) throw std::runtime_error("FOURIER_BINARY is not set");
-  return path;
+  if (const char* path = std::getenv("FOURIER_BINARY")) return path;
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path beside = self.parent_path().parent_path() / "console" / "fourier";
+  if (!error && access(beside.c_str(), X_OK) == 0) return beside.string();
+  std::fputs(
+      "The program under test was not found: run the tests with ctest, or set FOURIER_BINARY to "
+      "the built program (FOURIER_BINARY=build/ci/console/fourier build/ci/tests/pty_test).\n",
+      stderr);
+  _exit(2);  // at once: a test half done has nothing to clean up
 }
 
 struct Child::Io {
@@ -203,6 +214,8 @@ PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<
   const pid_t pid = fork();
   if (pid == 0) {
     close(master);
+    const rlimit no_core{0, 0};  // the signals that dump core leave no file behind
+    setrlimit(RLIMIT_CORE, &no_core);
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
     dup2(options.stdin_from_null ? open("/dev/null", O_RDONLY) : slave, 0);

@@ -10,7 +10,8 @@
 
 namespace fourier::testing {
 
-// The program under test (from the FOURIER_BINARY environment variable that CTest sets).
+// The program under test: FOURIER_BINARY (which CTest sets), else the program built beside the
+// test; without either the test says how to name it and ends with exit code 2.
 std::string ProgramPath();
 
 struct ProcessResult {

@@ -21,6 +21,15 @@ bool Readable(int fd, int timeout_ms) {
   return poll(&watched, 1, timeout_ms) > 0;
 }
 
+// Waits up to timeout_ms for the descriptor (none: -1) to have bytes; nullopt when a signal
+// interrupted the wait.
+std::optional<bool> ReadableUnlessSignalled(int fd, int timeout_ms) {
+  pollfd watched{fd, POLLIN, 0};
+  const int ready = poll(&watched, 1, timeout_ms);
+  if (ready < 0 && errno == EINTR) return std::nullopt;
+  return ready > 0;
+}
+
 }  // namespace
 
 FdKeySource::FdKeySource(int fd, bool is_terminal, const Codeset& codeset)
@@ -63,7 +72,11 @@ bool FdKeySource::Fill(Wait wait) {
   if (ended_) return true;
   if (wait == Wait::kYes && !WaitForInput()) return false;
   if (wait == Wait::kNo && !Readable(fd_, 0)) return true;
-  if (wait == Wait::kBriefly && !Readable(fd_, kPumpIntervalMs)) return true;
+  if (wait == Wait::kBriefly) {
+    const std::optional<bool> readable = ReadableUnlessSignalled(fd_, kPumpIntervalMs);
+    if (!readable) return false;
+    if (!*readable) return true;
+  }
   unsigned char bytes[256];
   const ssize_t count = read(fd_, bytes, sizeof bytes);
   if (count < 0 && errno == EINTR) return false;
@@ -90,7 +103,8 @@ std::optional<Key> FdKeySource::Read() {
     if (!decoder_.empty()) return decoder_.Take();
     if (ended_) {
       if (!pump_->KeepsInputOpen()) return Key::End();
-      Readable(-1, kPumpIntervalMs);  // only the other source can bring keys: sleep briefly
+      // Only the other source can bring keys: sleep briefly.
+      if (!ReadableUnlessSignalled(-1, kPumpIntervalMs)) return std::nullopt;
       continue;
     }
     if (!Fill(Wait::kBriefly)) return std::nullopt;

@@ -1,9 +1,10 @@
 // Raw mode and the signals that must not leave the terminal broken.
 #include "platform/terminal/terminal_session.hpp"
 
-#include <signal.h>  // sigaction
-#include <unistd.h>  // isatty
+#include <signal.h>  // sigaction, raise
+#include <unistd.h>  // isatty, tcgetpgrp, getpgrp
 
+#include <cerrno>   // errno
 #include <cstdlib>  // std::atexit
 
 #include "platform/text_console/console.hpp"
@@ -11,27 +12,79 @@
 namespace fourier {
 namespace {
 
+// The signals whose default action ends the program (some with a core dump): each first puts
+// the terminal back as it was.
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGBUS,  SIGILL,
+                                 SIGFPE,  SIGABRT, SIGSYS,  SIGTRAP,   SIGUSR1, SIGUSR2,
+                                 SIGALRM, SIGPROF, SIGXCPU, SIGVTALRM, SIGXFSZ};
+constexpr int kHighestSignal = 64;
+
 // State shared with the signal handlers: written before they are installed.
 struct SavedTerminal {
   int input_fd = -1;
-  termios settings{};
-  volatile sig_atomic_t raw = 0;
+  termios settings{};                    // as the program found them
+  termios raw_settings{};                // while the program runs
+  volatile sig_atomic_t raw = 0;         // the terminal is in raw mode now
+  volatile sig_atomic_t raw_wanted = 0;  // and is to be again after a stop
 };
 SavedTerminal g_saved;
 
-void OnFatalSignal(int signal_number) {
+// The handlers that were there before ours (a sanitizer's crash report, for instance).
+struct sigaction g_previous[kHighestSignal + 1];
+
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_continued = 0;
+
+bool IsHandler(const struct sigaction& action) {
+  if (action.sa_flags & SA_SIGINFO) return action.sa_sigaction != nullptr;
+  return action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
+}
+
+void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
   RestoreTerminal();
+  // A fault of the program itself (not a signal someone sent) goes to the handler that was there
+  // before, if any: returning repeats the faulting instruction, and that handler takes it.
+  const bool fault = info != nullptr && info->si_code > 0;
+  if (fault && signal_number <= kHighestSignal && IsHandler(g_previous[signal_number])) {
+    sigaction(signal_number, &g_previous[signal_number], nullptr);
+    return;
+  }
   ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
+  ::raise(signal_number);  // delivered, with its default action, once this handler returns
 }
 
 void OnInterrupt(int) {
   NoteBreakSignal();
 }
 
-volatile sig_atomic_t g_resized = 0;
 void OnResize(int) {
   g_resized = 1;
+}
+
+bool InForeground() {
+  return tcgetpgrp(g_saved.input_fd) == getpgrp();
+}
+
+// Ctrl-Z's signal (sent with kill while the keys are raw): the shell gets its terminal back as
+// it was, then the program stops.
+void OnSuspend(int) {
+  const int saved_errno = errno;
+  RestoreTerminal();
+  ::raise(SIGSTOP);
+  errno = saved_errno;
+}
+
+// Going on after a stop: raw keys again (the shell has set the terminal its own way meanwhile),
+// and whoever shows a picture draws it again. In the background the terminal is left alone; the
+// program gets its turn when it is brought to the foreground, which continues it once more.
+void OnContinue(int) {
+  const int saved_errno = errno;
+  if (g_saved.raw_wanted && InForeground() &&
+      tcsetattr(g_saved.input_fd, TCSANOW, &g_saved.raw_settings) == 0) {
+    g_saved.raw = 1;
+  }
+  g_continued = 1;
+  errno = saved_errno;
 }
 
 void Install(int signal_number, void (*handler)(int)) {
@@ -42,12 +95,26 @@ void Install(int signal_number, void (*handler)(int)) {
   sigaction(signal_number, &action, nullptr);
 }
 
+void InstallFatal(int signal_number) {
+  struct sigaction action {};
+  action.sa_sigaction = OnFatalSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  sigaction(signal_number, &action, &g_previous[signal_number]);
+}
+
 termios RawSettings(termios settings) {
   settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   settings.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
   return settings;  // output processing stays on: '\n' is still CR LF on the screen
+}
+
+// At exit: keys typed but never read were the program's, not the shell's next command.
+void RestoreTerminalAtExit() {
+  if (g_saved.raw) tcflush(g_saved.input_fd, TCIFLUSH);
+  RestoreTerminal();
 }
 
 }  // namespace
@@ -64,24 +131,34 @@ TerminalSession::TerminalSession(int input_fd, int output_fd)
   g_saved.input_fd = input_fd;
   Install(SIGINT, OnInterrupt);
   Install(SIGWINCH, OnResize);
-  for (const int fatal : {SIGTERM, SIGHUP, SIGQUIT}) Install(fatal, OnFatalSignal);
+  Install(SIGTSTP, OnSuspend);
+  Install(SIGCONT, OnContinue);
+  for (const int fatal : kFatalSignals) InstallFatal(fatal);
   ::signal(SIGPIPE, SIG_IGN);
-  std::atexit(RestoreTerminal);
+  std::atexit(RestoreTerminalAtExit);
   if (input_is_terminal_ && tcgetattr(input_fd, &g_saved.settings) == 0) {
-    const termios raw = RawSettings(g_saved.settings);
+    g_saved.raw_settings = RawSettings(g_saved.settings);
     // TCSANOW, not TCSAFLUSH: keys typed before the program started stay to be read.
-    if (tcsetattr(input_fd, TCSANOW, &raw) == 0) g_saved.raw = 1;
+    if (tcsetattr(input_fd, TCSANOW, &g_saved.raw_settings) == 0) g_saved.raw = 1;
+    g_saved.raw_wanted = g_saved.raw;
   }
 }
 
 TerminalSession::~TerminalSession() {
-  RestoreTerminal();
+  g_saved.raw_wanted = 0;
+  RestoreTerminalAtExit();
 }
 
 bool TakeResizeSignal() {
   const bool resized = g_resized != 0;
   g_resized = 0;
   return resized;
+}
+
+bool TakeContinueSignal() {
+  const bool continued = g_continued != 0;
+  g_continued = 0;
+  return continued;
 }
 
 }  // namespace fourier

@@ -7,9 +7,13 @@ namespace fourier {
 
 // Puts standard input, when it is a terminal, into raw mode (no line buffering, no echo, no
 // signal keys, no flow control) without discarding what was typed ahead, and restores the
-// settings when it goes, on a fatal signal (SIGTERM, SIGHUP, SIGQUIT) and at exit. SIGINT
-// becomes a Ctrl-Break that the console notices; SIGWINCH is noted for TakeResizeSignal; SIGPIPE
-// is ignored, so a closed output is an error the program sees.
+// settings when it goes (dropping the keys it never read), at exit, and on every signal that
+// ends the program (SIGTERM, SIGHUP, SIGQUIT, a crash's SIGSEGV, SIGBUS, SIGFPE, SIGILL or
+// SIGABRT, SIGUSR1, SIGALRM and the other fatal ones), whose default action then follows.
+// SIGTSTP restores the settings and stops the program; SIGCONT puts the keys back into raw mode
+// and is noted for TakeContinueSignal. SIGINT becomes a Ctrl-Break that the console notices;
+// SIGWINCH is noted for TakeResizeSignal; SIGPIPE is ignored, so a closed output is an error the
+// program sees.
 class TerminalSession {
  public:
   TerminalSession(int input_fd, int output_fd);
@@ -31,5 +35,9 @@ void RestoreTerminal();
 // Whether the terminal's size has changed (SIGWINCH) since the last call. The signal handler
 // only notes it: whoever shows a picture looks here from the main loop.
 bool TakeResizeSignal();
+
+// Whether the program was continued after a stop (SIGCONT) since the last call: a picture shown
+// before may be gone from the terminal.
+bool TakeContinueSignal();
 
 }  // namespace fourier

@@ -80,7 +80,10 @@ void TerminalPresenter::RunEnded(const Screen& screen) {
 }
 
 void TerminalPresenter::Poll(const Screen& screen) {
-  if (TakeResizeSignal()) Redraw(screen);
+  // Both are taken: a resize and a return from a stop each call for one new showing.
+  const bool resized = TakeResizeSignal();
+  const bool continued = TakeContinueSignal();
+  if (resized || continued) Redraw(screen);
 }
 
 void TerminalPresenter::Redraw(const Screen& screen) {

@@ -37,7 +37,7 @@ class TerminalPresenter : public PictureObserver {
   void Changed(const Screen& screen) override;
   void Waiting(const Screen& screen) override;
   void RunEnded(const Screen& screen) override;
-  // A resized terminal gets the picture again at its new size.
+  // A resized terminal, or one given back after a stop, gets the picture again at its size.
   void Poll(const Screen& screen) override;
 
   // Shows the screen again at the terminal's present size (after it was resized).
