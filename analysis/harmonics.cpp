@@ -1,4 +1,4 @@
-// Worker threads for the harmonics.
+// Worker threads for the constant term and the harmonics.
 #include "analysis/harmonics.hpp"
 
 #include <algorithm>  // std::clamp, std::min
@@ -13,18 +13,29 @@ ParallelHarmonics::ParallelHarmonics(const SeriesSetup& setup, std::int16_t n)
       pairs_(count_ + 1),
       done_(count_ + 1, false) {
   // Without threads the pairs are computed in Wait, on the calling thread.
-  const unsigned workers = ThreadsAvailable() ? std::min<unsigned>(WorkerCount(), count_) : 0;
-  for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+  const unsigned workers =
+      ThreadsAvailable() ? std::min<unsigned>(WorkerCount(), count_ + 1) : 0;
+  for (unsigned i = 0; i < workers; ++i) {
+    threads_.emplace_back([this](std::stop_token stop) { Work(stop); });
+  }
 }
 
 ParallelHarmonics::~ParallelHarmonics() {
-  stop_ = true;
-  for (std::thread& thread : threads_) thread.join();
+  for (std::jthread& thread : threads_) thread.request_stop();
+  for (std::jthread& thread : threads_) thread.join();
 }
 
-void ParallelHarmonics::Work() {
-  for (int k = next_++; k <= count_ && !stop_; k = next_++) {
-    const HarmonicPair pair = Harmonics(setup_, static_cast<std::int16_t>(k));
+void ParallelHarmonics::Work(std::stop_token stop) {
+  for (;;) {
+    int k = 0;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (next_ > count_ || stop.stop_requested()) return;
+      k = next_++;
+    }
+    const HarmonicPair pair = k == 0 ? HarmonicPair{fourier::ConstantTerm(setup_, stop), Real{}}
+                                     : Harmonics(setup_, static_cast<std::int16_t>(k), stop);
+    if (stop.stop_requested()) return;  // left unfinished: nobody waits for it any more
     const std::lock_guard<std::mutex> lock(mutex_);
     pairs_[k] = pair;
     done_[k] = true;
@@ -32,17 +43,22 @@ void ParallelHarmonics::Work() {
   }
 }
 
+Real ParallelHarmonics::ConstantTerm() {
+  return Wait(0).a;
+}
+
 HarmonicPair ParallelHarmonics::Wait(std::int16_t k) {
   if (threads_.empty()) {
     for (int j = next_; j <= k; j = ++next_) {
-      if (j > 1) WorkBreak();
-      pairs_[j] = Harmonics(setup_, static_cast<std::int16_t>(j), &WorkBreak);
+      if (j > 0) WorkBreak();
+      pairs_[j] = j == 0 ? HarmonicPair{fourier::ConstantTerm(setup_, {}, &WorkBreak), Real{}}
+                         : Harmonics(setup_, static_cast<std::int16_t>(j), {}, &WorkBreak);
       done_[j] = true;
     }
     return pairs_[k];
   }
   std::unique_lock<std::mutex> lock(mutex_);
-  finished_.wait(lock, [&] { return done_[k]; });
+  WaitWatched(lock, finished_, [&] { return static_cast<bool>(done_[k]); });
   return pairs_[k];
 }
 

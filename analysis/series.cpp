@@ -14,15 +14,24 @@ void SetUpGrid(SeriesSetup& setup, Real l) {
 
 namespace {
 
-Real ConstantTerm(const SeriesSetup& setup) {
-  const Extended l = setup.l.value();
-  const Extended h = setup.h.value();
-  Real s;
-  for (std::int32_t i = 1; i <= setup.m; ++i) {
-    const Extended f = TargetValue(Real::Store(GridPoint(setup, i))).value();
-    s = Real::Store(s.value() + ((f * (h * 0.5L)) / l));
+// How many grid points a sum runs between two looks at its stop token: a few hundred
+// microseconds of work, and a look costs one load.
+constexpr std::int64_t kPointsBetweenLooks = 4096;
+
+// Calls step(i) for i = from ... to in order, in runs of kPointsBetweenLooks points with a look
+// at the stop token before each, and between_runs (when given) called between them; false when
+// it stopped early. The runs change no bit of the sums.
+template <typename Step>
+bool ForPoints(std::int32_t from, std::int32_t to, const std::stop_token& stop,
+               void (*between_runs)(), Step step) {
+  for (std::int64_t run = from; run <= to; run += kPointsBetweenLooks) {
+    if (run > from && between_runs != nullptr) between_runs();
+    if (stop.stop_requested()) return false;
+    const auto last =
+        static_cast<std::int32_t>(std::min<std::int64_t>(to, run + kPointsBetweenLooks - 1));
+    for (auto i = static_cast<std::int32_t>(run); i <= last; ++i) step(i);
   }
-  return s;
+  return true;
 }
 
 // One step of a harmonic's rectangle sum: s + ((f h) t) / l for t the cosine or sine.
@@ -48,43 +57,42 @@ std::int32_t FirstPointAtPlusOne(const SeriesSetup& setup) {
 
 template <typename TrigT>
 void AddHarmonicTerms(const SeriesSetup& setup, std::int16_t k, std::int32_t from, std::int32_t to,
-                      Extended f, HarmonicPair& pair) {
+                      Extended f, HarmonicPair& pair, const std::stop_token& stop,
+                      void (*between_runs)()) {
   const Extended l = setup.l.value();
   const Extended f_times_h = f * setup.h.value();
   Real a = pair.a, b = pair.b;  // locals the compiler can keep in registers
-  for (std::int32_t i = from; i <= to; ++i) {
+  ForPoints(from, to, stop, between_runs, [&](std::int32_t i) {
     const Extended x = GridPoint(setup, i);  // the angle takes the unrounded point
     const SineCosine t = TrigT::Of(((k * kPi) * x) / l);
     a = AddTerm(a, f_times_h, t.cos, l);
     b = AddTerm(b, f_times_h, t.sin, l);
-  }
+  });
   pair = {a, b};
-}
-
-// The same sums in pieces, with a call between them: the sums carry over from piece to piece.
-template <typename TrigT>
-void AddHarmonicTermsInPieces(const SeriesSetup& setup, std::int16_t k, std::int32_t from,
-                              std::int32_t to, Extended f, HarmonicPair& pair,
-                              void (*between_pieces)()) {
-  constexpr std::int64_t kPointsPerPiece = 8192;
-  for (std::int64_t begin = from; begin <= to; begin += kPointsPerPiece) {
-    if (begin > from && between_pieces != nullptr) between_pieces();
-    const std::int64_t end = std::min<std::int64_t>(to, begin + kPointsPerPiece - 1);
-    AddHarmonicTerms<TrigT>(setup, k, static_cast<std::int32_t>(begin),
-                            static_cast<std::int32_t>(end), f, pair);
-  }
 }
 
 }  // namespace
 
+Real ConstantTerm(const SeriesSetup& setup, std::stop_token stop, void (*between_runs)()) {
+  const Extended l = setup.l.value();
+  const Extended h = setup.h.value();
+  Real s;
+  ForPoints(1, setup.m, stop, between_runs, [&](std::int32_t i) {
+    const Extended f = TargetValue(Real::Store(GridPoint(setup, i))).value();
+    s = Real::Store(s.value() + ((f * (h * 0.5L)) / l));
+  });
+  return s;
+}
+
 template <typename TrigT>
-HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k, void (*between_pieces)()) {
+HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k, std::stop_token stop,
+                           void (*between_runs)()) {
   // The same sums as Coefficient's, without finding f again at every point.
   HarmonicPair pair;
   if (setup.m < 1) return pair;
   const std::int32_t plus_one = FirstPointAtPlusOne(setup);
-  AddHarmonicTermsInPieces<TrigT>(setup, k, 1, plus_one - 1, -1.0L, pair, between_pieces);
-  AddHarmonicTermsInPieces<TrigT>(setup, k, plus_one, setup.m, 1.0L, pair, between_pieces);
+  AddHarmonicTerms<TrigT>(setup, k, 1, plus_one - 1, -1.0L, pair, stop, between_runs);
+  AddHarmonicTerms<TrigT>(setup, k, plus_one, setup.m, 1.0L, pair, stop, between_runs);
   return pair;
 }
 
@@ -135,8 +143,9 @@ Real Coefficient(const SeriesSetup& setup, std::int16_t kind, std::int16_t k) {
   return CoefficientWith<Trig>(setup, kind, k);
 }
 
-HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k, void (*between_pieces)()) {
-  return HarmonicsWith<Trig>(setup, k, between_pieces);
+HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k, std::stop_token stop,
+                       void (*between_runs)()) {
+  return HarmonicsWith<Trig>(setup, k, stop, between_runs);
 }
 
 Real PartialSum(const SeriesSetup& setup, Real x, std::int16_t k) {
@@ -147,10 +156,11 @@ void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums) {
   PartialSumsWith<Trig>(setup, x, sums);
 }
 
-#define FOURIER_INSTANTIATE(TrigT)                                                          \
-  template HarmonicPair HarmonicsWith<TrigT>(const SeriesSetup&, std::int16_t, void (*)()); \
-  template Real CoefficientWith<TrigT>(const SeriesSetup&, std::int16_t, std::int16_t);     \
-  template Real PartialSumWith<TrigT>(const SeriesSetup&, Real, std::int16_t);              \
+#define FOURIER_INSTANTIATE(TrigT)                                                            \
+  template HarmonicPair HarmonicsWith<TrigT>(const SeriesSetup&, std::int16_t, std::stop_token, \
+                                             void (*)());                                       \
+  template Real CoefficientWith<TrigT>(const SeriesSetup&, std::int16_t, std::int16_t);         \
+  template Real PartialSumWith<TrigT>(const SeriesSetup&, Real, std::int16_t);                  \
   template void PartialSumsWith<TrigT>(const SeriesSetup&, Real, std::span<Real>);
 FOURIER_INSTANTIATE(LibraryTrig)
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))

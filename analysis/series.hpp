@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <stop_token>
 
 #include "analysis/real.hpp"
 #include "analysis/trig.hpp"
@@ -54,18 +55,23 @@ Real Coefficient(const SeriesSetup& setup, std::int16_t kind, std::int16_t k);
 // Orders above the tables count as kMaxOrder.
 Real PartialSum(const SeriesSetup& setup, Real x, std::int16_t k);
 
-// The faster forms, bit for bit the same values.
+// The faster forms, bit for bit the same values. Those that take a stop token look at it every
+// few thousand grid points and, once a stop is requested, return early with a value nobody is
+// to use; between_runs, when given, is called at those points too (where a front end without
+// threads lets its events through), and changes no bit of the sums.
+
+// Coefficient(setup, kind, 0).
+Real ConstantTerm(const SeriesSetup& setup, std::stop_token stop = {},
+                  void (*between_runs)() = nullptr);
 
 struct HarmonicPair {
   Real a;  // Coefficient(setup, kCosine, k)
   Real b;  // Coefficient(setup, kSine, k)
 };
 // Both coefficients of harmonic k != 0 in one pass: they share the angle, and each sum still
-// runs in its own order. The pass goes in pieces of the grid; between_pieces, when given, is
-// called between them (where a front end without threads lets its events through), and the
-// pieces change no bit of the sums.
-HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k,
-                       void (*between_pieces)() = nullptr);
+// runs in its own order.
+HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k, std::stop_token stop = {},
+                       void (*between_runs)() = nullptr);
 
 // sums[k] = PartialSum(setup, x, k) for every k below sums.size(), in one pass over the
 // harmonics: rounded after each harmonic, the running sum of order k passes through every lower
@@ -77,8 +83,8 @@ void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums);
 template <typename TrigT>
 Real CoefficientWith(const SeriesSetup& setup, std::int16_t kind, std::int16_t k);
 template <typename TrigT>
-HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k,
-                           void (*between_pieces)() = nullptr);
+HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k, std::stop_token stop = {},
+                           void (*between_runs)() = nullptr);
 template <typename TrigT>
 Real PartialSumWith(const SeriesSetup& setup, Real x, std::int16_t k);
 template <typename TrigT>

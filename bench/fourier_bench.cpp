@@ -50,7 +50,7 @@ SeriesSetup GridFor(double l, int n) {
 
 void FillFast(SeriesSetup& setup) {
   ParallelHarmonics harmonics(setup, setup.n);
-  setup.a[0] = Coefficient(setup, kCosine, 0);
+  setup.a[0] = harmonics.ConstantTerm();
   for (std::int16_t k = 1; k <= setup.n; ++k) {
     const HarmonicPair pair = harmonics.Wait(k);
     setup.a[k] = pair.a;

@@ -59,8 +59,10 @@ void AskHarmonics(Console& console, SeriesSetup& setup) {
 }
 
 void ListSeries(Console& console, SeriesSetup& setup) {
-  ParallelHarmonics harmonics(setup, setup.n);  // on the other cores from now on
-  setup.a[0] = Coefficient(setup, kCosine, 0);  // while the prompts are still on the screen
+  // On all cores from now on, the constant term first, while the prompts are still on the
+  // screen; the console looks for Ctrl-Break while it waits.
+  ParallelHarmonics harmonics(setup, setup.n);
+  setup.a[0] = harmonics.ConstantTerm();
 
   console.ClearScreen();
   console.WriteLine(Translated(kSeriesTitle));

@@ -23,6 +23,7 @@
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/messages.hpp"
 #include "platform/text_console/text_display.hpp"
+#include "platform/threads/parallel.hpp"
 
 #ifndef FOURIER_VERSION
 #define FOURIER_VERSION "unknown"
@@ -71,6 +72,8 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
   TerminalDisplay terminal(STDOUT_FILENO, session.output_is_terminal(), codeset);
   SystemClock clock;
   Console console(keys, terminal, clock);
+  // While the computation runs on the other cores, Ctrl-Break is looked for all the time.
+  const WaitWatch watch([&console] { console.CheckBreak(); });
   Graphics graphics(console);
   std::optional<PictureSaver> saver;
   if (options.save_pictures) graphics.AddObserver(saver.emplace(*options.save_pictures));

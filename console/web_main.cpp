@@ -12,6 +12,7 @@
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/messages.hpp"
+#include "platform/threads/parallel.hpp"
 #include "platform/web/canvas_presenter.hpp"
 #include "platform/web/page_clock.hpp"
 #include "platform/web/page_display.hpp"
@@ -34,6 +35,8 @@ int RunInPage(const Options& options) {
   PageClock clock;
   LetThePageRunDuringWork();
   Console console(keys, terminal, clock);
+  // The long sums let the page run between their pieces, and look for Ctrl-Break there.
+  const WaitWatch watch([&console] { console.CheckBreak(); });
   Graphics graphics(console);
   CanvasPresenter canvas;
   if (options.display != DisplayKind::kNone) graphics.AddObserver(canvas);
@@ -47,7 +50,7 @@ int RunInPage(const Options& options) {
   } catch (const ProgramExit& exit) {
     code = exit.code;
   }
-  graphics.EndOfRun();
+  graphics.EndOfRun(code);
   return code;
 }
 

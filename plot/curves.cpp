@@ -13,6 +13,9 @@ namespace {
 // and every slice of segments has a mask of its own to merge.
 constexpr std::size_t kPointsPerSlice = 128;
 constexpr std::size_t kSegmentsPerSlice = 1000;
+// How often a slice looks whether it is to stop (a few hundred microseconds of work between).
+constexpr std::size_t kPointsBetweenLooks = 64;
+constexpr std::size_t kSegmentsBetweenLooks = 4096;
 
 Real GridReal(const SeriesSetup& setup, std::int32_t i) {
   return Real::Store(GridPoint(setup, i));
@@ -63,15 +66,18 @@ CurveTable::CurveTable(const SeriesSetup& setup, StepRange steps, int orders,
   const std::size_t stride = static_cast<std::size_t>(orders_) + 1;
   x_.resize(count);
   y_.resize(count * stride);
-  ParallelFor(count, kPointsPerSlice, [&](std::size_t begin, std::size_t end, std::size_t) {
-    std::vector<Real> sums(stride);
-    for (std::size_t p = begin; p < end; ++p) {
-      const Real x = GridReal(setup, steps_.first - 1 + static_cast<std::int32_t>(p));
-      PartialSums(setup, x, sums);
-      x_[p] = mapping.Column(x);
-      for (std::size_t k = 0; k < stride; ++k) y_[p * stride + k] = mapping.Row(sums[k]);
-    }
-  });
+  ParallelFor(count, kPointsPerSlice,
+              [&](std::size_t begin, std::size_t end, std::size_t, std::stop_token stop) {
+                std::vector<Real> sums(stride);
+                for (std::size_t p = begin; p < end; ++p) {
+                  if ((p - begin) % kPointsBetweenLooks == 0 && stop.stop_requested()) return;
+                  const Real x = GridReal(setup, steps_.first - 1 + static_cast<std::int32_t>(p));
+                  PartialSums(setup, x, sums);
+                  x_[p] = mapping.Column(x);
+                  for (std::size_t k = 0; k < stride; ++k)
+                    y_[p * stride + k] = mapping.Row(sums[k]);
+                }
+              });
 }
 
 PixelMask CurveTable::Polylines(int from, int to) const {
@@ -80,19 +86,22 @@ PixelMask CurveTable::Polylines(int from, int to) const {
   const std::size_t stride = static_cast<std::size_t>(orders_) + 1;
   const std::size_t segments = points() - 1;
   std::vector<PixelMask> masks(SliceCount(segments, kSegmentsPerSlice) - 1);
-  ParallelFor(
-      segments, kSegmentsPerSlice, [&](std::size_t begin, std::size_t end, std::size_t slice) {
-        PixelMask& mask = slice == 0 ? merged : masks[slice - 1];
-        for (std::size_t s = begin; s < end; ++s) {  // segment s joins point s to point s + 1
-          for (int k = from; k <= to; ++k) {
-            const std::int64_t x1 = x_[s + 1], y1 = y_[(s + 1) * stride + k];
-            const std::int64_t x2 = x_[s], y2 = y_[s * stride + k];
-            // A segment of one pixel adds nothing to the segment before it, which ends there.
-            if (s > 0 && x1 == x2 && y1 == y2) continue;
-            mask.Line(x1, y1, x2, y2);
-          }
-        }
-      });
+  ParallelFor(segments, kSegmentsPerSlice,
+              [&](std::size_t begin, std::size_t end, std::size_t slice, std::stop_token stop) {
+                PixelMask& mask = slice == 0 ? merged : masks[slice - 1];
+                for (std::size_t s = begin; s < end;
+                     ++s) {  // segment s joins point s to point s + 1
+                  if ((s - begin) % kSegmentsBetweenLooks == 0 && stop.stop_requested()) return;
+                  for (int k = from; k <= to; ++k) {
+                    const std::int64_t x1 = x_[s + 1], y1 = y_[(s + 1) * stride + k];
+                    const std::int64_t x2 = x_[s], y2 = y_[s * stride + k];
+                    // A segment of one pixel adds nothing to the segment before it, which ends
+                    // there.
+                    if (s > 0 && x1 == x2 && y1 == y2) continue;
+                    mask.Line(x1, y1, x2, y2);
+                  }
+                }
+              });
   for (const PixelMask& mask : masks) merged.Merge(mask);
   return merged;
 }

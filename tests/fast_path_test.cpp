@@ -40,6 +40,7 @@ TEST(FastPath, CoefficientsInPairsAndInParallelAreTheSameBits) {
   for (const Case& c : kCases) {
     const SeriesSetup setup = Filled<Trig>(c);
     ParallelHarmonics parallel(setup, c.n);
+    EXPECT_EQ(parallel.ConstantTerm(), setup.a[0]) << Name(c);
     for (std::int16_t k = 1; k <= c.n; ++k) {
       const HarmonicPair pair = Harmonics(setup, k);
       EXPECT_EQ(pair.a, setup.a[k]) << Name(c) << " a" << k;

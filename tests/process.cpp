@@ -237,10 +237,16 @@ PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<
   bool open = true;
   int status = 0;
   bool exited = false;
+  auto last_step_at = Clock::time_point::max();
+  auto awaited_at = Clock::time_point::max();  // when the next step's text was seen
   while (open && Clock::now() < deadline) {
     while (step < steps.size() && result.out.find(steps[step].await, seen) != std::string::npos) {
+      if (awaited_at == Clock::time_point::max()) awaited_at = Clock::now();
+      if (Clock::now() < awaited_at + std::chrono::milliseconds(steps[step].pause_ms)) break;
+      awaited_at = Clock::time_point::max();
       seen = result.out.find(steps[step].await, seen) + steps[step].await.size();
       const PtyStep& now = steps[step];
+      last_step_at = Clock::now();
       if (write(master, now.keys.data(), now.keys.size()) < 0) break;
       if (now.signal != 0) kill(pid, now.signal);
       if (now.resize) {
@@ -251,8 +257,14 @@ PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<
       ++step;
     }
     pollfd fd{master, POLLIN, 0};
-    if (poll(&fd, 1, 100) > 0) ReadAvailable(master, result.out, open);  // EIO once it is gone
-    if (!exited && waitpid(pid, &status, WNOHANG) == pid) exited = true;
+    if (poll(&fd, 1, 10) > 0) ReadAvailable(master, result.out, open);  // EIO once it is gone
+    if (!exited && waitpid(pid, &status, WNOHANG) == pid) {
+      exited = true;
+      if (step == steps.size() && !steps.empty()) {
+        result.seconds_after_last_step =
+            std::chrono::duration<double>(Clock::now() - last_step_at).count();
+      }
+    }
     if (exited && poll(&fd, 1, 0) <= 0) break;
   }
   if (!exited) {

@@ -63,19 +63,22 @@ struct PtySize {
   unsigned short width_px = 0, height_px = 0;  // 0: the terminal does not tell
 };
 
-// One step of a terminal session: once the output has shown `await` (since the previous step),
-// type `keys`, then send `signal` (unless 0) and give the terminal the size `resize` (if any).
+// One step of a terminal session: once the output has shown `await` (since the previous step)
+// and `pause_ms` more have passed, type `keys`, then send `signal` (unless 0) and give the
+// terminal the size `resize` (if any).
 struct PtyStep {
   PtyStep(std::string await_text, std::string keys_typed = {}, int signal_sent = 0,
-          std::optional<PtySize> new_size = std::nullopt)
+          std::optional<PtySize> new_size = std::nullopt, int pause = 0)
       : await(std::move(await_text)),
         keys(std::move(keys_typed)),
         signal(signal_sent),
-        resize(new_size) {}
+        resize(new_size),
+        pause_ms(pause) {}
   std::string await;
   std::string keys;
   int signal;
   std::optional<PtySize> resize;
+  int pause_ms;
 };
 
 struct PtyResult {
@@ -84,6 +87,7 @@ struct PtyResult {
   termios before{};  // the terminal's settings before the program started
   termios after{};   // and after it ended
   bool timed_out = false;
+  double seconds_after_last_step = -1;  // from the last step to the program's end
 };
 
 struct PtyOptions {

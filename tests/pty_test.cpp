@@ -100,5 +100,22 @@ TEST(Terminal, SettingsAreRestoredOnEveryWayOut) {
   }
 }
 
+// A long computation (l = 1e5, n = 100: 200 million grid points for each of 201 sums, some
+// minutes of work) stops at Ctrl-C at once: the console looks for it while the cores compute.
+// The bound is what a person notices as "at once", with room for a loaded machine and the
+// sanitizers' exit.
+TEST(Terminal, CtrlCStopsALongComputationAtOnce) {
+  const PtyResult run = RunInPty({}, {{kAskInterval, "1e5\r"},
+                                      {kAskHarmonics, "100\r"},
+                                      {"100\r\n", "\x03", 0, std::nullopt, 1500}});
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 255);
+  EXPECT_TRUE(SameSettings(run.before, run.after));
+  EXPECT_GE(run.seconds_after_last_step, 0);
+  EXPECT_LT(run.seconds_after_last_step, 1.0) << "from the Ctrl-C to the end";
+  EXPECT_EQ(run.out.substr(run.out.size() - 4), "^C\r\n") << run.out;
+  EXPECT_EQ(HarmonicLines(run.out), 0) << "still at the constant term or the first harmonic";
+}
+
 }  // namespace
 }  // namespace fourier

@@ -1,8 +1,11 @@
-// Work split over the machine's cores.
+// Work split over the machine's cores, and the look-around of a thread that waits for it.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
+#include <stop_token>
 
 namespace fourier {
 
@@ -12,19 +15,43 @@ unsigned WorkerCount();
 // How many slices ParallelFor cuts [0, count) into.
 std::size_t SliceCount(std::size_t count, std::size_t min_slice);
 
-// Calls work(begin, end, slice) on the SliceCount consecutive slices of [0, count), each at
-// least `min_slice` long (but for a shorter count), one thread each, and returns when all are
-// done. Without threads there is one slice, handed over in consecutive pieces of `min_slice`
-// with a work break (below) between them.
-void ParallelFor(std::size_t count, std::size_t min_slice,
-                 const std::function<void(std::size_t, std::size_t, std::size_t)>& work);
+// While it lives, the thread that made it calls `watcher` every few tens of milliseconds while
+// it waits for workers (the program looks for Ctrl-Break there). The watcher may throw: the
+// workers are then asked to stop, they are waited for, and the exception goes on.
+class WaitWatch {
+ public:
+  explicit WaitWatch(std::function<void()> watcher);
+  ~WaitWatch();
+  WaitWatch(const WaitWatch&) = delete;
+  WaitWatch& operator=(const WaitWatch&) = delete;
+
+ private:
+  std::function<void()> previous_;
+};
+
+// Whether a WaitWatch of this thread is watching.
+bool WaitIsWatched();
+
+// Waits under `lock` until done() holds, woken by `changed`; meanwhile calls this thread's
+// watcher now and then, with the lock released.
+void WaitWatched(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                 const std::function<bool()>& done);
+
+// Calls work(begin, end, slice, stop) on the SliceCount consecutive slices of [0, count), each
+// at least `min_slice` long (but for a shorter count), one thread each, and returns when all are
+// done. The work returns early once `stop` is requested: when the watcher of the waiting
+// thread throws. Without threads there is one slice, handed over in consecutive pieces of
+// `min_slice` with a work break (below) between them.
+using SliceWork = std::function<void(std::size_t, std::size_t, std::size_t, std::stop_token)>;
+void ParallelFor(std::size_t count, std::size_t min_slice, const SliceWork& work);
 
 // Whether the build can start threads (a web page without cross-origin isolation cannot).
 bool ThreadsAvailable();
 
 // A front end that runs the work on its only thread (a web page) lets its own events through
-// between pieces of long work: the hook, when set, is called at every work break. The pieces
-// are cut where the results do not depend on it.
+// between pieces of long work: the hook, when set, is called at every work break, and so is
+// the watcher of a WaitWatch, as a waiting thread would call it. The pieces are cut where the
+// results do not depend on it.
 void SetWorkBreakHook(void (*hook)());
 void WorkBreak();
 
