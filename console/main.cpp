@@ -77,7 +77,7 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
   Graphics graphics(console);
   std::optional<PictureSaver> saver;
   if (options.save_pictures) graphics.AddObserver(saver.emplace(*options.save_pictures));
-  ChosenPresenter presenter({terminal, keys, STDOUT_FILENO, session.output_is_terminal()},
+  ChosenPresenter presenter({terminal, keys, STDOUT_FILENO, session.output_is_terminal(), codeset},
                             options.display, options.terminal_graphics);
   graphics.AddObserver(presenter);
 
@@ -95,7 +95,7 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
   } catch (const ProgramExit& exit) {
     code = exit.code;
   }
-  graphics.EndOfRun();
+  graphics.EndOfRun(code);
   if (code == 0 && listed && options.export_to && options.export_to->to_standard_output()) {
     code = WriteExportToOutput(setup, options.export_to->format);
   }

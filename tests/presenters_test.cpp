@@ -187,6 +187,10 @@ TEST_F(PresentersTest, AskedForButUnavailableIsTheLibraryError) {
       {"window with no window system", {"--display=window"}, {"DISPLAY=", "WAYLAND_DISPLAY="}},
       {"window on a display that is not there", {"--display=window"}, {"DISPLAY=:97"}},
       {"the same, chosen through the environment", {}, {"FOURIER_DISPLAY=window", "DISPLAY="}},
+      // SDL's start of D-Bus keeps allocations the leak checker cannot name.
+      {"a window nobody could see",
+       {"--display=window"},
+       {"DISPLAY=:97", "SDL_VIDEODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}},
   };
   for (const Case& c : cases) {
     for (const char* mode : {"1", "2"}) {
@@ -205,6 +209,20 @@ TEST_F(PresentersTest, AutomaticWithNothingToShowOnStillSaves) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out.find("BGI"), std::string::npos);
   for (const char* k : {"0", "1", "2"}) EXPECT_TRUE(fs::exists(Saved(k))) << k;
+}
+
+// A window nobody could see is no window: auto goes on to the terminal's symbols.
+TEST_F(PresentersTest, AutomaticPassesOverAWindowNobodyCouldSee) {
+  const PtyResult run =
+      RunInPty({"--save-pictures=" + dir_.string()},
+               {{kAskInterval, "1\r"}, {kAskHarmonics, "3\r"}, {kAskDisplay, "1"}},
+               {"TERM=xterm-256color", "DISPLAY=:97", "SDL_VIDEODRIVER=dummy",
+                "ASAN_OPTIONS=detect_leaks=0"});
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(fs::exists(Saved("all")));
+  const std::string picture = run.out.substr(run.out.rfind(kAskDisplay));
+  EXPECT_NE(picture.find("\x1b[38;5;"), std::string::npos) << "symbols in 256 colours";
 }
 
 TEST(DisplayOptions, UnknownNamesAreUsageErrors) {

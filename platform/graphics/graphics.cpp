@@ -96,13 +96,13 @@ void Graphics::PictureFinished(std::string_view name) {
   for (PictureObserver* observer : observers_) observer->PictureFinished(screen_, name);
 }
 
-void Graphics::EndOfRun() {
+void Graphics::EndOfRun(int exit_code) {
   if (state_ != State::kGraphics) return;
   // What was written last without an echo (the "^C" of a Ctrl-Break) is shown too.
   if (cells_.TakeChanged()) {
     for (PictureObserver* observer : observers_) observer->Changed(screen_);
   }
-  for (PictureObserver* observer : observers_) observer->RunEnded(screen_);
+  for (PictureObserver* observer : observers_) observer->RunEnded(screen_, exit_code);
 }
 
 void Graphics::BeforeWait() {

@@ -27,10 +27,11 @@ class PictureObserver {
   virtual bool Start() { return true; }
   virtual void ModeSet(const Screen&) {}  // the screen was just cleared
   virtual void PictureFinished(const Screen&, std::string_view /*name*/) {}
-  virtual void Changed(const Screen&) {}   // the echo of a key changed the screen
-  virtual void Waiting(const Screen&) {}   // the program is about to wait for a key
-  virtual void Poll(const Screen&) {}      // now and then while the program waits
-  virtual void RunEnded(const Screen&) {}  // the run is over: the last picture stays
+  virtual void Changed(const Screen&) {}  // the echo of a key changed the screen
+  virtual void Waiting(const Screen&) {}  // the program is about to wait for a key
+  virtual void Poll(const Screen&) {}     // now and then while the program waits
+  // The run is over with the exit code: the last picture stays.
+  virtual void RunEnded(const Screen&, int /*exit_code*/) {}
 };
 
 // The console's characters on the graphics screen: 80x25 cells of 8x14 pixels, in the console's
@@ -76,8 +77,9 @@ class Graphics : public ConsoleObserver {
 
   // A picture is complete: the observers show or save it under the name.
   void PictureFinished(std::string_view name);
-  // The run is over; the last picture stays where it is shown.
-  void EndOfRun();
+  // The run is over with the exit code (kExitCtrlBreak after a Ctrl-Break); the last picture
+  // stays where it is shown.
+  void EndOfRun(int exit_code);
 
   const Screen& screen() const { return screen_; }
 

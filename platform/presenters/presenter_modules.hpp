@@ -18,8 +18,9 @@ fourier::PictureObserver* FourierMakeTerminalPresenter(
     const fourier::PresenterContext& context,
     const std::optional<fourier::TerminalProtocol>& protocol, bool only_with_pixels);
 
-// A new window presenter whose keyboard types into `keys`. The caller owns it.
-fourier::PictureObserver* FourierMakeWindowPresenter(fourier::FdKeySource& keys);
+// A new window presenter whose keyboard types into the context's keys, beside the context's
+// terminal. The caller owns it.
+fourier::PictureObserver* FourierMakeWindowPresenter(const fourier::PresenterContext& context);
 }
 
 namespace fourier {

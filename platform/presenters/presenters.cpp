@@ -92,7 +92,7 @@ bool ChosenPresenter::StartWindow() {
   auto* make = LoadEntry<decltype(FourierMakeWindowPresenter)>(kWindowPresenterModule,
                                                                "FourierMakeWindowPresenter");
   if (make == nullptr) return false;
-  std::unique_ptr<PictureObserver> window(make(context_.keys));
+  std::unique_ptr<PictureObserver> window(make(context_));
   if (!window->Start()) return false;
   presenter_ = std::move(window);
   chosen_ = DisplayKind::kWindow;
@@ -141,8 +141,8 @@ void ChosenPresenter::Waiting(const Screen& screen) {
 void ChosenPresenter::Poll(const Screen& screen) {
   if (presenter_) presenter_->Poll(screen);
 }
-void ChosenPresenter::RunEnded(const Screen& screen) {
-  if (presenter_) presenter_->RunEnded(screen);
+void ChosenPresenter::RunEnded(const Screen& screen, int exit_code) {
+  if (presenter_) presenter_->RunEnded(screen, exit_code);
 }
 
 }  // namespace fourier

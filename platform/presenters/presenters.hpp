@@ -9,6 +9,7 @@
 #include "platform/presenters/terminal/terminal_image.hpp"
 #include "platform/terminal/fd_key_source.hpp"
 #include "platform/terminal/terminal_display.hpp"
+#include "platform/text_console/codeset.hpp"
 #include "platform/text_console/text_display.hpp"
 
 namespace fourier {
@@ -25,6 +26,7 @@ struct PresenterContext {
   FdKeySource& keys;
   int output_fd;
   bool output_is_terminal;
+  const Codeset& codeset;  // the terminal's
 };
 
 // Forwards every moment to the presenter it chooses at Start:
@@ -43,7 +45,7 @@ class ChosenPresenter : public PictureObserver {
   void Changed(const Screen& screen) override;
   void Waiting(const Screen& screen) override;
   void Poll(const Screen& screen) override;
-  void RunEnded(const Screen& screen) override;
+  void RunEnded(const Screen& screen, int exit_code) override;
 
   // The kind that was chosen (kNone before Start, or when nothing shows the pictures).
   DisplayKind chosen() const { return chosen_; }

@@ -75,7 +75,7 @@ void TerminalPresenter::Waiting(const Screen& screen) {
   if (!shown_current_) Show(screen);
 }
 
-void TerminalPresenter::RunEnded(const Screen& screen) {
+void TerminalPresenter::RunEnded(const Screen& screen, int) {
   if (!shown_current_) Show(screen);
 }
 

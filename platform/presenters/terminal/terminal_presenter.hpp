@@ -36,7 +36,7 @@ class TerminalPresenter : public PictureObserver {
   void PictureFinished(const Screen& screen, std::string_view name) override;
   void Changed(const Screen& screen) override;
   void Waiting(const Screen& screen) override;
-  void RunEnded(const Screen& screen) override;
+  void RunEnded(const Screen& screen, int exit_code) override;
   // A resized terminal, or one given back after a stop, gets the picture again at its size.
   void Poll(const Screen& screen) override;
 

@@ -2,6 +2,7 @@
 #include "platform/presenters/presenter_modules.hpp"
 #include "platform/presenters/window/window_presenter.hpp"
 
-extern "C" fourier::PictureObserver* FourierMakeWindowPresenter(fourier::FdKeySource& keys) {
-  return new fourier::WindowPresenter(keys);
+extern "C" fourier::PictureObserver* FourierMakeWindowPresenter(
+    const fourier::PresenterContext& context) {
+  return new fourier::WindowPresenter(context.keys, context.terminal, context.codeset);
 }

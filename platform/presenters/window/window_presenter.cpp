@@ -2,11 +2,15 @@
 #include "platform/presenters/window/window_presenter.hpp"
 
 #include <SDL.h>
+#include <unistd.h>  // isatty, write
 
 #include <algorithm>  // std::max, std::min
 #include <cstdlib>    // std::getenv
+#include <cstring>    // std::strcmp
 #include <string>
 #include <vector>
+
+#include "platform/text_console/console.hpp"
 
 namespace fourier {
 namespace {
@@ -46,9 +50,22 @@ std::optional<Key> KeyOfKeyDown(const SDL_KeyboardEvent& event) {
   return std::nullopt;  // a character: it comes as text input
 }
 
+// The keys that end the wait of a finished run, typed in the window or in the terminal.
+bool EndsTheWait(Key key) {
+  return key.kind == Key::Kind::kEnd || key.Is(keycode::kEsc) || key.Is(keycode::kEnter) ||
+         key.Is(keycode::kCtrlC) || key.Is('q') || key.Is('Q');
+}
+
+// Drivers that open no window anyone could see.
+bool DriverShowsNothing(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "offscreen") == 0;
+}
+
 }  // namespace
 
-WindowPresenter::WindowPresenter(FdKeySource& keys) : keys_(keys) {}
+WindowPresenter::WindowPresenter(FdKeySource& keys, TextDisplay& terminal, const Codeset& codeset)
+    : keys_(keys), terminal_(terminal), codeset_(codeset) {}
 
 WindowPresenter::~WindowPresenter() {
   keys_.SetPump(nullptr);
@@ -86,14 +103,16 @@ bool WindowPresenter::Start() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: crisp lines
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   video_started_ = true;
+  if (DriverShowsNothing(SDL_GetCurrentVideoDriver())) return false;
   int scale = 1;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     scale = std::max(1, std::min(usable.w / kShownWidth, (usable.h - 40) / kShownHeight));
   }
-  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kShownWidth * scale, kShownHeight * scale, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return false;
+  SetTitle(WindowText::kTitle);
   // A picture that changes only on a key needs no graphics card: the software renderer works
   // on every display, and leaves no driver state behind.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -156,7 +175,7 @@ void WindowPresenter::Waiting(const Screen& screen) {
   shown_current_ = false;  // what comes next (an echo, a new picture) changes it
 }
 
-bool WindowPresenter::Handle(const void* raw, bool run_over) {
+bool WindowPresenter::Handle(const void* raw) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
   switch (event.type) {
     case SDL_QUIT:
@@ -169,11 +188,9 @@ bool WindowPresenter::Handle(const void* raw, bool run_over) {
       }
       return true;
     case SDL_TEXTINPUT:
-      if (!run_over) keys_.InjectText(event.text.text);
-      if (run_over && (event.text.text[0] == 'q' || event.text.text[0] == 'Q')) return false;
+      keys_.InjectText(event.text.text);
       return true;
     case SDL_KEYDOWN:
-      if (run_over) return event.key.keysym.sym != SDLK_ESCAPE && event.key.keysym.sym != SDLK_q;
       if (const std::optional<Key> key = KeyOfKeyDown(event.key)) keys_.Inject(*key);
       return true;
     default:
@@ -185,8 +202,8 @@ void WindowPresenter::PumpKeys(FdKeySource& keys) {
   if (window_ == nullptr) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    if (!Handle(&event, false)) {
-      // Closing the window is Ctrl-Break.
+    if (!Handle(&event)) {
+      // Closing the window is Ctrl-Break (and, once the run is over, the end of the wait).
       Close();
       keys.Inject(Key::Char(keycode::kCtrlC));
       return;
@@ -194,13 +211,40 @@ void WindowPresenter::PumpKeys(FdKeySource& keys) {
   }
 }
 
-void WindowPresenter::RunEnded(const Screen& screen) {
-  if (window_ == nullptr) return;
-  Show(screen);
-  // The last picture stays until the user closes the window (or presses Esc or q in it).
-  SDL_Event event;
-  while (SDL_WaitEvent(&event)) {
-    if (!Handle(&event, true)) break;
+void WindowPresenter::SetTitle(WindowText text) {
+  static const Codeset kUtf8("UTF-8");
+  SDL_SetWindowTitle(window_, kUtf8.FromCp866(WindowTextOf(text)).c_str());
+}
+
+void WindowPresenter::SayHowToFinish() {
+  if (isatty(STDERR_FILENO) != 1) return;
+  terminal_.Flush();
+  const std::string line = codeset_.FromCp866(WindowTextOf(WindowText::kHowToFinish)) + "\n";
+  if (write(STDERR_FILENO, line.data(), line.size()) < 0) return;  // nobody to tell
+}
+
+void WindowPresenter::WaitForTheEnd() {
+  for (;;) {
+    const std::optional<Key> key = keys_.Read();
+    if (!key) {  // a signal: SIGINT ends the wait as Ctrl-C does
+      if (BreakSignalled()) return;
+      continue;
+    }
+    if (window_ == nullptr || EndsTheWait(*key)) return;
+  }
+}
+
+void WindowPresenter::RunEnded(const Screen& screen, int exit_code) {
+  if (exit_code == kExitCtrlBreak) {
+    // Stopped at once (Ctrl-C in either place, or the window closed): the terminal's transcript
+    // ends as the picture does.
+    terminal_.Write("^C\n");
+    terminal_.Flush();
+  } else if (window_ != nullptr) {
+    Show(screen);
+    SetTitle(WindowText::kTitleRunOver);
+    SayHowToFinish();
+    WaitForTheEnd();
   }
   Close();
   keys_.SetPump(nullptr);

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/presenters/window/window_texts.hpp"
 #include "platform/terminal/fd_key_source.hpp"
+#include "platform/text_console/codeset.hpp"
+#include "platform/text_console/text_display.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -10,12 +13,14 @@ struct SDL_Texture;
 
 namespace fourier {
 
-// The window's title.
-inline constexpr const char* kWindowTitle = "Ряд Фурье: приближение ступенчатой функции";
-
+// A window beside the terminal: the keys typed in either reach the console. Once the run is
+// over, the window keeps the last picture until it is closed, or Esc, q, Enter or Ctrl-C is
+// typed in either place; after a Ctrl-Break it closes at once, the "^C" also written to the
+// terminal's transcript.
 class WindowPresenter : public PictureObserver, public FdKeySource::Pump {
  public:
-  explicit WindowPresenter(FdKeySource& keys);
+  // `terminal` is the text the program writes on standard output, in the terminal's `codeset`.
+  WindowPresenter(FdKeySource& keys, TextDisplay& terminal, const Codeset& codeset);
   ~WindowPresenter() override;
   WindowPresenter(const WindowPresenter&) = delete;
   WindowPresenter& operator=(const WindowPresenter&) = delete;
@@ -23,11 +28,13 @@ class WindowPresenter : public PictureObserver, public FdKeySource::Pump {
   // Whether a window system can be reached at all (DISPLAY or WAYLAND_DISPLAY is set).
   static bool WindowSystemNamed();
 
-  bool Start() override;  // opens the window; false when no window can be had
+  // Opens the window; false when no window can be had or none would be seen (SDL's dummy and
+  // offscreen drivers).
+  bool Start() override;
   void PictureFinished(const Screen& screen, std::string_view name) override;
   void Changed(const Screen& screen) override;
   void Waiting(const Screen& screen) override;
-  void RunEnded(const Screen& screen) override;
+  void RunEnded(const Screen& screen, int exit_code) override;
 
   void PumpKeys(FdKeySource& keys) override;
   bool KeepsInputOpen() const override { return window_ != nullptr; }
@@ -37,9 +44,15 @@ class WindowPresenter : public PictureObserver, public FdKeySource::Pump {
   void Render();
   void Close();
   // Handles one event; false when the window is to close.
-  bool Handle(const void* event, bool run_over);
+  bool Handle(const void* event);
+  void SetTitle(WindowText text);
+  void SayHowToFinish();
+  // Waits until the window is closed or a key that ends the wait is typed in either place.
+  void WaitForTheEnd();
 
   FdKeySource& keys_;
+  TextDisplay& terminal_;
+  const Codeset& codeset_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

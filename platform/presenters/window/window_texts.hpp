@@ -1,0 +1,17 @@
+// What the window says to the user, in one table: another language stands in for Russian here.
+#pragma once
+
+#include <string_view>
+
+namespace fourier {
+
+enum class WindowText {
+  kTitle,         // the window's title during the run
+  kTitleRunOver,  // its title once the run is over and the window waits to be closed
+  kHowToFinish,   // the line on standard error (a terminal) once the run is over
+};
+
+// The text, in code page 866 like every text of the program.
+std::string_view WindowTextOf(WindowText text);
+
+}  // namespace fourier
