@@ -10,6 +10,7 @@
 #include "platform/graphics/screen.hpp"
 #include "png_reader.hpp"
 #include "process.hpp"
+#include "tmux.hpp"
 #include "xvfb.hpp"
 
 namespace fourier {
@@ -17,6 +18,7 @@ namespace {
 
 using testing::Child;
 using testing::ProcessResult;
+using testing::Tmux;
 using testing::Xvfb;
 namespace fs = std::filesystem;
 
@@ -48,6 +50,32 @@ class WindowTest : public testing::TempDirTest {
   std::optional<Window> FirstPictureWindow() {
     if (!WaitFor("0")) return std::nullopt;
     return xvfb_.FindWindow("fourier");
+  }
+
+  // An interactive bash in a tmux pane, with the program's command line typed and run; its exit
+  // code is shown as "exit=N" once it ends.
+  std::unique_ptr<Tmux> StartInShell(const std::string& arguments) {
+    auto tmux = std::make_unique<Tmux>(
+        "env DISPLAY=" + xvfb_.name() + " WAYLAND_DISPLAY= XDG_RUNTIME_DIR=" + dir_.string() +
+        " ASAN_OPTIONS=detect_leaks=0 LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i");
+    if (!tmux->started()) return nullptr;
+    tmux->Type(testing::ProgramPath() + " --display=window --save-pictures=" + dir_.string() + " " +
+               arguments + "; echo exit=$?");
+    tmux->Keys("Enter");
+    return tmux;
+  }
+  // Answers the dialogue typed in the terminal.
+  static bool Answer(Tmux& tmux, const std::string& l, const std::string& n,
+                     const std::string& mode) {
+    if (!tmux.WaitFor(testing::kIntervalPromptEnd)) return false;
+    tmux.Type(l);
+    tmux.Keys("Enter");
+    if (!tmux.WaitFor(testing::kHarmonicsPromptEnd)) return false;
+    tmux.Type(n);
+    tmux.Keys("Enter");
+    if (!tmux.WaitFor(testing::kDisplayPromptEnd)) return false;
+    tmux.Type(mode);
+    return true;
   }
 
   Xvfb xvfb_;
@@ -145,6 +173,40 @@ TEST_F(WindowTest, LosingTheWindowSystemEndsTheRun) {
   xvfb_.Stop();
   const ProcessResult run = program->Wait(10000);
   EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(fs::exists(dir_ / "picture-1.png"));
+}
+
+TEST_F(WindowTest, FinishedWindowClosesOnEscInTheTerminalAndTypedKeysStayThePrograms) {
+  const std::unique_ptr<Tmux> shell = StartInShell("");
+  ASSERT_NE(shell, nullptr);
+  ASSERT_TRUE(Answer(*shell, "1", "2", "1"));
+  ASSERT_TRUE(WaitFor("all"));
+  EXPECT_TRUE(shell->WaitFor("Построение окончено. Чтобы выйти, нажмите Esc, q или Enter"))
+      << shell->Pane();
+  ASSERT_TRUE(xvfb_.FindWindow("fourier").has_value());
+  // A command typed while the window waits is no command of the shell's afterwards.
+  const fs::path ran = dir_ / "ran";
+  shell->Type("touch " + ran.string());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(shell->Pane().find("exit="), std::string::npos) << "still waiting";
+  shell->Keys("Escape");
+  ASSERT_TRUE(shell->WaitFor("exit=0")) << shell->Pane();
+  shell->Keys("Enter");
+  shell->Type("echo $((40 + 2))");
+  shell->Keys("Enter");
+  ASSERT_TRUE(shell->WaitFor("\n42"));
+  EXPECT_FALSE(fs::exists(ran)) << shell->Pane();
+}
+
+TEST_F(WindowTest, CtrlCInTheTerminalDuringTheRunEndsItAtOnce) {
+  const std::unique_ptr<Tmux> shell = StartInShell("");
+  ASSERT_NE(shell, nullptr);
+  ASSERT_TRUE(Answer(*shell, "1", "3", "2"));
+  ASSERT_TRUE(WaitFor("0"));
+  shell->Keys("C-c");
+  ASSERT_TRUE(shell->WaitFor("exit=255", 10000)) << shell->Pane();
+  const std::string pane = shell->Pane();
+  EXPECT_NE(pane.find("любую клавишу. \n^C\nexit=255"), std::string::npos) << pane;
   EXPECT_FALSE(fs::exists(dir_ / "picture-1.png"));
 }
 

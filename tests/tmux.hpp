@@ -1,0 +1,76 @@
+// A private tmux server with one pane, for the tests that look at the program as a person does:
+// what the pane shows, keys typed into it, a shell running in it.
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace fourier::testing {
+
+// Runs a shell command and returns its standard output.
+inline std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// Single quotes for the shell.
+inline std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class Tmux {
+ public:
+  // Starts `command` (a shell command line) in a pane of columns x rows.
+  Tmux(const std::string& command, int columns = 100, int rows = 30)
+      : tmux_("tmux -L fourier-test-" + std::to_string(getpid()) + "-" +
+              std::to_string(++Sessions()) + " -f /dev/null ") {
+    started_ = std::system((tmux_ + "new-session -d -x " + std::to_string(columns) + " -y " +
+                            std::to_string(rows) + " " + Quoted(command))
+                               .c_str()) == 0;
+  }
+  ~Tmux() { std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  bool started() const { return started_; }
+  // Types text as it stands.
+  void Type(const std::string& text) { Keys("-l " + Quoted(text)); }
+  // Presses keys by tmux's names (Enter, Escape, C-c).
+  void Keys(const std::string& names) { std::system((tmux_ + "send-keys " + names).c_str()); }
+  // What the pane shows: plain, or with its colours as escape sequences.
+  std::string Pane(bool colours = false) {
+    return CommandOutput(tmux_ + "capture-pane -p" + (colours ? " -e" : "") + " -J");
+  }
+  // Waits until the pane shows `text` (or the time is up); whether it does.
+  bool WaitFor(const std::string& text, int timeout_ms = 20000) {
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+      if (Pane().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  static int& Sessions() {
+    static int sessions = 0;
+    return sessions;
+  }
+
+  std::string tmux_;
+  bool started_ = false;
+};
+
+}  // namespace fourier::testing
