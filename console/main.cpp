@@ -69,7 +69,7 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
   const Codeset codeset(TerminalCodesetName());
   FdKeySource keys(STDIN_FILENO, session.input_is_terminal(), codeset);
   keys.WatchOutput(STDOUT_FILENO);
-  TerminalDisplay terminal(STDOUT_FILENO, session.output_is_terminal(), codeset);
+  TerminalDisplay terminal(STDOUT_FILENO, session.output_is_screen(), codeset);
   SystemClock clock;
   Console console(keys, terminal, clock);
   // While the computation runs on the other cores, Ctrl-Break is looked for all the time.
@@ -77,7 +77,7 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
   Graphics graphics(console);
   std::optional<PictureSaver> saver;
   if (options.save_pictures) graphics.AddObserver(saver.emplace(*options.save_pictures));
-  ChosenPresenter presenter({terminal, keys, STDOUT_FILENO, session.output_is_terminal(), codeset},
+  ChosenPresenter presenter({terminal, keys, STDOUT_FILENO, session.output_is_screen(), codeset},
                             options.display, options.terminal_graphics);
   graphics.AddObserver(presenter);
 

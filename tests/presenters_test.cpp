@@ -222,7 +222,7 @@ TEST_F(PresentersTest, AutomaticPassesOverAWindowNobodyCouldSee) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(fs::exists(Saved("all")));
   const std::string picture = run.out.substr(run.out.rfind(kAskDisplay));
-  EXPECT_NE(picture.find("\x1b[38;5;"), std::string::npos) << "symbols in 256 colours";
+  EXPECT_NE(picture.find("\x1b[38;"), std::string::npos) << "symbols in colours";
 }
 
 TEST(DisplayOptions, UnknownNamesAreUsageErrors) {

@@ -25,14 +25,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The test's environment with the extra "NAME=value" entries in place of its own of those
+// names, and the locale C.UTF-8 unless an entry gives one.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
+  auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  auto overridden = [&](const std::string& name) {
+    for (const std::string& entry : extra) {
+      if (name_of(entry) == name) return true;
+    }
+    return name == "LC_ALL";
+  };
   std::vector<std::string> env;
   bool has_locale = false;
-  for (const std::string& entry : extra) has_locale |= entry.rfind("LC_ALL=", 0) == 0;
+  for (const std::string& entry : extra) has_locale |= name_of(entry) == "LC_ALL";
   for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (!has_locale && entry.rfind("LC_ALL=", 0) == 0) continue;
-    env.push_back(entry);
+    if (!overridden(name_of(*e))) env.push_back(*e);
   }
   if (!has_locale) env.push_back("LC_ALL=C.UTF-8");
   env.insert(env.end(), extra.begin(), extra.end());

@@ -100,6 +100,24 @@ TEST(Terminal, SettingsAreRestoredOnEveryWayOut) {
   }
 }
 
+// A terminal that declares no capabilities gets the transcript a pipe gets, with raw keys.
+TEST(Terminal, DumbTerminalGetsThePlainTranscript) {
+  for (const char* term : {"TERM=dumb", "TERM="}) {
+    const PtyResult run = RunInPty({},
+                                   {{kAskInterval, "1\r"},
+                                    {kAskHarmonics,
+                                     "7\x7f"
+                                     "3\r"},
+                                    {kAskDisplay, "1"}},
+                                   {term, "DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_FALSE(run.timed_out) << term;
+    EXPECT_EQ(run.exit_code, 0) << term;
+    EXPECT_EQ(HarmonicLines(run.out), 3) << term;
+    EXPECT_NE(run.out.find("7\b \b3\r\n"), std::string::npos) << term;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << term << "\n" << run.out;
+  }
+}
+
 // A long computation (l = 1e5, n = 100: 200 million grid points for each of 201 sums, some
 // minutes of work) stops at Ctrl-C at once: the console looks for it while the cores compute.
 // The bound is what a person notices as "at once", with room for a loaded machine and the

@@ -5,7 +5,8 @@
 #include <unistd.h>  // isatty, tcgetpgrp, getpgrp
 
 #include <cerrno>   // errno
-#include <cstdlib>  // std::atexit
+#include <cstdlib>  // std::atexit, std::getenv
+#include <cstring>  // std::strcmp
 
 #include "platform/text_console/console.hpp"
 
@@ -59,6 +60,10 @@ void OnInterrupt(int) {
 
 void OnResize(int) {
   g_resized = 1;
+}
+
+bool DeclaresCapabilities(const char* term) {
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
 bool InForeground() {
@@ -127,7 +132,9 @@ void RestoreTerminal() {
 }
 
 TerminalSession::TerminalSession(int input_fd, int output_fd)
-    : input_is_terminal_(isatty(input_fd) == 1), output_is_terminal_(isatty(output_fd) == 1) {
+    : input_is_terminal_(isatty(input_fd) == 1),
+      output_is_terminal_(isatty(output_fd) == 1),
+      output_is_screen_(output_is_terminal_ && DeclaresCapabilities(std::getenv("TERM"))) {
   g_saved.input_fd = input_fd;
   Install(SIGINT, OnInterrupt);
   Install(SIGWINCH, OnResize);

@@ -23,10 +23,15 @@ class TerminalSession {
 
   bool input_is_terminal() const { return input_is_terminal_; }
   bool output_is_terminal() const { return output_is_terminal_; }
+  // Whether standard output is a terminal that declares what it can do (TERM set, and not
+  // "dumb"): only such a terminal gets screen controls, colours and pictures; any other output
+  // gets the plain transcript.
+  bool output_is_screen() const { return output_is_screen_; }
 
  private:
   bool input_is_terminal_;
   bool output_is_terminal_;
+  bool output_is_screen_;
 };
 
 // Restores the terminal now; safe to call more than once and from a signal handler.
