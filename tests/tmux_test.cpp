@@ -2,14 +2,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "helpers.hpp"
 #include "process.hpp"
+#include "tmux.hpp"
 
 namespace fourier {
 namespace {
@@ -124,6 +129,61 @@ TEST(TmuxSymbols, PictureFillsThePaneWithTheCurvesWhereTheyBelong) {
   EXPECT_EQ(stray, 0);
   EXPECT_GT(left_low, 5) << "the curves below the axis left of zero";
   EXPECT_GT(right_high, 5) << "and above it on the right";
+}
+
+class TmuxShell : public testing::TempDirTest {
+ protected:
+  // The process id the command line wrote (the program's, which it became with exec).
+  int WrittenPid() const {
+    std::ifstream file(dir_ / "pid");
+    int pid = -1;
+    file >> pid;
+    return pid;
+  }
+};
+
+// Stopped with SIGTSTP at the mode key, the program gives the shell its settings back; brought
+// back with fg, its keys are raw again: the mode key acts without Enter.
+TEST_F(TmuxShell, SuspendAndResume) {
+  for (const char* shell : {"bash --norc --noprofile -i", "dash -i"}) {
+    testing::Tmux tmux(std::string("env LC_ALL=C.UTF-8 PS1='$ ' ") + shell);
+    ASSERT_TRUE(tmux.started()) << shell;
+    tmux.Type("sh -c 'echo $$ >" + (dir_ / "pid").string() + "; exec " + testing::ProgramPath() +
+              " --display=none'");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor(testing::kIntervalPromptEnd)) << shell;
+    tmux.Type("1");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor(testing::kHarmonicsPromptEnd)) << shell;
+    tmux.Type("2");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor(testing::kDisplayPromptEnd)) << shell;
+    const int pid = WrittenPid();
+    ASSERT_GT(pid, 0) << tmux.Pane();
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(tmux.WaitFor("Stopped")) << shell << "\n" << tmux.Pane();
+    tmux.Type("stty -a");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("icanon")) << shell;
+    const std::string stopped = tmux.Pane();
+    EXPECT_NE(stopped.find("icanon"), std::string::npos) << shell << "\n" << stopped;
+    for (const char* flag : {"-icanon", "-isig", "-echo ", "-icrnl", "-ixon"}) {
+      EXPECT_EQ(stopped.find(flag), std::string::npos) << shell << ": " << flag << "\n" << stopped;
+    }
+    tmux.Type("fg");
+    tmux.Keys("Enter");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tmux.Type("1");  // the mode key, no Enter: the program ends and the shell asks again
+    bool ended = false;
+    for (int waited = 0; waited < 10000 && !ended; waited += 50) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ended = kill(pid, 0) != 0;  // gone, and reaped by the shell
+    }
+    ASSERT_TRUE(ended) << shell << "\n" << tmux.Pane();
+    tmux.Type("echo status=$?");
+    tmux.Keys("Enter");
+    EXPECT_TRUE(tmux.WaitFor("status=0")) << shell << "\n" << tmux.Pane();
+  }
 }
 
 }  // namespace
