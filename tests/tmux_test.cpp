@@ -131,6 +131,29 @@ TEST(TmuxSymbols, PictureFillsThePaneWithTheCurvesWhereTheyBelong) {
   EXPECT_GT(right_high, 5) << "and above it on the right";
 }
 
+// The texts on a picture in symbols are characters one can read: the message of mode 2, the
+// echo of what is typed, and the "^C" of a Ctrl-Break.
+TEST(TmuxSymbols, TextsOnThePictureAreCharacters) {
+  testing::Tmux tmux("env LC_ALL=C.UTF-8 COLORTERM=truecolor " + testing::ProgramPath() +
+                     " --display=terminal --terminal-graphics=symbols; sleep 30");
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.WaitFor(testing::kIntervalPromptEnd));
+  tmux.Type("1");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor(testing::kHarmonicsPromptEnd));
+  tmux.Type("3");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor(testing::kDisplayPromptEnd));
+  tmux.Type("2");
+  EXPECT_TRUE(tmux.WaitFor("Для рисования следующего графика нажимайте Enter.")) << tmux.Pane();
+  tmux.Type("x");
+  tmux.Keys("C-c");
+  ASSERT_TRUE(tmux.WaitFor("x^C")) << tmux.Pane();
+  const std::string pane = tmux.Pane();
+  EXPECT_EQ(pane.rfind("x^C", 0), 0u) << "in the top-left corner, where the console's cursor was\n"
+                                      << pane;
+}
+
 class TmuxShell : public testing::TempDirTest {
  protected:
   // The process id the command line wrote (the program's, which it became with exec).

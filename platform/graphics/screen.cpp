@@ -2,6 +2,7 @@
 #include "platform/graphics/screen.hpp"
 
 #include <algorithm>  // std::fill, std::max, std::min, std::copy
+#include <vector>     // std::erase_if
 
 #include "platform/graphics/font.hpp"
 
@@ -23,6 +24,7 @@ Screen::Screen() : pixels_(kScreenWidth * kScreenHeight, kBlack) {}
 
 void Screen::Reset() {
   std::fill(pixels_.begin(), pixels_.end(), kBlack);
+  glyphs_.clear();
   colour_ = kWhite;
 }
 
@@ -38,7 +40,10 @@ void Screen::Fill(const PixelMask& mask) {
 }
 
 void Screen::OutText(int x, int y, std::string_view cp866) {
+  const int text_x = x;
+  int index = 0;
   for (const char c : cp866) {
+    glyphs_.push_back({x, y, 8, static_cast<unsigned char>(c), colour_, text_x, index++});
     const auto& glyph = kFont8x8[static_cast<unsigned char>(c)];
     for (int row = 0; row < 8; ++row) {
       for (int column = 0; column < 8; ++column) {
@@ -50,6 +55,13 @@ void Screen::OutText(int x, int y, std::string_view cp866) {
 }
 
 void Screen::PutCell(int column, int row, unsigned char cp866, std::uint8_t colour) {
+  // The cell is painted whole: the characters whose middle it covers are gone.
+  const int left = column * 8, top = row * 14;
+  std::erase_if(glyphs_, [&](const ScreenGlyph& g) {
+    const int middle_x = g.x + 4, middle_y = g.y + g.height / 2;
+    return middle_x >= left && middle_x < left + 8 && middle_y >= top && middle_y < top + 14;
+  });
+  if (cp866 != ' ') glyphs_.push_back({left, top, 14, cp866, colour, 0, column});
   const auto& glyph = kFont8x14[cp866];
   for (int line = 0; line < 14; ++line) {
     for (int bit = 0; bit < 8; ++bit) {
@@ -63,6 +75,8 @@ void Screen::ScrollCellsUp() {
   constexpr int kCellRow = 14 * kScreenWidth;
   std::copy(pixels_.begin() + kCellRow, pixels_.end(), pixels_.begin());
   std::fill(pixels_.end() - kCellRow, pixels_.end(), kBlack);
+  for (ScreenGlyph& glyph : glyphs_) glyph.y -= 14;
+  std::erase_if(glyphs_, [](const ScreenGlyph& glyph) { return glyph.y < 0; });
 }
 
 }  // namespace fourier

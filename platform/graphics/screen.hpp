@@ -140,6 +140,19 @@ class PixelMask {
   std::vector<std::uint8_t> bits_;
 };
 
+// A character on the screen: of a text in the 8x8 font, or of a console cell (8x14), with its
+// top-left pixel and colour, and its place in its text: the text's left edge and the index of
+// the character in it (a console cell's text is its row). For presenters that show characters
+// rather than pixels.
+struct ScreenGlyph {
+  int x = 0, y = 0;
+  int height = 8;
+  unsigned char cp866 = ' ';
+  std::uint8_t colour = 0;
+  int text_x = 0;
+  int index = 0;
+};
+
 class Screen {
  public:
   Screen();
@@ -172,9 +185,13 @@ class Screen {
   }
   std::uint8_t Pixel(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
   std::span<const std::uint8_t> pixels() const { return pixels_; }
+  // The characters that are on the screen now, in the order they were drawn: those of the texts
+  // (blanks included), and the console cells that are not blank.
+  std::span<const ScreenGlyph> glyphs() const { return glyphs_; }
 
  private:
   std::vector<std::uint8_t> pixels_;
+  std::vector<ScreenGlyph> glyphs_;
   std::uint8_t colour_ = kWhite;
 };
 

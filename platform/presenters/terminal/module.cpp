@@ -8,6 +8,8 @@ extern "C" fourier::PictureObserver* FourierMakeTerminalPresenter(
   using namespace fourier;
   const TerminalAbilities abilities = DetectTerminal(protocol);
   if (only_with_pixels && abilities.protocol == TerminalProtocol::kSymbols) return nullptr;
-  return new TerminalPresenter(context.terminal, context.output_fd, context.output_is_terminal,
-                               abilities);
+  auto* presenter = new TerminalPresenter(context.terminal, context.output_fd,
+                                          context.output_is_terminal, abilities);
+  presenter->ShowTextIn(context.codeset);
+  return presenter;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>  // std::max
 #include <string>
 
+#include "platform/presenters/terminal/symbol_text.hpp"
 #include "platform/terminal/terminal_session.hpp"
 
 extern char** environ;
@@ -103,8 +104,14 @@ std::string TerminalPresenter::Encode(const Screen& screen, int& rows_used) {
             : 2.0;
     const SymbolCells cells = FitSymbolCells(size.columns, free_rows, cell_aspect);
     rows_used = cells.rows;
-    return EncodeSymbols(screen.pixels(), kScreenWidth, kScreenHeight, cells.columns, cells.rows,
-                         abilities_.colours);
+    std::string symbols = EncodeSymbols(screen.pixels(), kScreenWidth, kScreenHeight,
+                                        cells.columns, cells.rows, abilities_.colours);
+    // Symbols blur the letters: the texts come again as characters over them.
+    if (text_codeset_ != nullptr) {
+      symbols += TextOverSymbols(screen, cells.columns, cells.rows, abilities_.colours,
+                                 *text_codeset_);
+    }
+    return symbols;
   }
   // A terminal that reports fewer pixels than rows does not know its cells' height.
   const int reported_height = size.height_px / size.rows;

@@ -6,6 +6,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/presenters/terminal/terminal_image.hpp"
 #include "platform/terminal/terminal_display.hpp"
+#include "platform/text_console/codeset.hpp"
 #include "platform/text_console/text_display.hpp"
 
 namespace fourier {
@@ -43,6 +44,9 @@ class TerminalPresenter : public PictureObserver {
   // Shows the screen again at the terminal's present size (after it was resized).
   void Redraw(const Screen& screen);
 
+  // In symbols, the screen's characters are also written as characters, in this codeset.
+  void ShowTextIn(const Codeset& codeset) { text_codeset_ = &codeset; }
+
  private:
   void Show(const Screen& screen);
   std::string Encode(const Screen& screen, int& rows_used);
@@ -52,6 +56,7 @@ class TerminalPresenter : public PictureObserver {
   bool is_terminal_;
   TerminalAbilities abilities_;
   bool shown_current_ = false;  // the screen as it is now has been shown
+  const Codeset* text_codeset_ = nullptr;
 };
 
 }  // namespace fourier
