@@ -104,6 +104,12 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
   static constexpr Cp866Text kDisplayMore =
       " и 2 если поочерёдно, а для выхода из прогр любую клавишу. ";
   static constexpr Cp866Text kNext = "Для рисования следующего графика нажимайте Enter. ";
+  static constexpr Cp866Text kWindow = "Ряд Фурье: приближение ступенчатой функции";
+  static constexpr Cp866Text kWindowDone =
+      "Ряд Фурье: построение окончено. Закрыть окно: Esc, q или Enter";
+  static constexpr Cp866Text kHowToFinish =
+      "Построение окончено. Чтобы выйти, нажмите Esc, q или Enter здесь или в окне либо закройте "
+      "окно.";
   const std::vector<std::pair<std::string_view, std::string_view>> texts = {
       {kInterval, "Set the interval (-l,l). Enter the number l. "},
       {kHarmonics, "Enter the number of Fourier series approximations, a number from 1 to 100 . "},
@@ -111,6 +117,10 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
       {kDisplay, "Draw the graphs? Press 1 for all at once,"},
       {kDisplayMore, " 2 for one at a time, or any other key to quit. "},
       {kNext, "Press Enter to draw the next graph. "},
+      {kWindow, "Fourier series: approximating a step function"},
+      {kWindowDone, "Fourier series: done. Close the window: Esc, q or Enter"},
+      {kHowToFinish,
+       "Done. To quit, press Esc, q or Enter here or in the window, or close the window."},
   };
   EXPECT_EQ(english->size(), texts.size());
   for (const auto& [russian, translation] : texts) EXPECT_EQ(english->Find(russian), translation);

@@ -2,6 +2,7 @@
 #include "platform/presenters/window/window_texts.hpp"
 
 #include "platform/text_console/cp866.hpp"
+#include "platform/text_console/messages.hpp"
 
 namespace fourier {
 namespace {
@@ -18,11 +19,11 @@ constexpr Cp866Text kHowToFinish =
 std::string_view WindowTextOf(WindowText text) {
   switch (text) {
     case WindowText::kTitle:
-      return kTitle;
+      return Translated(kTitle);
     case WindowText::kTitleRunOver:
-      return kTitleRunOver;
+      return Translated(kTitleRunOver);
     case WindowText::kHowToFinish:
-      return kHowToFinish;
+      return Translated(kHowToFinish);
   }
   return {};
 }

@@ -1,4 +1,4 @@
-// What the window says to the user, in one table: another language stands in for Russian here.
+// What the window says to the user, in one table, translated like every text of the program.
 #pragma once
 
 #include <string_view>
@@ -11,7 +11,7 @@ enum class WindowText {
   kHowToFinish,   // the line on standard error (a terminal) once the run is over
 };
 
-// The text, in code page 866 like every text of the program.
+// The text in the program's language, in code page 866 like every text of the program.
 std::string_view WindowTextOf(WindowText text);
 
 }  // namespace fourier
