@@ -13,8 +13,7 @@ ParallelHarmonics::ParallelHarmonics(const SeriesSetup& setup, std::int16_t n)
       pairs_(count_ + 1),
       done_(count_ + 1, false) {
   // Without threads the pairs are computed in Wait, on the calling thread.
-  const unsigned workers =
-      ThreadsAvailable() ? std::min<unsigned>(WorkerCount(), count_ + 1) : 0;
+  const unsigned workers = ThreadsAvailable() ? std::min<unsigned>(WorkerCount(), count_ + 1) : 0;
   for (unsigned i = 0; i < workers; ++i) {
     threads_.emplace_back([this](std::stop_token stop) { Work(stop); });
   }

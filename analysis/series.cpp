@@ -156,7 +156,7 @@ void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums) {
   PartialSumsWith<Trig>(setup, x, sums);
 }
 
-#define FOURIER_INSTANTIATE(TrigT)                                                            \
+#define FOURIER_INSTANTIATE(TrigT)                                                              \
   template HarmonicPair HarmonicsWith<TrigT>(const SeriesSetup&, std::int16_t, std::stop_token, \
                                              void (*)());                                       \
   template Real CoefficientWith<TrigT>(const SeriesSetup&, std::int16_t, std::int16_t);         \

@@ -15,7 +15,7 @@ class CanvasPresenter : public PictureObserver {
   void PictureFinished(const Screen& screen, std::string_view name) override;
   void Changed(const Screen& screen) override { Show(screen); }
   void Waiting(const Screen& screen) override { Show(screen); }
-  void RunEnded(const Screen& screen) override { Show(screen); }
+  void RunEnded(const Screen& screen, int /*exit_code*/) override { Show(screen); }
 
  private:
   static void Show(const Screen& screen);

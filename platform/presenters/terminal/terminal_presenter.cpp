@@ -104,12 +104,12 @@ std::string TerminalPresenter::Encode(const Screen& screen, int& rows_used) {
             : 2.0;
     const SymbolCells cells = FitSymbolCells(size.columns, free_rows, cell_aspect);
     rows_used = cells.rows;
-    std::string symbols = EncodeSymbols(screen.pixels(), kScreenWidth, kScreenHeight,
-                                        cells.columns, cells.rows, abilities_.colours);
+    std::string symbols = EncodeSymbols(screen.pixels(), kScreenWidth, kScreenHeight, cells.columns,
+                                        cells.rows, abilities_.colours);
     // Symbols blur the letters: the texts come again as characters over them.
     if (text_codeset_ != nullptr) {
-      symbols += TextOverSymbols(screen, cells.columns, cells.rows, abilities_.colours,
-                                 *text_codeset_);
+      symbols +=
+          TextOverSymbols(screen, cells.columns, cells.rows, abilities_.colours, *text_codeset_);
     }
     return symbols;
   }
