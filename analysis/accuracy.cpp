@@ -62,14 +62,13 @@ std::vector<OrderAccuracy> Accuracy(const SeriesSetup& setup, int orders) {
   const std::size_t piece_size = std::max(kSmallestPiece, (points + kMostPieces - 1) / kMostPieces);
   const std::size_t pieces = (points + piece_size - 1) / piece_size;
   std::vector<PieceSums> sums(pieces);
-  ParallelFor(pieces, 1,
-              [&](std::size_t begin, std::size_t end, std::size_t, std::stop_token stop) {
-                for (std::size_t p = begin; p < end && !stop.stop_requested(); ++p) {
-                  const auto first = static_cast<std::int64_t>(p * piece_size) + 1;
-                  const auto last = std::min<std::int64_t>(first + piece_size - 1, setup.m);
-                  sums[p] = SumPiece(setup, top, first, last);
-                }
-              });
+  ParallelFor(pieces, 1, [&](std::size_t begin, std::size_t end, std::size_t, StopToken stop) {
+    for (std::size_t p = begin; p < end && !stop.stop_requested(); ++p) {
+      const auto first = static_cast<std::int64_t>(p * piece_size) + 1;
+      const auto last = std::min<std::int64_t>(first + piece_size - 1, setup.m);
+      sums[p] = SumPiece(setup, top, first, last);
+    }
+  });
   for (std::size_t k = 0; k <= top; ++k) {
     Extended squares = 0, largest = -std::numeric_limits<Extended>::infinity();
     bool any_inside = false;

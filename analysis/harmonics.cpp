@@ -15,16 +15,15 @@ ParallelHarmonics::ParallelHarmonics(const SeriesSetup& setup, std::int16_t n)
   // Without threads the pairs are computed in Wait, on the calling thread.
   const unsigned workers = ThreadsAvailable() ? std::min<unsigned>(WorkerCount(), count_ + 1) : 0;
   for (unsigned i = 0; i < workers; ++i) {
-    threads_.emplace_back([this](std::stop_token stop) { Work(stop); });
+    threads_.Start([this](StopToken stop) { Work(stop); });
   }
 }
 
 ParallelHarmonics::~ParallelHarmonics() {
-  for (std::jthread& thread : threads_) thread.request_stop();
-  for (std::jthread& thread : threads_) thread.join();
+  threads_.StopAndJoin();
 }
 
-void ParallelHarmonics::Work(std::stop_token stop) {
+void ParallelHarmonics::Work(StopToken stop) {
   for (;;) {
     int k = 0;
     {

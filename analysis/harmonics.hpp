@@ -5,11 +5,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <stop_token>
-#include <thread>
 #include <vector>
 
 #include "analysis/series.hpp"
+#include "platform/threads/parallel.hpp"
 
 namespace fourier {
 
@@ -30,7 +29,7 @@ class ParallelHarmonics {
   HarmonicPair Wait(std::int16_t k);
 
  private:
-  void Work(std::stop_token stop);
+  void Work(StopToken stop);
 
   const SeriesSetup& setup_;
   int count_;
@@ -39,7 +38,7 @@ class ParallelHarmonics {
   int next_ = 0;  // the next order to compute, under mutex_
   std::mutex mutex_;
   std::condition_variable finished_;
-  std::vector<std::jthread> threads_;
+  StoppingThreads threads_;  // last: they go first
 };
 
 }  // namespace fourier

@@ -22,8 +22,8 @@ constexpr std::int64_t kPointsBetweenLooks = 4096;
 // at the stop token before each, and between_runs (when given) called between them; false when
 // it stopped early. The runs change no bit of the sums.
 template <typename Step>
-bool ForPoints(std::int32_t from, std::int32_t to, const std::stop_token& stop,
-               void (*between_runs)(), Step step) {
+bool ForPoints(std::int32_t from, std::int32_t to, const StopToken& stop, void (*between_runs)(),
+               Step step) {
   for (std::int64_t run = from; run <= to; run += kPointsBetweenLooks) {
     if (run > from && between_runs != nullptr) between_runs();
     if (stop.stop_requested()) return false;
@@ -57,7 +57,7 @@ std::int32_t FirstPointAtPlusOne(const SeriesSetup& setup) {
 
 template <typename TrigT>
 void AddHarmonicTerms(const SeriesSetup& setup, std::int16_t k, std::int32_t from, std::int32_t to,
-                      Extended f, HarmonicPair& pair, const std::stop_token& stop,
+                      Extended f, HarmonicPair& pair, const StopToken& stop,
                       void (*between_runs)()) {
   const Extended l = setup.l.value();
   const Extended f_times_h = f * setup.h.value();
@@ -73,7 +73,7 @@ void AddHarmonicTerms(const SeriesSetup& setup, std::int16_t k, std::int32_t fro
 
 }  // namespace
 
-Real ConstantTerm(const SeriesSetup& setup, std::stop_token stop, void (*between_runs)()) {
+Real ConstantTerm(const SeriesSetup& setup, StopToken stop, void (*between_runs)()) {
   const Extended l = setup.l.value();
   const Extended h = setup.h.value();
   Real s;
@@ -85,7 +85,7 @@ Real ConstantTerm(const SeriesSetup& setup, std::stop_token stop, void (*between
 }
 
 template <typename TrigT>
-HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k, std::stop_token stop,
+HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k, StopToken stop,
                            void (*between_runs)()) {
   // The same sums as Coefficient's, without finding f again at every point.
   HarmonicPair pair;
@@ -143,7 +143,7 @@ Real Coefficient(const SeriesSetup& setup, std::int16_t kind, std::int16_t k) {
   return CoefficientWith<Trig>(setup, kind, k);
 }
 
-HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k, std::stop_token stop,
+HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k, StopToken stop,
                        void (*between_runs)()) {
   return HarmonicsWith<Trig>(setup, k, stop, between_runs);
 }
@@ -156,11 +156,11 @@ void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums) {
   PartialSumsWith<Trig>(setup, x, sums);
 }
 
-#define FOURIER_INSTANTIATE(TrigT)                                                              \
-  template HarmonicPair HarmonicsWith<TrigT>(const SeriesSetup&, std::int16_t, std::stop_token, \
-                                             void (*)());                                       \
-  template Real CoefficientWith<TrigT>(const SeriesSetup&, std::int16_t, std::int16_t);         \
-  template Real PartialSumWith<TrigT>(const SeriesSetup&, Real, std::int16_t);                  \
+#define FOURIER_INSTANTIATE(TrigT)                                                        \
+  template HarmonicPair HarmonicsWith<TrigT>(const SeriesSetup&, std::int16_t, StopToken, \
+                                             void (*)());                                 \
+  template Real CoefficientWith<TrigT>(const SeriesSetup&, std::int16_t, std::int16_t);   \
+  template Real PartialSumWith<TrigT>(const SeriesSetup&, Real, std::int16_t);            \
   template void PartialSumsWith<TrigT>(const SeriesSetup&, Real, std::span<Real>);
 FOURIER_INSTANTIATE(LibraryTrig)
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))

@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <stop_token>
 
 #include "analysis/real.hpp"
 #include "analysis/trig.hpp"
+#include "platform/threads/stop.hpp"
 
 namespace fourier {
 
@@ -61,8 +61,7 @@ Real PartialSum(const SeriesSetup& setup, Real x, std::int16_t k);
 // threads lets its events through), and changes no bit of the sums.
 
 // Coefficient(setup, kind, 0).
-Real ConstantTerm(const SeriesSetup& setup, std::stop_token stop = {},
-                  void (*between_runs)() = nullptr);
+Real ConstantTerm(const SeriesSetup& setup, StopToken stop = {}, void (*between_runs)() = nullptr);
 
 struct HarmonicPair {
   Real a;  // Coefficient(setup, kCosine, k)
@@ -70,7 +69,7 @@ struct HarmonicPair {
 };
 // Both coefficients of harmonic k != 0 in one pass: they share the angle, and each sum still
 // runs in its own order.
-HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k, std::stop_token stop = {},
+HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k, StopToken stop = {},
                        void (*between_runs)() = nullptr);
 
 // sums[k] = PartialSum(setup, x, k) for every k below sums.size(), in one pass over the
@@ -83,7 +82,7 @@ void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums);
 template <typename TrigT>
 Real CoefficientWith(const SeriesSetup& setup, std::int16_t kind, std::int16_t k);
 template <typename TrigT>
-HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k, std::stop_token stop = {},
+HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k, StopToken stop = {},
                            void (*between_runs)() = nullptr);
 template <typename TrigT>
 Real PartialSumWith(const SeriesSetup& setup, Real x, std::int16_t k);

@@ -67,7 +67,7 @@ CurveTable::CurveTable(const SeriesSetup& setup, StepRange steps, int orders,
   x_.resize(count);
   y_.resize(count * stride);
   ParallelFor(count, kPointsPerSlice,
-              [&](std::size_t begin, std::size_t end, std::size_t, std::stop_token stop) {
+              [&](std::size_t begin, std::size_t end, std::size_t, StopToken stop) {
                 std::vector<Real> sums(stride);
                 for (std::size_t p = begin; p < end; ++p) {
                   if ((p - begin) % kPointsBetweenLooks == 0 && stop.stop_requested()) return;
@@ -87,7 +87,7 @@ PixelMask CurveTable::Polylines(int from, int to) const {
   const std::size_t segments = points() - 1;
   std::vector<PixelMask> masks(SliceCount(segments, kSegmentsPerSlice) - 1);
   ParallelFor(segments, kSegmentsPerSlice,
-              [&](std::size_t begin, std::size_t end, std::size_t slice, std::stop_token stop) {
+              [&](std::size_t begin, std::size_t end, std::size_t slice, StopToken stop) {
                 PixelMask& mask = slice == 0 ? merged : masks[slice - 1];
                 for (std::size_t s = begin; s < end;
                      ++s) {  // segment s joins point s to point s + 1

@@ -8,7 +8,7 @@
 
 #include <algorithm>  // std::clamp, std::max, std::min
 #include <chrono>     // std::chrono::milliseconds
-#include <thread>     // std::thread, std::jthread
+#include <thread>     // std::thread
 #include <utility>    // std::exchange, std::move
 #include <vector>
 
@@ -63,6 +63,13 @@ std::size_t SliceCount(std::size_t count, std::size_t min_slice) {
   return std::clamp<std::size_t>(fitting, 1, WorkerCount());
 }
 
+void StoppingThreads::StopAndJoin() {
+  stop_requested_ = true;
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
 WaitWatch::WaitWatch(std::function<void()> watcher)
     : previous_(std::exchange(t_watcher, std::move(watcher))) {}
 
@@ -107,9 +114,9 @@ void ParallelFor(std::size_t count, std::size_t min_slice, const SliceWork& work
   // Every slice on a thread of its own: a new thread starts on an idle core, while the calling
   // thread, had it taken a slice, could keep a lone new thread waiting on its own core. Leaving
   // early (the watcher threw), the threads are asked to stop and joined before the rest goes.
-  std::vector<std::jthread> threads;
+  StoppingThreads threads;
   for (std::size_t slice = 0; slice * size < count; ++slice) {
-    threads.emplace_back([&, slice](std::stop_token stop) {
+    threads.Start([&, slice](StopToken stop) {
       work(slice * size, std::min(count, (slice + 1) * size), slice, stop);
       const std::lock_guard<std::mutex> lock(mutex);
       --running;

@@ -5,7 +5,11 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
-#include <stop_token>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/threads/stop.hpp"
 
 namespace fourier {
 
@@ -14,6 +18,28 @@ unsigned WorkerCount();
 
 // How many slices ParallelFor cuts [0, count) into.
 std::size_t SliceCount(std::size_t count, std::size_t min_slice);
+
+// Threads started with a stop token each; when this goes, however it goes (an exception
+// included), they are asked to stop and joined.
+class StoppingThreads {
+ public:
+  StoppingThreads() = default;
+  ~StoppingThreads() { StopAndJoin(); }
+  StoppingThreads(const StoppingThreads&) = delete;
+  StoppingThreads& operator=(const StoppingThreads&) = delete;
+
+  // Starts work(stop) on a thread of its own.
+  template <typename Work>
+  void Start(Work work) {
+    threads_.emplace_back(std::move(work), StopToken(stop_requested_));
+  }
+  bool empty() const { return threads_.empty(); }
+  void StopAndJoin();
+
+ private:
+  std::atomic<bool> stop_requested_{false};
+  std::vector<std::thread> threads_;
+};
 
 // While it lives, the thread that made it calls `watcher` every few tens of milliseconds while
 // it waits for workers (the program looks for Ctrl-Break there). The watcher may throw: the
@@ -42,7 +68,7 @@ void WaitWatched(std::unique_lock<std::mutex>& lock, std::condition_variable& ch
 // done. The work returns early once `stop` is requested: when the watcher of the waiting
 // thread throws. Without threads there is one slice, handed over in consecutive pieces of
 // `min_slice` with a work break (below) between them.
-using SliceWork = std::function<void(std::size_t, std::size_t, std::size_t, std::stop_token)>;
+using SliceWork = std::function<void(std::size_t, std::size_t, std::size_t, StopToken)>;
 void ParallelFor(std::size_t count, std::size_t min_slice, const SliceWork& work);
 
 // Whether the build can start threads (a web page without cross-origin isolation cannot).
