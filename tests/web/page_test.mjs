@@ -29,8 +29,12 @@ const kWaitMs = 120000;  // generous: the machine may be loaded
 const kAskL = 'Введите число l.';
 const kAskN = 'число от 1 до 100 .';
 const kAskMode = 'любую клавишу.';
-const kTitle = 'Ряд Фурье: ';
+const kTitles = ['Ряд Фурье: ', 'Fourier series: '];
+const kAskLInEnglish = 'Enter the number l.';
+const kAskNInEnglish = 'a number from 1 to 100 .';
+const kAskModeInEnglish = 'any other key to quit.';
 
+// A dialogue's options go on the native program's command line and into the page's address.
 // A step is keys to type, a prompt the screen must end with first ({screen}), a number of
 // finished pictures to wait for ({pictures}), or a click on the picture ({click}, Enter for the
 // native program).
@@ -62,6 +66,18 @@ const kDialogues = [
   {
     name: 'line editing: Backspace and Esc',
     steps: [kAskL, '12\x7f\r', kAskN, '3x\x1b2\r', kAskMode, 'q'],
+  },
+  {
+    // The constant term alone takes the page minutes: Ctrl-C must stop it, not wait for it.
+    name: 'Ctrl-C during the computation (l = 100000)',
+    steps: [kAskL, '100000\r', kAskN, '1\r\x03'],
+    code: 255,
+  },
+  {
+    name: 'in English (lang=en), mode 2',
+    options: ['--lang=en'],
+    steps: [kAskLInEnglish, '1\r', kAskNInEnglish, '3\r', kAskModeInEnglish, '2', { pictures: 1 },
+      '\r', { pictures: 2 }, '\r', { pictures: 3 }, '\r', { pictures: 4 }, '\r'],
   },
 ];
 
@@ -114,7 +130,7 @@ function TrimLines(lines) {
 
 // What the terminal shows after the program's last clear of the screen.
 function AfterLastClear(lines) {
-  const title = lines.findLastIndex((line) => line.startsWith(kTitle.trimEnd()));
+  const title = lines.findLastIndex((line) => kTitles.some((t) => line.startsWith(t.trimEnd())));
   return title < 0 ? lines : lines.slice(title);
 }
 
@@ -127,7 +143,7 @@ function TextEnds(text, prompt) {
 async function RunNative(dialogue) {
   const directory = mkdtempSync(join(tmpdir(), 'fourier-web-test-'));
   try {
-    const child = spawn(kNative, [`--save-pictures=${directory}`], {
+    const child = spawn(kNative, [`--save-pictures=${directory}`, ...(dialogue.options ?? [])], {
       env: { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8', FOURIER_DISPLAY: 'none' },
       stdio: ['pipe', 'pipe', 'inherit'],
     });
@@ -172,7 +188,8 @@ function PictureOrder(name) {
 }
 
 function IsPrompt(step) {
-  return typeof step === 'string' && [kAskL, kAskN, kAskMode].includes(step);
+  return typeof step === 'string' &&
+    [kAskL, kAskN, kAskMode, kAskLInEnglish, kAskNInEnglish, kAskModeInEnglish].includes(step);
 }
 
 // In the page: every finished picture read back from the canvas as palette indices (one
@@ -270,12 +287,14 @@ describe('the page against the native program', () => {
   });
 
   // A fresh page with its request log; the terminal has the focus once the program asks.
-  async function OpenPage() {
+  async function OpenPage(options = []) {
     const page = await browser.newPage();
     const requests = [];
     page.on('request', (request) => requests.push(request.url()));
     await page.addInitScript(WatchPictures, kPalette);
-    await page.goto(address);
+    // '--name=value' as '?name=value', '--name' as '?name'
+    const query = options.map((option) => option.replace(/^--/u, '')).join('&');
+    await page.goto(query ? `${address}?${query}` : address);
     return { page, requests };
   }
 
@@ -299,7 +318,7 @@ describe('the page against the native program', () => {
 
   for (const dialogue of kDialogues) {
     test(dialogue.name, async () => {
-      const { page, requests } = await OpenPage();
+      const { page, requests } = await OpenPage(dialogue.options);
       try {
         await CheckAgainstNative(page, dialogue);
         const foreign = requests.filter((url) => !url.startsWith(address) && !url.startsWith('data:'));
