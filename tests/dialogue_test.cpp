@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <clocale>
+#include <cstdlib>  // std::system
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "helpers.hpp"
 #include "process.hpp"
 
 namespace fourier {
@@ -206,13 +208,22 @@ TEST(Dialogue, OverlongCharactersAreNoKeysOfTheirOwn) {
   EXPECT_EQ(five.exit_code, 3);
 }
 
-TEST(Dialogue, TextsFollowTheLocaleCodeset) {
+// A KOI8-R locale made for the test in a folder of its own (few systems have one installed).
+std::string MakeKoi8Locale(const std::filesystem::path& folder) {
+  const std::string command =
+      "localedef -i ru_RU -f KOI8-R '" + (folder / "ru_RU.KOI8-R").string() + "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0 ? "LOCPATH=" + folder.string() : std::string();
+}
+
+class DialogueLocale : public testing::TempDirTest {};
+
+TEST_F(DialogueLocale, TextsFollowTheLocaleCodeset) {
   const ProcessResult ascii = RunProgram({}, "1\n0\n", {"LC_ALL=C"});
   EXPECT_EQ(ascii.out.substr(0, kAskInterval.size()), kAskInterval) << "C falls back to UTF-8";
 
-  if (std::setlocale(LC_ALL, "ru_RU.KOI8-R") == nullptr) GTEST_SKIP() << "no KOI8-R locale here";
-  std::setlocale(LC_ALL, "C");
-  const ProcessResult koi8 = RunProgram({}, "1\n0\n", {"LC_ALL=ru_RU.KOI8-R"});
+  const std::string locale_path = MakeKoi8Locale(dir_);
+  ASSERT_FALSE(locale_path.empty()) << "localedef could not make ru_RU.KOI8-R";
+  const ProcessResult koi8 = RunProgram({}, "1\n0\n", {"LC_ALL=ru_RU.KOI8-R", locale_path});
   // "Задайте" in KOI8-R.
   EXPECT_EQ(koi8.out.substr(0, 7), "\xfa\xc1\xc4\xc1\xca\xd4\xc5");
 }
