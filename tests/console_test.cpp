@@ -75,6 +75,7 @@ TEST(LineEditor, EditingKeysChangeTheLineAndTheEcho) {
 TEST(LineEditor, CtrlDAndCtrlFRetypeThePreviousLine) {
   const Edited edited = ReadAllLines("12345\r\x04\x04\r\x06\rabcdefgh\rx\x04\x06\x06\r");
   EXPECT_EQ(edited.lines, (std::vector<std::string>{"12345", "12", "12", "abcdefgh", "xbcdefgh"}));
+  ASSERT_GE(edited.screen.size(), 5u);
   EXPECT_EQ(edited.screen[1], "12");
   EXPECT_EQ(edited.screen[4], "xbcdefgh");
 }
@@ -85,12 +86,15 @@ TEST(LineEditor, LineIsAtMostOneHundredTwentySixCharacters) {
   EXPECT_EQ(edited.lines[0], std::string(126, '7'));
   EXPECT_EQ(edited.lines[1], std::string(126, '7'));
   // The echo wraps at the 80th column.
+  ASSERT_GE(edited.screen.size(), 2u);
   EXPECT_EQ(edited.screen[0], std::string(80, '7'));
   EXPECT_EQ(edited.screen[1], std::string(46, '7'));
 }
 
 TEST(LineEditor, BackspaceErasesAcrossTheWrappedRow) {
   const Edited edited = ReadAllLines(std::string(81, '1') + "\b\b\r");
+  ASSERT_FALSE(edited.lines.empty());
+  ASSERT_FALSE(edited.screen.empty());
   EXPECT_EQ(edited.lines[0], std::string(79, '1'));
   EXPECT_EQ(edited.screen[0], std::string(79, '1'));
 }

@@ -119,12 +119,18 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Draw(
   return pictures.shots;
 }
 
+// One picture in mode 1, one per order S_0 ... S_n in mode 2.
+std::size_t PicturesOfAMode(const SeriesSetup& setup, bool one_by_one) {
+  return one_by_one ? static_cast<std::size_t>(setup.n) + 1 : 1;
+}
+
 TEST(FastPath, SameScreensInBothModes) {
   for (const Case& c : kCases) {
     const SeriesSetup setup = Filled<Trig>(c);
     for (const bool one_by_one : {false, true}) {
       const auto fast = Draw(setup, one_by_one, Evaluation::kFast);
       const auto direct = Draw(setup, one_by_one, Evaluation::kDirect);
+      ASSERT_EQ(fast.size(), PicturesOfAMode(setup, one_by_one)) << Name(c);
       ASSERT_EQ(fast.size(), direct.size()) << Name(c);
       for (std::size_t p = 0; p < fast.size(); ++p) {
         EXPECT_EQ(fast[p].first, direct[p].first);
@@ -143,7 +149,9 @@ TEST(FastPath, SameFittedScreensInBothModes) {
       const auto fast = Draw(setup, one_by_one, Evaluation::kFast, Framing::kFitted);
       const auto direct = Draw(setup, one_by_one, Evaluation::kDirect, Framing::kFitted);
       const auto fixed = Draw(setup, one_by_one, Evaluation::kFast);
+      ASSERT_EQ(fast.size(), PicturesOfAMode(setup, one_by_one)) << Name(c);
       ASSERT_EQ(fast.size(), direct.size()) << Name(c);
+      ASSERT_EQ(fast.size(), fixed.size()) << Name(c);
       for (std::size_t p = 0; p < fast.size(); ++p) {
         EXPECT_TRUE(fast[p].second == direct[p].second)
             << Name(c) << (one_by_one ? " mode 2 picture " : " mode 1 ") << fast[p].first;

@@ -12,12 +12,20 @@ namespace fourier {
 namespace {
 
 using testing::Child;
+using testing::ChildSetup;
 using testing::ProcessResult;
-using testing::RunProgram;
+using testing::RunProgramWith;
+
+ChildSetup Measured() {
+  ChildSetup setup;
+  setup.measure_memory = true;
+  return setup;
+}
+const ChildSetup kMeasured = Measured();
 
 // What a plain run needs: the floods may need little more than that.
 long BaselineMemoryKb() {
-  static const long baseline = RunProgram({}, "1\n1\n").peak_memory_kb;
+  static const long baseline = RunProgramWith({}, "1\n1\n", kMeasured).peak_memory_kb;
   return baseline;
 }
 constexpr long kMoreMemoryAllowedKb = 32 * 1024;
@@ -28,7 +36,7 @@ TEST(Floods, TenMegabytesOfRandomBytes) {
   std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<char>(random()); });
   for (const bool with_a_number_first : {false, true}) {
     const std::string input = (with_a_number_first ? "1\n3\n" : "") + bytes;
-    const ProcessResult run = RunProgram({"--display=none"}, input);
+    const ProcessResult run = RunProgramWith({"--display=none"}, input, kMeasured);
     const int documented[] = {0, 3, 106, 205, 207, 255};
     EXPECT_NE(std::find(std::begin(documented), std::end(documented), run.exit_code),
               std::end(documented))
@@ -39,7 +47,7 @@ TEST(Floods, TenMegabytesOfRandomBytes) {
 
 TEST(Floods, MillionCharacterLineWithoutALineEndWaitsWithoutSpinning) {
   // The line keeps its first 126 characters and waits for Enter; the input stays open a while.
-  Child child({}, std::string(1000000, '7'), {}, 1500);
+  Child child({}, std::string(1000000, '7'), {}, 1500, kMeasured);
   const ProcessResult run = child.Wait();
   // At the end of input the line is taken as it is: 126 sevens, too large to store.
   EXPECT_EQ(run.exit_code, 205);
@@ -50,7 +58,7 @@ TEST(Floods, MillionCharacterLineWithoutALineEndWaitsWithoutSpinning) {
 }
 
 TEST(Floods, TenThousandEmptyLines) {
-  const ProcessResult run = RunProgram({}, std::string(10000, '\n'));
+  const ProcessResult run = RunProgramWith({}, std::string(10000, '\n'), kMeasured);
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 10001);  // the prompt's, and each
   EXPECT_LT(run.peak_memory_kb, BaselineMemoryKb() + kMoreMemoryAllowedKb);
@@ -61,6 +69,16 @@ TEST(Floods, WaitingForAKeyDoesNotSpin) {
   const ProcessResult run = child.Wait();
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_LT(run.cpu_seconds, 0.5);
+}
+
+// The launcher's figure is the program's own: a test that holds much memory itself does not
+// lend it to its child, and a measured run reports a figure at all.
+TEST(Floods, PeakMemoryIsTheProgramsOwn) {
+  const std::string ballast(64 * 1024 * 1024, 'x');     // resident in the test, not the program
+  asm volatile("" : : "r"(ballast.data()) : "memory");  // written, whatever the optimiser sees
+  const ProcessResult run = RunProgramWith({}, "1\n1\n", kMeasured);
+  EXPECT_GT(run.peak_memory_kb, 0);
+  EXPECT_LT(run.peak_memory_kb, BaselineMemoryKb() + 16 * 1024);
 }
 
 }  // namespace

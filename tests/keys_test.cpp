@@ -95,8 +95,11 @@ TEST(KeyDecoder, SingleByteCodesetOfTheTerminal) {
   const Codeset koi8("KOI8-R");
   KeyDecoder window_text(koi8, KeyDecoder::Bytes::kUtf8);
   for (const char b : std::string("Ж1")) window_text.Feed(static_cast<unsigned char>(b));
-  EXPECT_EQ(*window_text.Take(), C(0x86));
-  EXPECT_EQ(*window_text.Take(), C('1'));
+  for (const Key expected : {C(0x86), C('1')}) {
+    const auto key = window_text.Take();
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(*key, expected);
+  }
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ TEST_F(PicturesTest, TinyIntervalsDrawInBothModes) {
   for (const std::string l : {"0.001", "0.0005", "0.0007", "-0.0005", "0.0015"}) {
     for (const std::string mode : {"1", "2"}) {
       const std::string name = "l = " + l + ", mode " + mode;
+      for (const auto& old : fs::directory_iterator(dir_)) fs::remove(old.path());  // none stale
       const ProcessResult run =
           RunProgram({"--display=none", "--save-pictures", dir_.string()}, l + "\n2\n" + mode);
       EXPECT_EQ(run.exit_code, 0) << name << "\n" << run.err;

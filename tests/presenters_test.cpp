@@ -37,6 +37,14 @@ class PresentersTest : public testing::TempDirTest {
   }
 };
 
+// The row the cursor is left on after the last picture ("ESC [ row ; 1 H").
+int RowAfterPicture(const std::string& out) {
+  const std::size_t end = out.rfind(";1H");
+  if (end == std::string::npos) return -1;
+  const std::size_t start = out.rfind("\x1b[", end);
+  return start == std::string::npos ? -1 : std::stoi(out.substr(start + 2, end - start - 2));
+}
+
 TEST_F(PresentersTest, KittyShowsExactlyThePixelsOfThePicture) {
   struct Case {
     const char* name;
@@ -60,8 +68,10 @@ TEST_F(PresentersTest, KittyShowsExactlyThePixelsOfThePicture) {
         ASSERT_EQ(shown.At(x, y), saved.At(x / c.scale_x, y / c.scale_y)) << c.name;
       }
     }
-    // The cursor ends on the line below the picture, for the shell's prompt.
-    EXPECT_NE(run.out.rfind("\x1b["), std::string::npos);
+    // The cursor ends on a line below the picture's first, on the screen, for the shell's prompt.
+    const int row = RowAfterPicture(run.out);
+    EXPECT_GE(row, 2) << c.name;
+    EXPECT_LE(row, c.size.rows) << c.name;
   }
 }
 
@@ -79,14 +89,6 @@ TEST_F(PresentersTest, SixelShowsThePixelsOfThePicture) {
     }
   }
   EXPECT_EQ(wrong, 0);
-}
-
-// The row the cursor is left on after the last picture ("ESC [ row ; 1 H").
-int RowAfterPicture(const std::string& out) {
-  const std::size_t end = out.rfind(";1H");
-  if (end == std::string::npos) return -1;
-  const std::size_t start = out.rfind("\x1b[", end);
-  return start == std::string::npos ? -1 : std::stoi(out.substr(start + 2, end - start - 2));
 }
 
 TEST_F(PresentersTest, OddTerminalSizesStillGetAPicture) {

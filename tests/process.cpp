@@ -49,8 +49,12 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
 // The argument and environment vectors of the child, made before it is forked.
 class Command {
  public:
-  Command(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
-      : argv_storage_{ProgramPath()}, env_storage_(ChildEnvironment(environment)) {
+  // With a launcher, the launcher is started with the program and its arguments after it.
+  Command(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+          const char* launcher = nullptr)
+      : env_storage_(ChildEnvironment(environment)) {
+    if (launcher != nullptr) argv_storage_.push_back(launcher);
+    argv_storage_.push_back(ProgramPath());
     argv_storage_.insert(argv_storage_.end(), arguments.begin(), arguments.end());
     for (std::string& a : argv_storage_) argv_.push_back(a.data());
     argv_.push_back(nullptr);
@@ -103,20 +107,37 @@ std::string ProgramPath() {
 struct Child::Io {
   std::thread thread;
   ProcessResult result;
+  int memory_report_fd = -1;  // the launcher's report of the peak memory, when measured
 };
+
+namespace {
+
+// The measured peak memory the launcher wrote, or -1.
+long ReadMemoryReport(int fd) {
+  std::string report;
+  for (bool open = true; open;) ReadAvailable(fd, report, open);
+  close(fd);
+  return report.empty() ? -1 : std::strtol(report.c_str(), nullptr, 10);
+}
+
+}  // namespace
 
 Child::Child(const std::vector<std::string>& arguments, const std::string& input,
              const std::vector<std::string>& environment, int keep_open_ms, const ChildSetup& setup)
     : io_(new Io) {
-  Command command(arguments, environment);
-  int in[2], out[2], err[2];
+  Command command(arguments, environment, setup.measure_memory ? FOURIER_PEAK_MEMORY : nullptr);
+  int in[2], out[2], err[2], report[2] = {-1, -1};
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  if (setup.measure_memory && pipe(report) != 0) throw std::runtime_error("pipe");
   pid_ = fork();
   if (pid_ == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (setup.measure_memory) dup2(report[1], 3);  // where the launcher reports
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1], report[0], report[1]}) {
+      if (fd > 3) close(fd);
+    }
     if (!setup.stdout_file.empty()) {
       const int file = open(setup.stdout_file.c_str(), O_WRONLY);
       if (file < 0) _exit(126);
@@ -133,6 +154,10 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& input
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  if (setup.measure_memory) {
+    close(report[1]);
+    io_->memory_report_fd = report[0];
+  }
   signal(SIGPIPE, SIG_IGN);
   io_->thread =
       std::thread([this, input, keep_open_ms, in_fd = in[1], out_fd = out[0], err_fd = err[0]] {
@@ -186,7 +211,10 @@ ProcessResult Child::Wait(int timeout_ms) {
   pid_ = -1;
   if (io_->thread.joinable()) io_->thread.join();
   io_->result.exit_code = ExitCodeOf(status);
-  io_->result.peak_memory_kb = usage.ru_maxrss;
+  if (io_->memory_report_fd >= 0) {
+    io_->result.peak_memory_kb = ReadMemoryReport(io_->memory_report_fd);
+    io_->memory_report_fd = -1;
+  }
   io_->result.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
                             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   return io_->result;
@@ -194,6 +222,7 @@ ProcessResult Child::Wait(int timeout_ms) {
 
 Child::~Child() {
   if (pid_ > 0) Wait(0);
+  if (io_->memory_report_fd >= 0) close(io_->memory_report_fd);
   delete io_;
 }
 
@@ -203,8 +232,8 @@ ProcessResult RunProgram(const std::vector<std::string>& arguments, const std::s
 }
 
 ProcessResult RunProgramWith(const std::vector<std::string>& arguments, const std::string& input,
-                             const ChildSetup& setup) {
-  return Child(arguments, input, {}, 0, setup).Wait();
+                             const ChildSetup& setup, const std::vector<std::string>& environment) {
+  return Child(arguments, input, environment, 0, setup).Wait();
 }
 
 PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<PtyStep>& steps,
@@ -274,10 +303,15 @@ PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<
     }
     if (exited && poll(&fd, 1, 0) <= 0) break;
   }
-  if (!exited) {
-    result.timed_out = Clock::now() >= deadline;
-    if (result.timed_out) kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+  // The terminal may be gone (EIO) while the program still runs: it has till the deadline.
+  while (!exited && waitpid(pid, &status, WNOHANG) != pid) {
+    if (Clock::now() >= deadline) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   result.exit_code = ExitCodeOf(status);
   tcgetattr(slave, &result.after);

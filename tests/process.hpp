@@ -17,15 +17,17 @@ std::string ProgramPath();
 struct ProcessResult {
   std::string out;
   std::string err;
-  int exit_code = -1;       // 128 + the signal when a signal ended it
-  long peak_memory_kb = 0;  // the largest resident set it had
-  double cpu_seconds = 0;   // user and system time it used
+  int exit_code = -1;        // 128 + the signal when a signal ended it
+  long peak_memory_kb = -1;  // with ChildSetup::measure_memory, the largest resident set it had
+  double cpu_seconds = 0;    // user and system time it used
 };
 
 // Where a child's standard output goes and what it may write, when not as usual.
 struct ChildSetup {
   std::string stdout_file;    // standard output into this file (e.g. /dev/full), not a pipe
   long file_size_limit = -1;  // the largest file it may write (RLIMIT_FSIZE), in bytes; -1 any
+  // Started by a small launcher that measures its peak memory (pid() is then the launcher's).
+  bool measure_memory = false;
 };
 
 // The program running in the background: its standard input is `input`, then closed; its
@@ -56,7 +58,8 @@ ProcessResult RunProgram(const std::vector<std::string>& arguments, const std::s
                          const std::vector<std::string>& environment = {});
 // The same with the child set up as given.
 ProcessResult RunProgramWith(const std::vector<std::string>& arguments, const std::string& input,
-                             const ChildSetup& setup);
+                             const ChildSetup& setup,
+                             const std::vector<std::string>& environment = {});
 
 struct PtySize {
   unsigned short columns = 80, rows = 25;

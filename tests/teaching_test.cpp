@@ -269,6 +269,7 @@ TEST_F(ExportTest, OnStandardOutputAfterTheTranscriptWithTheGibbsOvershoot) {
   std::ofstream(file) << run.out.substr(table);
   const std::vector<std::vector<std::string>> lines = Read(file);
   ASSERT_EQ(lines.size(), 102u);
+  ASSERT_GT(lines.back().size(), 8u);
   const double overshoot = std::stod(lines.back()[8]);
   EXPECT_GE(overshoot, 1.17);
   EXPECT_LE(overshoot, 1.19);
@@ -356,6 +357,7 @@ TEST_F(FitTest, PicturesFillTheScreenWithLabelledRoundGrids) {
   for (const FittedCase& c : cases) {
     std::vector<std::uint8_t> first_run;
     for (int run_number = 0; run_number < 2; ++run_number) {
+      std::filesystem::remove(Saved("all"));  // each run's picture is its own
       const ProcessResult run =
           RunProgram({"--fit", "--display=none", "--save-pictures=" + dir_.string()},
                      std::string(c.l) + "\n5\n1");

@@ -46,6 +46,17 @@ class WindowTest : public testing::TempDirTest {
     }
     return false;
   }
+  // Captures the window again and again until `shows` holds or a few seconds have passed (a
+  // window repaints when it is ready, not when the test asks).
+  template <typename Condition>
+  void CaptureUntil(Window window, std::vector<std::uint8_t>& rgb, int& width, int& height,
+                    Condition shows) {
+    for (int waited = 0; waited < 5000; waited += 50) {
+      rgb = xvfb_.Capture(window, width, height);
+      if (shows()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
   // The program's window once its first picture is there.
   std::optional<Window> FirstPictureWindow() {
     if (!WaitFor("0")) return std::nullopt;
@@ -107,13 +118,18 @@ TEST_F(WindowTest, ShowsThePicturesAdvancesWithEnterAndStaysUntilClosed) {
   auto program = Start("1\n2\n2");
   const std::optional<Window> window = FirstPictureWindow();
   ASSERT_TRUE(window.has_value());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const testing::PngPicture saved = testing::ReadPng((dir_ / "picture-0.png").string());
   int width = 0, height = 0;
-  const auto rgb = xvfb_.Capture(*window, width, height);
+  std::vector<std::uint8_t> rgb;
+  // The window shows the saved picture once it has drawn it.
+  CaptureUntil(*window, rgb, width, height, [&] {
+    return rgb.size() == static_cast<std::size_t>(width) * height * 3 &&
+           Differences(rgb, width, height, saved) < width * height / 200;
+  });
+  ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3) << "the window captured";
   EXPECT_EQ(width * 3, height * 4) << "4:3";
   EXPECT_GE(width, kScreenWidth);
-  EXPECT_LT(Differences(rgb, width, height, testing::ReadPng((dir_ / "picture-0.png").string())),
-            width * height / 200);
+  EXPECT_LT(Differences(rgb, width, height, saved), width * height / 200);
 
   ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
   ASSERT_TRUE(WaitFor("1"));
@@ -132,11 +148,11 @@ TEST_F(WindowTest, KeysTypedInTheWindowReachTheConsole) {
   const std::optional<Window> window = FirstPictureWindow();
   ASSERT_TRUE(window.has_value());
   ASSERT_TRUE(xvfb_.Type(*window, "type x"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int width = 0, height = 0;
-  auto rgb = xvfb_.Capture(*window, width, height);
+  std::vector<std::uint8_t> rgb;
   // The echo of x in the top-left 8x14 cell, in light grey.
   auto grey_in_first_cell = [&] {
+    if (rgb.size() != static_cast<std::size_t>(width) * height * 3) return 0;
     int grey = 0;
     for (int y = 0; y < height * 14 / kScreenHeight; ++y) {
       for (int x = 0; x < width * 8 / kScreenWidth; ++x) {
@@ -146,10 +162,10 @@ TEST_F(WindowTest, KeysTypedInTheWindowReachTheConsole) {
     }
     return grey;
   };
+  CaptureUntil(*window, rgb, width, height, [&] { return grey_in_first_cell() > 0; });
   EXPECT_GT(grey_in_first_cell(), 0);
   ASSERT_TRUE(xvfb_.Type(*window, "key BackSpace"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  rgb = xvfb_.Capture(*window, width, height);
+  CaptureUntil(*window, rgb, width, height, [&] { return grey_in_first_cell() == 0; });
   EXPECT_EQ(grey_in_first_cell(), 0) << "erased";
   ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));

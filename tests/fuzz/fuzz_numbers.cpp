@@ -9,8 +9,6 @@
 #include "fuzz/fuzz_support.hpp"
 #include "platform/text_console/numbers.hpp"
 
-namespace {}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace fourier;
   static fuzz::QuietReports quiet;

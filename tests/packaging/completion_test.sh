@@ -51,8 +51,12 @@ for entry in "${cases[@]}"; do
 done
 
 offered=" $(complete_line fourier -) "
+checked=0
 while read -r option; do
+  checked=$((checked + 1))
   [[ $offered == *" $option "* || $offered == *" $option= "* ]] ||
     { echo "FAIL: the completion does not offer $option"; failed=1; }
 done < <(grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+' <<<"$help" | grep -oE -- '-[a-zA-Z-]+')
+# --help's layout read as it is meant: its options were found (-h, --help, -V, --version, ...).
+[ "$checked" -ge 4 ] || { echo "FAIL: only $checked options read from --help"; failed=1; }
 exit $failed

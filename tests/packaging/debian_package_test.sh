@@ -58,7 +58,7 @@ done
 printf '1\n3\n1' >"$work/keys"
 shown=$(cd "$work" && TERM=xterm-256color timeout 60 script -qec \
   "'$program' --display=terminal --terminal-graphics=symbols <keys; echo \"exit code \$?\"" \
-  /dev/null 2>&1)
+  /dev/null 2>&1 </dev/null)
 [[ $shown == *"exit code 0"* && $shown != *"BGI Error"* ]] ||
   fail "the picture in the terminal:"$'\n'"$(tail -c 400 <<<"$shown")"
 exit $failed

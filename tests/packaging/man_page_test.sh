@@ -27,13 +27,20 @@ for section in NAME SYNOPSIS DESCRIPTION DIALOGUE KEYS OPTIONS PICTURES ENVIRONM
 done
 # Every option of --help ("  -h, --help", "      --display=KIND") is in OPTIONS.
 options=$(sed -n '/^EXIT STATUS/q; /^OPTIONS/,$p' <<<"$text")
+checked_options=0
 while read -r option; do
+  checked_options=$((checked_options + 1))
   grep -qF -- "$option" <<<"$options" || fail "the manual page does not document $option"
 done < <(grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+(=[A-Z]+)?' <<<"$help" |
   grep -oE -- '-[a-zA-Z-]+(=[A-Z]+)?')
 # Every exit code of --help is under EXIT STATUS.
 codes=$(sed -n '/^EXIT STATUS/,/^FILES/p' <<<"$text")
+checked_codes=0
 while read -r code; do
+  checked_codes=$((checked_codes + 1))
   grep -qE "^       $code( |$)" <<<"$codes" || fail "the manual page does not explain exit code $code"
 done < <(sed -n '/^Exit codes:/,/^$/p' <<<"$help" | grep -oE '^  [0-9]+' | tr -d ' ')
+# --help's layout read as it is meant: its options and exit codes were found.
+[ "$checked_options" -ge 4 ] || fail "only $checked_options options read from --help"
+[ "$checked_codes" -ge 5 ] || fail "only $checked_codes exit codes read from --help"
 exit $failed

@@ -332,7 +332,9 @@ describe('the page against the native program', () => {
   test('run again, with the button and with Enter, without loading the page again', async () => {
     const { page, requests } = await OpenPage();
     try {
-      const [first, second] = [kDialogues[8], kDialogues[1]];
+      const named = (name) => kDialogues.find((dialogue) => dialogue.name === name);
+      const [first, second] = [named('Ctrl-C in mode 2'), named('l = 1, n = 3, mode 2 with Enter and clicks')];
+      assert.ok(first && second, 'the dialogues run again are in the table');
       await CheckAgainstNative(page, first);
       await page.click('#again');
       await CheckAgainstNative(page, second);
