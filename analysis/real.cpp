@@ -7,25 +7,25 @@
 namespace fourier {
 namespace {
 
-const Extended kSmallestReal = std::ldexp(Extended{1}, kRealMinExponent);
-const Extended kLargestReal =
-    std::ldexp(Extended{2} - std::ldexp(Extended{1}, 1 - kRealSignificandBits), kRealMaxExponent);
+const long double kSmallestReal = std::ldexp(1.0L, kRealMinExponent);
+const long double kLargestReal =
+    std::ldexp(2.0L - std::ldexp(1.0L, 1 - kRealSignificandBits), kRealMaxExponent);
 
 }  // namespace
 
 namespace detail {
 
-StoreOutcome RoundToStoragePortable(Extended x, Extended& rounded) {
+StoreOutcome RoundToStoragePortable(long double x, long double& rounded) {
   if (std::isnan(x)) return StoreOutcome::kInvalid;
   if (x == 0) return StoreOutcome::kZero;
   if (std::isinf(x)) return StoreOutcome::kOverflow;
   int exponent = 0;
-  const Extended fraction = std::frexp(x, &exponent);  // 0.5 <= |fraction| < 1
+  const long double fraction = std::frexp(x, &exponent);  // 0.5 <= |fraction| < 1
   // The fraction scaled to 40 integer bits is exact in a wider significand, and std::round
   // rounds its halfway cases away from zero.
-  const Extended significand = std::round(std::ldexp(fraction, kRealSignificandBits));
+  const long double significand = std::round(std::ldexp(fraction, kRealSignificandBits));
   rounded = std::ldexp(significand, exponent - kRealSignificandBits);
-  const Extended magnitude = std::fabs(rounded);
+  const long double magnitude = std::fabs(rounded);
   if (magnitude < kSmallestReal) return StoreOutcome::kZero;
   if (magnitude > kLargestReal) return StoreOutcome::kOverflow;
   return StoreOutcome::kValue;
@@ -40,6 +40,11 @@ void StoreFailed(StoreOutcome outcome, CodeSite site) {
 }  // namespace detail
 
 std::int32_t Round(Extended x, CodeSite site) {
+#if !FOURIER_X87_EXTENDED
+  std::int32_t rounded = 0;
+  if (!x.RoundToInt32(rounded)) RunError(RunErrorCode::kInvalidFloatingPointOperation, site);
+  return rounded;
+#else
   // llrint rounds in the current mode, which the program never changes from the default
   // round-to-nearest-even, with one instruction (nearbyint saves and restores the whole
   // floating-point environment, a hundred times slower). Far outside 64 bits, or a NaN, it has
@@ -53,6 +58,7 @@ std::int32_t Round(Extended x, CodeSite site) {
     RunError(RunErrorCode::kInvalidFloatingPointOperation, site);
   }
   return static_cast<std::int32_t>(rounded);
+#endif
 }
 
 }  // namespace fourier

@@ -5,20 +5,33 @@
 // Real only where a value is stored or passed on, so the rounding points stay visible in the code:
 // a Real is made from an Extended only by Real::Store, and read only by value().
 //
-// Bit-exact results need the x87 80-bit extended format (long double on x86 and x86-64); on
-// other targets the program builds and runs with long double as it is there.
+// Extended is the x87 80-bit format on every target: long double where that is the x87's own
+// format (x86, x86-64), the same format emulated on integers (SoftExtended) everywhere else, and
+// on x86-64 too when the build defines FOURIER_EMULATED_EXTENDED (so that the tests can hold the
+// emulation against the hardware). Either way every result has the same bits.
 #pragma once
 
 #include <cfloat>  // LDBL_MANT_DIG
 #include <cstdint>
 #include <cstring>  // std::memcpy
 
+#include "analysis/soft_extended.hpp"
 #include "platform/text_console/runtime.hpp"
+
+#if LDBL_MANT_DIG == 64 && !defined(FOURIER_EMULATED_EXTENDED)
+#define FOURIER_X87_EXTENDED 1
+#else
+#define FOURIER_X87_EXTENDED 0
+#endif
 
 namespace fourier {
 
 // Extended precision: the x87 80-bit format, 64-bit significand, round to nearest even.
+#if FOURIER_X87_EXTENDED
 using Extended = long double;
+#else
+using Extended = SoftExtended;
+#endif
 
 class Real {
  public:
@@ -46,16 +59,14 @@ namespace detail {
 
 enum class StoreOutcome { kValue, kZero, kOverflow, kInvalid };
 
-// The rounding of Real::Store with frexp and ldexp, for any long double format.
-StoreOutcome RoundToStoragePortable(Extended x, Extended& rounded);
+// The rounding of Real::Store with frexp and ldexp on long double, in any of its formats (for the
+// tests, which hold the bit operations against it).
+StoreOutcome RoundToStoragePortable(long double x, long double& rounded);
 
 // The same on the bits of the x87 80-bit format (64-bit significand with its integer bit,
-// 15-bit exponent): a few integer operations instead of library calls, for the hot loops.
-inline StoreOutcome RoundToStorageX87(Extended x, Extended& rounded) {
-  std::uint64_t significand = 0;
-  std::uint16_t sign_exponent = 0;
-  std::memcpy(&significand, &x, sizeof significand);
-  std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&x) + 8, sizeof sign_exponent);
+// 15-bit exponent, sign): a few integer operations instead of library calls, for the hot loops.
+// The bits are rounded in place when the outcome is kValue.
+inline StoreOutcome RoundToStorageBits(std::uint64_t& significand, std::uint16_t& sign_exponent) {
   int exponent = sign_exponent & 0x7FFF;
   if (exponent == 0x7FFF) {
     return (significand << 1) != 0 ? StoreOutcome::kInvalid : StoreOutcome::kOverflow;
@@ -75,16 +86,34 @@ inline StoreOutcome RoundToStorageX87(Extended x, Extended& rounded) {
   if (power < kRealMinExponent) return StoreOutcome::kZero;
   if (power > kRealMaxExponent) return StoreOutcome::kOverflow;
   sign_exponent = static_cast<std::uint16_t>((sign_exponent & 0x8000) | exponent);
-  std::memcpy(&rounded, &significand, sizeof significand);
-  std::memcpy(reinterpret_cast<char*>(&rounded) + 8, &sign_exponent, sizeof sign_exponent);
   return StoreOutcome::kValue;
 }
 
-inline StoreOutcome RoundToStorage(Extended x, Extended& rounded) {
 #if LDBL_MANT_DIG == 64
+// RoundToStorageBits on the bits of an x87 long double.
+inline StoreOutcome RoundToStorageX87(long double x, long double& rounded) {
+  std::uint64_t significand = 0;
+  std::uint16_t sign_exponent = 0;
+  std::memcpy(&significand, &x, sizeof significand);
+  std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&x) + 8, sizeof sign_exponent);
+  const StoreOutcome outcome = RoundToStorageBits(significand, sign_exponent);
+  if (outcome != StoreOutcome::kValue) return outcome;
+  rounded = 0;
+  std::memcpy(&rounded, &significand, sizeof significand);
+  std::memcpy(reinterpret_cast<char*>(&rounded) + 8, &sign_exponent, sizeof sign_exponent);
+  return outcome;
+}
+#endif
+
+inline StoreOutcome RoundToStorage(Extended x, Extended& rounded) {
+#if FOURIER_X87_EXTENDED
   return RoundToStorageX87(x, rounded);
 #else
-  return RoundToStoragePortable(x, rounded);
+  std::uint64_t significand = x.significand();
+  std::uint16_t sign_exponent = x.sign_exponent();
+  const StoreOutcome outcome = RoundToStorageBits(significand, sign_exponent);
+  if (outcome == StoreOutcome::kValue) rounded = SoftExtended::FromBits(significand, sign_exponent);
+  return outcome;
 #endif
 }
 

@@ -17,7 +17,10 @@ struct SineCosine {
 // The C library's sinl and cosl: correctly rounded to the last bit, and slow (a few hundred
 // nanoseconds a pair).
 struct LibraryTrig {
-  static SineCosine Of(Extended angle) { return {std::sin(angle), std::cos(angle)}; }
+  static SineCosine Of(Extended angle) {
+    const auto x = static_cast<long double>(angle);
+    return {std::sin(x), std::cos(x)};
+  }
 };
 
 // The C library's double-precision sincos: the angle and both results rounded to double, about
@@ -33,7 +36,7 @@ struct DoubleTrig {
   }
 };
 
-#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
+#if FOURIER_X87_EXTENDED && (defined(__x86_64__) || defined(__i386__))
 // The x87 FSINCOS instruction: both in extended precision in one step, about seven times
 // faster than sinl and cosl.
 struct X87Trig {

@@ -119,7 +119,7 @@ void SineCosinePair(benchmark::State& state) {
   }
 }
 BENCHMARK_TEMPLATE(SineCosinePair, LibraryTrig);
-#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
+#if FOURIER_X87_EXTENDED && (defined(__x86_64__) || defined(__i386__))
 BENCHMARK_TEMPLATE(SineCosinePair, X87Trig);
 #endif
 BENCHMARK_TEMPLATE(SineCosinePair, DoubleTrig);

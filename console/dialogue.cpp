@@ -20,7 +20,8 @@ constexpr int kCoefficientWidth = 7;
 constexpr int kCoefficientDecimals = 2;
 
 void WriteCoefficient(Console& console, Real value) {
-  console.WriteReal(value.value(), kCoefficientWidth, kCoefficientDecimals);
+  console.WriteReal(static_cast<long double>(value.value()), kCoefficientWidth,
+                    kCoefficientDecimals);
 }
 
 // One line of the listing: the cosine and the sine term of harmonic i, each shown as soon as

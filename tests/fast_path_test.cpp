@@ -31,6 +31,11 @@ std::string Name(const Case& c) {
   return "l = " + std::to_string(static_cast<double>(c.l)) + ", n = " + std::to_string(c.n);
 }
 
+// A coefficient as the listing prints it.
+std::string Listed(Real coefficient) {
+  return FormatReal(static_cast<long double>(coefficient.value()), 7, 2);
+}
+
 template <typename TrigT>
 SeriesSetup Filled(const Case& c) {
   return testing::FilledSetup<TrigT>(c.l, c.n);
@@ -168,10 +173,8 @@ TEST(TrigChoice, ListingsOfManyIntervalsAreTheSame) {
     const SeriesSetup chosen = Filled<Trig>(c);
     const SeriesSetup library = Filled<LibraryTrig>(c);
     for (std::int16_t k = 1; k <= c.n; ++k) {
-      EXPECT_EQ(FormatReal(chosen.a[k].value(), 7, 2), FormatReal(library.a[k].value(), 7, 2))
-          << Name(c) << " a" << k;
-      EXPECT_EQ(FormatReal(chosen.b[k].value(), 7, 2), FormatReal(library.b[k].value(), 7, 2))
-          << Name(c) << " b" << k;
+      EXPECT_EQ(Listed(chosen.a[k]), Listed(library.a[k])) << Name(c) << " a" << k;
+      EXPECT_EQ(Listed(chosen.b[k]), Listed(library.b[k])) << Name(c) << " b" << k;
     }
   }
 }
@@ -181,10 +184,8 @@ TEST(TrigChoice, ChangesNoPrintedDigitAndNoPixel) {
     const SeriesSetup chosen = Filled<Trig>(c);
     const SeriesSetup library = Filled<LibraryTrig>(c);
     for (std::int16_t k = 0; k <= std::max<std::int16_t>(c.n, 0); ++k) {
-      EXPECT_EQ(FormatReal(chosen.a[k].value(), 7, 2), FormatReal(library.a[k].value(), 7, 2))
-          << Name(c) << " a" << k;
-      EXPECT_EQ(FormatReal(chosen.b[k].value(), 7, 2), FormatReal(library.b[k].value(), 7, 2))
-          << Name(c) << " b" << k;
+      EXPECT_EQ(Listed(chosen.a[k]), Listed(library.a[k])) << Name(c) << " a" << k;
+      EXPECT_EQ(Listed(chosen.b[k]), Listed(library.b[k])) << Name(c) << " b" << k;
     }
     // The curves go through the same pixels at every grid point, so every line is the same.
     int moved = 0;

@@ -38,7 +38,7 @@ std::string ExpectRunError(Fn fn, int code) {
 }
 
 Extended Pow2(int e) {
-  return std::ldexp(Extended{1}, e);
+  return std::ldexp(1.0L, e);
 }
 
 TEST(RealStore, RoundsToFortyBitsWithTiesAwayFromZero) {
@@ -71,10 +71,11 @@ TEST(RealStore, BitOperationsAgreeWithThePortableRounding) {
   for (int i = 0; i < 200000; ++i) {
     const std::uint64_t bits = random();
     const int exponent = static_cast<int>(random() % 300) - 150;
-    Extended x = std::ldexp(static_cast<Extended>(bits | (std::uint64_t{1} << 63)), exponent - 63);
+    long double x =
+        std::ldexp(static_cast<long double>(bits | (std::uint64_t{1} << 63)), exponent - 63);
     if (i % 4 == 0) x = std::ldexp(std::floor(std::ldexp(x, 40 - exponent)) + 0.5L, exponent - 40);
     if (i % 2 == 0) x = -x;
-    Extended fast = 0, portable = 0;
+    long double fast = 0, portable = 0;
     const auto fast_outcome = detail::RoundToStorageX87(x, fast);
     const auto portable_outcome = detail::RoundToStoragePortable(x, portable);
     ASSERT_EQ(fast_outcome, portable_outcome) << static_cast<double>(x);
@@ -84,7 +85,7 @@ TEST(RealStore, BitOperationsAgreeWithThePortableRounding) {
     }
   }
   EXPECT_GT(compared, 100000);
-  Extended ignored = 0;
+  long double ignored = 0;
   EXPECT_EQ(detail::RoundToStorageX87(NAN, ignored), detail::StoreOutcome::kInvalid);
   EXPECT_EQ(detail::RoundToStorageX87(-HUGE_VALL, ignored), detail::StoreOutcome::kOverflow);
   EXPECT_EQ(detail::RoundToStorageX87(1e-4940L, ignored), detail::StoreOutcome::kZero);
@@ -93,7 +94,7 @@ TEST(RealStore, BitOperationsAgreeWithThePortableRounding) {
 
 TEST(RealStore, StepIsTheRealNearestToOneThousandth) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.19Lf", Real::Store(0.001L).value());
+  std::snprintf(text, sizeof text, "%.19Lf", static_cast<long double>(Real::Store(0.001L).value()));
   EXPECT_STREQ(text, "0.0009999999999994458");
 }
 
@@ -101,14 +102,15 @@ TEST(RealStore, BelowTheRangeBecomesZero) {
   EXPECT_EQ(Real::Store(1e-40L).value(), 0);
   EXPECT_EQ(Real::Store(-1e-40L).value(), 0);
   EXPECT_EQ(Real::Store(Pow2(-128)).value(), Pow2(-128));
-  EXPECT_FALSE(std::signbit(Real::Store(-0.0L).value()));
+  EXPECT_FALSE(std::signbit(static_cast<long double>(Real::Store(-0.0L).value())));
 }
 
 TEST(RealStore, AboveTheRangeIsOverflow) {
   const Extended largest = (2 - Pow2(-39)) * Pow2(126);
   EXPECT_EQ(Real::Store(largest).value(), largest);
   EXPECT_EQ(Real::Store(-largest).value(), -largest);
-  for (const Extended too_large : {1e39L, -1e39L, 2 * Pow2(126) * (1 - Pow2(-42)), HUGE_VALL}) {
+  for (const Extended too_large :
+       {Extended{1e39L}, Extended{-1e39L}, 2 * Pow2(126) * (1 - Pow2(-42)), Extended{HUGE_VALL}}) {
     // The report names the site that stored the value: here, this test file.
     const std::string report = ExpectRunError([&] { Real::Store(too_large); }, 205);
     EXPECT_EQ(report.rfind("Runtime error 205 at 0000:", 0), 0u) << report;
@@ -134,7 +136,7 @@ TEST(Round, TiesToEvenWithinThirtyTwoBits) {
 }
 
 TEST(Round, OutsideThirtyTwoBitsIsInvalidOperation) {
-  for (const Extended x : {2147483647.5L, -2147483648.6L, 4e9L, -1e300L, Extended{NAN}}) {
+  for (const long double x : {2147483647.5L, -2147483648.6L, 4e9L, -1e300L, (long double)NAN}) {
     ExpectRunError([&] { Round(x); }, 207);
   }
 }

@@ -70,9 +70,9 @@ TEST(Coefficient, UnitIntervalApproximatesTheSquareWave) {
   EXPECT_NEAR(static_cast<double>(setup.b[1].value()), 1.2732, 1e-4);
   EXPECT_NEAR(static_cast<double>(setup.b[3].value()), 0.4244, 1e-4);
   EXPECT_NEAR(static_cast<double>(setup.a[1].value()), -0.0020, 1e-4);
-  EXPECT_LT(std::fabs(setup.a[0].value()), 1e-12L);
-  EXPECT_LT(std::fabs(setup.a[2].value()), 1e-11L);
-  EXPECT_GT(std::fabs(setup.a[2].value()), 1e-14L);
+  EXPECT_LT(std::fabs(static_cast<long double>(setup.a[0].value())), 1e-12L);
+  EXPECT_LT(std::fabs(static_cast<long double>(setup.a[2].value())), 1e-11L);
+  EXPECT_GT(std::fabs(static_cast<long double>(setup.a[2].value())), 1e-14L);
   // The signs that decide "0.00" or "-0.00" in the listing.
   EXPECT_GE(setup.a[0].value(), 0);
   EXPECT_LT(setup.a[1].value(), 0);
@@ -128,9 +128,8 @@ TEST(PartialSum, AccumulatorAfterEachHarmonicIsTheLowerOrder) {
   const Extended l = setup.l.value();
   Real s = setup.a[0];
   for (std::int16_t j = 1; j <= 6; ++j) {
-    const Extended angle = ((j * kPi) * x.value()) / l;
-    s = Real::Store((s.value() + setup.a[j].value() * std::cos(angle)) +
-                    setup.b[j].value() * std::sin(angle));
+    const SineCosine t = Trig::Of(((j * kPi) * x.value()) / l);
+    s = Real::Store((s.value() + setup.a[j].value() * t.cos) + setup.b[j].value() * t.sin);
     EXPECT_EQ(PartialSum(setup, x, j), s) << j;
   }
 }

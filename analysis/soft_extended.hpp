@@ -1,0 +1,386 @@
+// SoftExtended: the x87 80-bit extended format on integers, bit for bit, for processors without it.
+//
+// The value and its bits are those of the x87: a 64-bit significand with its integer bit, a 15-bit
+// exponent biased by 16383 and a sign; +, -, * and / round to nearest even at 64 bits, as the x87
+// does with its precision control at 64 bits and every exception masked. Results below 2^-16382
+// are denormals rounded at their own last place, results beyond the range are infinities, and the
+// invalid operations (0/0, inf - inf, 0 * inf, inf/inf) give the x87's negative quiet NaN.
+// Operands are taken as the program makes them: unnormals and pseudo-denormals, which no x87
+// arithmetic produces, are read by their bits' plain value. A NaN operand yields a quiet NaN
+// (the x87's choice between two NaN operands by their significands is not reproduced: the program
+// only ever stores a NaN, which is run-time error 207 whatever its bits).
+#pragma once
+
+#include <bit>          // std::bit_cast, std::countl_zero
+#include <cfloat>       // LDBL_MANT_DIG, LDBL_MAX
+#include <compare>      // std::partial_ordering
+#include <concepts>     // std::integral
+#include <cstdint>      // std::uint64_t, std::uint16_t, std::int32_t
+#include <cstring>      // std::memcpy
+#include <type_traits>  // std::is_constant_evaluated, std::is_signed_v
+
+namespace fourier {
+
+class SoftExtended {
+ public:
+  __extension__ typedef unsigned __int128 Wide;  // products and quotients of two significands
+
+  constexpr SoftExtended() = default;  // +0
+
+  // Exact for every integer up to 64 bits.
+  template <std::integral I>
+  constexpr SoftExtended(I i) {  // NOLINT: converts implicitly, as the built-in types do
+    const bool negative = std::is_signed_v<I> && i < 0;
+    const std::uint64_t magnitude =
+        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
+    if (magnitude == 0) return;
+    const int zeros = std::countl_zero(magnitude);
+    *this = FromParts(negative, kBias + 63 - zeros, magnitude << zeros);
+  }
+
+  // Exact: every double is an extended value.
+  constexpr SoftExtended(double d) {  // NOLINT: implicit, as the built-in conversion
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    const bool negative = bits >> 63;
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (exponent == 0x7FF) {
+      *this = fraction == 0
+                  ? Infinity(negative)
+                  : FromParts(negative, kMaxBiased, kIntegerBit | kQuietBit | (fraction << 11));
+    } else if (exponent != 0) {
+      *this = FromParts(negative, exponent - 1023 + kBias, kIntegerBit | (fraction << 11));
+    } else if (fraction != 0) {  // a denormal double is a normal extended value
+      const int zeros = std::countl_zero(fraction);
+      *this = FromParts(negative, kBias - 1011 - zeros, fraction << zeros);
+    } else {
+      *this = Zero(negative);
+    }
+  }
+
+  // Rounded to nearest even where long double is wider (IEEE binary128), exact where it is the
+  // x87 format or double.
+  constexpr SoftExtended(long double v) {  // NOLINT: implicit, as the built-in conversion
+    if (std::is_constant_evaluated()) {
+      *this = FromLongDoubleArithmetic(v);
+    } else {
+      *this = FromLongDoubleBits(v);
+    }
+  }
+
+  static constexpr SoftExtended FromBits(std::uint64_t significand, std::uint16_t sign_exponent) {
+    SoftExtended x;
+    x.significand_ = significand;
+    x.sign_exponent_ = sign_exponent;
+    return x;
+  }
+  constexpr std::uint64_t significand() const { return significand_; }
+  constexpr std::uint16_t sign_exponent() const { return sign_exponent_; }
+
+  constexpr bool is_nan() const { return biased() == kMaxBiased && (significand_ << 1) != 0; }
+  constexpr bool is_negative() const { return sign_exponent_ >> 15; }
+
+  // Rounded to nearest even at 53 bits, as the x87 stores a double: denormal doubles below
+  // 2^-1022, infinity beyond the range.
+  explicit constexpr operator double() const;
+
+  // Exact where long double is the x87 format or IEEE binary128.
+  explicit operator long double() const;
+
+  // Rounds to the nearest integer, ties to even; false (and `rounded` untouched) when the result
+  // is outside 32 bits or the value is not a number.
+  constexpr bool RoundToInt32(std::int32_t& rounded) const;
+
+  friend constexpr SoftExtended operator-(SoftExtended x) {
+    x.sign_exponent_ ^= 0x8000;
+    return x;
+  }
+  friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return Add(a, b); }
+  friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return Add(a, -b); }
+  friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) { return Multiply(a, b); }
+  friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) { return Divide(a, b); }
+  constexpr SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
+  constexpr SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
+  constexpr SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
+  constexpr SoftExtended& operator/=(SoftExtended b) { return *this = *this / b; }
+
+  // IEEE comparisons: -0 equals +0, a NaN is unordered with everything.
+  friend constexpr bool operator==(SoftExtended a, SoftExtended b) {
+    return (a <=> b) == std::partial_ordering::equivalent;
+  }
+  friend constexpr std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
+    if (a.is_nan() || b.is_nan()) return std::partial_ordering::unordered;
+    const Wide ma = a.Magnitude(), mb = b.Magnitude();
+    if (ma == 0 && mb == 0) return std::partial_ordering::equivalent;
+    const bool na = a.is_negative() && ma != 0, nb = b.is_negative() && mb != 0;
+    if (na != nb) return na ? std::partial_ordering::less : std::partial_ordering::greater;
+    return na ? mb <=> ma : ma <=> mb;
+  }
+
+ private:
+  static constexpr int kBias = 16383;
+  static constexpr int kMaxBiased = 0x7FFF;
+  static constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+  static constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
+
+  // A finite nonzero value as sign, biased exponent and significand with its top bit set; the
+  // biased exponent may lie at or below zero, for the significands of denormals.
+  struct Unpacked {
+    bool negative;
+    int exponent;  // the value is significand * 2^(exponent - kBias - 63)
+    std::uint64_t significand;
+  };
+
+  constexpr int biased() const { return sign_exponent_ & 0x7FFF; }
+  constexpr bool is_infinite() const { return biased() == kMaxBiased && (significand_ << 1) == 0; }
+  constexpr bool is_zero() const { return significand_ == 0 && biased() != kMaxBiased; }
+  // The bits without the sign, ordered as the magnitudes are.
+  constexpr Wide Magnitude() const {
+    return (Wide{static_cast<std::uint64_t>(biased())} << 64) | significand_;
+  }
+
+  constexpr Unpacked Unpack() const {
+    if (biased() != 0) return {is_negative(), biased(), significand_};
+    const int zeros = std::countl_zero(significand_);  // a denormal: the exponent of 2^-16382
+    return {is_negative(), 1 - zeros, significand_ << zeros};
+  }
+
+  static constexpr SoftExtended FromParts(bool negative, int biased, std::uint64_t significand) {
+    return FromBits(significand, static_cast<std::uint16_t>((negative ? 0x8000 : 0) |
+                                                            static_cast<unsigned>(biased)));
+  }
+  static constexpr SoftExtended Zero(bool negative) { return FromParts(negative, 0, 0); }
+  static constexpr SoftExtended Infinity(bool negative) {
+    return FromParts(negative, kMaxBiased, kIntegerBit);
+  }
+  // What the x87 gives for an invalid operation: the negative quiet NaN "indefinite".
+  static constexpr SoftExtended Indefinite() {
+    return FromParts(true, kMaxBiased, kIntegerBit | kQuietBit);
+  }
+  static constexpr SoftExtended Quiet(SoftExtended nan) {
+    nan.significand_ |= kIntegerBit | kQuietBit;
+    return nan;
+  }
+
+  static constexpr int LeadingZeros(Wide x) {
+    const auto high = static_cast<std::uint64_t>(x >> 64);
+    return high != 0 ? std::countl_zero(high)
+                     : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+  }
+
+  // x shifted right, with a 1 in the lowest bit when anything nonzero was shifted out: the bits
+  // left keep the side of every rounding boundary the exact value lies on.
+  static constexpr Wide ShiftRightJam(Wide x, int by) {
+    if (by <= 0) return x;
+    if (by >= 128) return x != 0;
+    return (x >> by) | ((x << (128 - by)) != 0);
+  }
+
+  // Rounds the value x * 2^(exponent - kBias - 127), x nonzero (its lowest bit possibly a jam
+  // bit), to nearest even at 64 bits: a denormal below 2^-16382, infinity beyond the range.
+  static constexpr SoftExtended RoundAndPack(bool negative, int exponent, Wide x) {
+    const int zeros = LeadingZeros(x);
+    x <<= zeros;
+    exponent -= zeros;
+    if (exponent < 1) {
+      x = ShiftRightJam(x, 1 - exponent);
+      exponent = 1;
+    }
+    auto significand = static_cast<std::uint64_t>(x >> 64);
+    const auto rest = static_cast<std::uint64_t>(x);
+    if (rest > kIntegerBit || (rest == kIntegerBit && (significand & 1))) {
+      if (++significand == 0) {  // carried out of the top: the next power of two
+        significand = kIntegerBit;
+        ++exponent;
+      }
+    }
+    if (exponent >= kMaxBiased) return Infinity(negative);
+    if ((significand & kIntegerBit) == 0) exponent = 0;  // a denormal, or zero
+    return FromParts(negative, exponent, significand);
+  }
+
+  static constexpr SoftExtended Add(SoftExtended a, SoftExtended b) {
+    if (a.is_nan()) return Quiet(a);
+    if (b.is_nan()) return Quiet(b);
+    if (a.is_infinite()) {
+      return b.is_infinite() && a.is_negative() != b.is_negative() ? Indefinite() : a;
+    }
+    if (b.is_infinite()) return b;
+    if (a.is_zero()) return b.is_zero() ? Zero(a.is_negative() && b.is_negative()) : b;
+    if (b.is_zero()) return a;
+    Unpacked x = a.Unpack(), y = b.Unpack();
+    if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) {
+      const Unpacked larger = y;
+      y = x;
+      x = larger;
+    }
+    // The larger at bits 126 ... 63, leaving a bit for the carry and 63 below for the smaller.
+    const Wide larger = Wide{x.significand} << 63;
+    const Wide smaller = ShiftRightJam(Wide{y.significand} << 63, x.exponent - y.exponent);
+    if (x.negative == y.negative) return RoundAndPack(x.negative, x.exponent + 1, larger + smaller);
+    const Wide difference = larger - smaller;
+    if (difference == 0) return Zero(false);
+    return RoundAndPack(x.negative, x.exponent + 1, difference);
+  }
+
+  static constexpr SoftExtended Multiply(SoftExtended a, SoftExtended b) {
+    if (a.is_nan()) return Quiet(a);
+    if (b.is_nan()) return Quiet(b);
+    const bool negative = a.is_negative() != b.is_negative();
+    if (a.is_infinite() || b.is_infinite()) {
+      return a.is_zero() || b.is_zero() ? Indefinite() : Infinity(negative);
+    }
+    if (a.is_zero() || b.is_zero()) return Zero(negative);
+    const Unpacked x = a.Unpack(), y = b.Unpack();
+    const Wide product = Wide{x.significand} * y.significand;
+    return RoundAndPack(negative, x.exponent + y.exponent - kBias + 1, product);
+  }
+
+  static constexpr SoftExtended Divide(SoftExtended a, SoftExtended b) {
+    if (a.is_nan()) return Quiet(a);
+    if (b.is_nan()) return Quiet(b);
+    const bool negative = a.is_negative() != b.is_negative();
+    if (a.is_infinite()) return b.is_infinite() ? Indefinite() : Infinity(negative);
+    if (b.is_infinite()) return Zero(negative);
+    if (b.is_zero()) return a.is_zero() ? Indefinite() : Infinity(negative);
+    if (a.is_zero()) return Zero(negative);
+    const Unpacked x = a.Unpack(), y = b.Unpack();
+    const Wide numerator = Wide{x.significand} << 64;
+    const Wide quotient = numerator / y.significand;  // 64 or 65 bits
+    const auto remainder = static_cast<std::uint64_t>(numerator % y.significand);
+    const int exponent = x.exponent - y.exponent + kBias;
+    if (quotient >> 64) {  // its lowest bit is the first one beyond the rounding place
+      return RoundAndPack(negative, exponent, (quotient << 63) | (remainder != 0));
+    }
+    // 64 bits: the remainder tells whether the rest is below, at or above one half.
+    const std::uint64_t other = y.significand - remainder;  // 2 * remainder >= divisor?
+    const bool half = remainder >= other;
+    const bool more = half ? remainder != other : remainder != 0;
+    return RoundAndPack(negative, exponent - 1, (quotient << 64) | (Wide{half} << 63) | Wide{more});
+  }
+
+  // Exact arithmetic on long double (halving, doubling, taking off the integer part), for
+  // literals in constant expressions. The sign of a zero cannot be seen there: -0.0L gives +0.
+  static constexpr SoftExtended FromLongDoubleArithmetic(long double v) {
+    if (v != v) return Indefinite();
+    if (v == 0) return Zero(false);
+    const bool negative = v < 0;
+    if (negative) v = -v;
+    if (v > LDBL_MAX) return Infinity(negative);
+    int exponent = kBias;
+    while (v >= 0x1p64L) v /= 0x1p64L, exponent += 64;
+    while (v >= 2) v /= 2, ++exponent;
+    while (v < 0x1p-64L) v *= 0x1p64L, exponent -= 64;
+    while (v < 1) v *= 2, --exponent;
+    Wide bits = 0;
+    for (int bit = 127; bit >= 0; --bit, v *= 2) {
+      if (v >= 1) {
+        bits |= Wide{1} << bit;
+        v -= 1;
+      }
+    }
+    return RoundAndPack(negative, exponent, bits | (v != 0));  // bit 127 holds the 1 of [1, 2)
+  }
+
+  static SoftExtended FromLongDoubleBits(long double v) {
+#if LDBL_MANT_DIG == 64
+    SoftExtended x;
+    std::memcpy(&x.significand_, &v, 8);
+    std::memcpy(&x.sign_exponent_, reinterpret_cast<const char*>(&v) + 8, 2);
+    return x;
+#elif LDBL_MANT_DIG == 113
+    Wide bits = 0;
+    std::memcpy(&bits, &v, 16);
+    const bool negative = bits >> 127;
+    const int exponent = static_cast<int>((bits >> 112) & 0x7FFF);  // the same bias as the x87's
+    const Wide fraction = bits & ((Wide{1} << 112) - 1);
+    if (exponent == kMaxBiased) {
+      if (fraction == 0) return Infinity(negative);
+      return FromParts(negative, kMaxBiased,
+                       kIntegerBit | kQuietBit | static_cast<std::uint64_t>(fraction >> 49));
+    }
+    if (exponent == 0 && fraction == 0) return Zero(negative);
+    const Wide significand = exponent == 0 ? fraction : fraction | (Wide{1} << 112);
+    return RoundAndPack(negative, exponent == 0 ? 1 : exponent, significand << 15);
+#else
+    return SoftExtended(static_cast<double>(v));
+#endif
+  }
+
+  std::uint64_t significand_ = 0;
+  std::uint16_t sign_exponent_ = 0;
+};
+
+constexpr SoftExtended::operator double() const {
+  const std::uint64_t sign = static_cast<std::uint64_t>(is_negative()) << 63;
+  if (biased() == kMaxBiased) {
+    const std::uint64_t fraction =
+        (significand_ << 1) == 0 ? 0 : (significand_ >> 11) | (1ull << 51);
+    return std::bit_cast<double>(sign | (std::uint64_t{0x7FF} << 52) |
+                                 (fraction & ((1ull << 52) - 1)));
+  }
+  if (significand_ == 0) return std::bit_cast<double>(sign);
+  const Unpacked x = Unpack();
+  int exponent = x.exponent - kBias + 1023;
+  int dropped = 11;    // of the 64 significand bits
+  if (exponent < 1) {  // a denormal double: its last place is that of 2^-1074
+    dropped += 1 - exponent;
+    exponent = 1;
+  }
+  const Wide kept = ShiftRightJam(Wide{x.significand} << 64, dropped);
+  auto fraction = static_cast<std::uint64_t>(kept >> 64);
+  const auto rest = static_cast<std::uint64_t>(kept);
+  if (rest > kIntegerBit || (rest == kIntegerBit && (fraction & 1))) ++fraction;
+  if (fraction >> 53) {  // carried into the next power of two
+    fraction >>= 1;
+    ++exponent;
+  }
+  if ((fraction >> 52) == 0) exponent = 0;  // a denormal double, or zero
+  if (exponent >= 0x7FF) return std::bit_cast<double>(sign | (std::uint64_t{0x7FF} << 52));
+  return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(exponent) << 52) |
+                               (fraction & ((1ull << 52) - 1)));
+}
+
+inline SoftExtended::operator long double() const {
+#if LDBL_MANT_DIG == 64
+  long double v = 0;
+  std::memcpy(&v, &significand_, 8);
+  std::memcpy(reinterpret_cast<char*>(&v) + 8, &sign_exponent_, 2);
+  return v;
+#elif LDBL_MANT_DIG == 113
+  // The same bias; the integer bit is implicit, and denormals line up as they are.
+  const Wide bits = (Wide{sign_exponent_} << 112) | (Wide{significand_ & ~kIntegerBit} << 49) |
+                    (is_nan() ? Wide{1} << 111 : 0);
+  long double v = 0;
+  std::memcpy(&v, &bits, 16);
+  return v;
+#else
+  return static_cast<double>(*this);
+#endif
+}
+
+constexpr bool SoftExtended::RoundToInt32(std::int32_t& rounded) const {
+  if (biased() == kMaxBiased) return false;
+  if (significand_ == 0) {
+    rounded = 0;
+    return true;
+  }
+  const Unpacked x = Unpack();
+  const int power = x.exponent - kBias;  // the value lies in [2^power, 2^(power+1))
+  if (power >= 63) return false;
+  if (power < -1) {  // below one half
+    rounded = 0;
+    return true;
+  }
+  const int fraction_bits = 63 - power;  // 1 ... 64
+  std::uint64_t whole = fraction_bits == 64 ? 0 : x.significand >> fraction_bits;
+  const std::uint64_t fraction = x.significand << (64 - fraction_bits);  // as 0.fraction
+  if (fraction > kIntegerBit || (fraction == kIntegerBit && (whole & 1))) ++whole;
+  if (whole > (x.negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1)) return false;
+  const auto magnitude = static_cast<std::int64_t>(whole);
+  const std::int64_t value = x.negative ? -magnitude : magnitude;
+  rounded = static_cast<std::int32_t>(value);
+  return true;
+}
+
+}  // namespace fourier
