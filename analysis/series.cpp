@@ -163,6 +163,7 @@ void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums) {
   template Real PartialSumWith<TrigT>(const SeriesSetup&, Real, std::int16_t);            \
   template void PartialSumsWith<TrigT>(const SeriesSetup&, Real, std::span<Real>);
 FOURIER_INSTANTIATE(LibraryTrig)
+FOURIER_INSTANTIATE(DoubleTrig)
 #if FOURIER_X87_EXTENDED && (defined(__x86_64__) || defined(__i386__))
 FOURIER_INSTANTIATE(X87Trig)
 #endif

@@ -6,6 +6,7 @@
 #include <cmath>   // std::sin, std::cos
 
 #include "analysis/real.hpp"
+#include "analysis/sine_cosine.hpp"
 
 namespace fourier {
 
@@ -24,10 +25,8 @@ struct LibraryTrig {
 };
 
 // The C library's double-precision sincos: the angle and both results rounded to double, about
-// twelve times faster than sinl and cosl. The program's choice: its last bits differ from
-// sinl's, but the sums of a few thousand terms that use it never move a printed digit or a pixel
-// (the tests compare listings and curves with sinl's), and every curve costs a third less than
-// with FSINCOS.
+// twelve times faster than sinl and cosl. Its last bits differ between C libraries, and glibc's
+// between processors with and without fused multiply-add, which it chooses at run time.
 struct DoubleTrig {
   static SineCosine Of(Extended angle) {
     double sine = 0, cosine = 0;
@@ -48,6 +47,21 @@ struct X87Trig {
 };
 #endif
 
-using Trig = DoubleTrig;
+// The program's own sine and cosine in double precision (analysis/sine_cosine.hpp): the angle and
+// both results rounded to double, on basic IEEE operations only, so the bits are the same on
+// x86-64 with and without FMA, on aarch64 and in WebAssembly, with any C library. The program's
+// choice: double is allowed as well as extended, and its last bits, like the library's, never
+// move a printed digit or a pixel of the sums of a few thousand terms that use it (the tests
+// compare listings and curves with sinl's); it costs about what the library's double sincos does.
+// (SLEEF's pure-C functions would give the same bits everywhere too, but no SLEEF is packaged
+// for WebAssembly.)
+struct PortableTrig {
+  static SineCosine Of(Extended angle) {
+    const DoubleSineCosine t = SineCosineOf(static_cast<double>(angle));
+    return {t.sin, t.cos};
+  }
+};
+
+using Trig = PortableTrig;
 
 }  // namespace fourier

@@ -123,6 +123,7 @@ BENCHMARK_TEMPLATE(SineCosinePair, LibraryTrig);
 BENCHMARK_TEMPLATE(SineCosinePair, X87Trig);
 #endif
 BENCHMARK_TEMPLATE(SineCosinePair, DoubleTrig);
+BENCHMARK_TEMPLATE(SineCosinePair, PortableTrig);
 
 extern "C" char** environ;
 

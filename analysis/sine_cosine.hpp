@@ -1,0 +1,135 @@
+// Sine and cosine in double precision on the basic IEEE operations alone, so that every
+// processor and C library gives the same bits.
+//
+// The argument is reduced by the nearest multiple of pi/2, taken in three pieces of 33 bits with
+// a tail each (n * piece is exact for n below 2^20), to a double-double r + t with |r| <= pi/4,
+// and the two kernels are polynomials of degree 13 and 14 on it. The error is below one unit in
+// the last place for |x| < 2^20 pi/2, which holds every angle the program forms (|x| <= 100 pi
+// and a little); beyond that the product n * pi/2 would no longer be exact, and there
+// the C library's sin and cos answer (about as accurate, but their last bit may depend on the
+// library). Every step is a single addition, subtraction or multiplication of doubles, rounded to
+// nearest: nothing may be fused or contracted (the build compiles with -ffp-contract=off) or
+// evaluated wider.
+#pragma once
+
+#include <bit>      // std::bit_cast
+#include <cmath>    // std::sin, std::cos, beyond the reduction's range
+#include <cstdint>  // std::uint64_t
+
+namespace fourier {
+
+struct DoubleSineCosine {
+  double sin;
+  double cos;
+};
+
+namespace detail {
+
+// The polynomials: sin(r) = r + r^3 (S1 + r^2 S2 + ... + r^10 S6) and
+// cos(r) = 1 - r^2/2 + r^4 (C1 + r^2 C2 + ... + r^10 C6), minimax on [-pi/4, pi/4].
+inline constexpr double kS1 = -1.66666666666666324348e-01;
+inline constexpr double kS2 = 8.33333333332248946124e-03;
+inline constexpr double kS3 = -1.98412698298579493134e-04;
+inline constexpr double kS4 = 2.75573137070700676789e-06;
+inline constexpr double kS5 = -2.50507602534068634195e-08;
+inline constexpr double kS6 = 1.58969099521155010221e-10;
+inline constexpr double kC1 = 4.16666666666666019037e-02;
+inline constexpr double kC2 = -1.38888888888741095749e-03;
+inline constexpr double kC3 = 2.48015872894767294178e-05;
+inline constexpr double kC4 = -2.75573143513906633035e-07;
+inline constexpr double kC5 = 2.08757232129817482790e-09;
+inline constexpr double kC6 = -1.13596475577881948265e-11;
+
+// 2/pi, and pi/2 as three pieces of 33 bits with the rounded rest after each.
+inline constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+inline constexpr double kPiOver2Part1 = 0x1.921fb544p+0;
+inline constexpr double kPiOver2Rest1 = 0x1.0b4611a626331p-34;
+inline constexpr double kPiOver2Part2 = 0x1.0b4611a6p-34;
+inline constexpr double kPiOver2Rest2 = 0x1.3198a2e037073p-69;
+inline constexpr double kPiOver2Part3 = 0x1.3198a2ep-69;
+inline constexpr double kPiOver2Rest3 = 0x1.b839a252049c1p-104;
+inline constexpr double kPiOver4 = 0x1.921fb54442d18p-1;
+inline constexpr double kReductionLimit = 0x1p20 * 0x1.921fb54442d18p0;
+
+inline int BiasedExponent(double x) {
+  return static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF);
+}
+
+// sin(r + t) for |r| <= pi/4 and |t| below half an ulp of r.
+inline double SinKernel(double r, double t) {
+  const double z = r * r;
+  const double v = z * r;
+  const double p = kS2 + z * (kS3 + z * (kS4 + z * (kS5 + z * kS6)));
+  return r - ((z * (0.5 * t - v * p) - t) - v * kS1);
+}
+
+// cos(r + t) for |r| <= pi/4 and |t| below half an ulp of r.
+inline double CosKernel(double r, double t) {
+  const double z = r * r;
+  const double w = z * z;
+  const double p = z * (kC1 + z * (kC2 + z * kC3)) + w * w * (kC4 + z * (kC5 + z * kC6));
+  const double half_z = 0.5 * z;
+  const double one_less = 1.0 - half_z;
+  return one_less + (((1.0 - one_less) - half_z) + (z * p - r * t));
+}
+
+struct Reduced {
+  int quadrant;  // x = quadrant * pi/2 + r + t, modulo 2 pi
+  double r, t;
+};
+
+inline Reduced Reduce(double x) {
+  if (!(x > -kPiOver4 && x < kPiOver4)) {
+    // The nearest integer to x 2/pi: adding and taking off 1.5 * 2^52 rounds to an integer.
+    constexpr double kRounder = 0x1.8p52;
+    const double n = (x * kTwoOverPi + kRounder) - kRounder;
+    double high = x - n * kPiOver2Part1;  // exact while |n| < 2^20
+    double rest = n * kPiOver2Rest1;
+    double r = high - rest;
+    // Where x lies close to a multiple of pi/2 the difference cancels; take the next pieces.
+    const int exponent = BiasedExponent(x);
+    if (exponent - BiasedExponent(r) > 16) {
+      const double before = high;
+      const double piece = n * kPiOver2Part2;
+      high = before - piece;
+      rest = n * kPiOver2Rest2 - ((before - high) - piece);
+      r = high - rest;
+      if (exponent - BiasedExponent(r) > 49) {
+        const double again = high;
+        const double last = n * kPiOver2Part3;
+        high = again - last;
+        rest = n * kPiOver2Rest3 - ((again - high) - last);
+        r = high - rest;
+      }
+    }
+    const double t = (high - r) - rest;
+    const auto quadrant = static_cast<long long>(n);
+    return {static_cast<int>(quadrant & 3), r, t};
+  }
+  return {0, x, 0.0};
+}
+
+}  // namespace detail
+
+// sin x and cos x, the same bits on every processor; NaN for infinite or NaN x.
+inline DoubleSineCosine SineCosineOf(double x) {
+  if (detail::BiasedExponent(x) == 0x7FF) return {x - x, x - x};
+  if (!(x > -detail::kReductionLimit && x < detail::kReductionLimit)) {
+    return {std::sin(x), std::cos(x)};
+  }
+  const detail::Reduced reduced = detail::Reduce(x);
+  const double s = detail::SinKernel(reduced.r, reduced.t);
+  const double c = detail::CosKernel(reduced.r, reduced.t);
+  switch (reduced.quadrant) {
+    case 0:
+      return {s, c};
+    case 1:
+      return {c, -s};
+    case 2:
+      return {-s, -c};
+    default:
+      return {-c, s};
+  }
+}
+
+}  // namespace fourier
