@@ -156,6 +156,23 @@ void WholeProcess(benchmark::State& state, std::vector<std::string> arguments, s
   }
 }
 
+// The arithmetic of one step of the coefficients' inner loop, s + ((f h) t) / l, and a
+// multiplication and a comparison more, in the x87's long double and in the emulation (both are
+// measured, whichever of them is Extended in this build).
+template <typename T>
+void ExtendedStep(benchmark::State& state) {
+  const T f_times_h = T(-1) * T(0.0009999999999994458L), l = T(16.38L);
+  T s = T(0), t = T(0.5L);
+  for (auto _ : state) {
+    s = s + ((f_times_h * t) / l);
+    if (s < T(-1)) s = T(0);
+    t = t * T(1.0000001L);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK_TEMPLATE(ExtendedStep, long double);
+BENCHMARK_TEMPLATE(ExtendedStep, SoftExtended);
+
 using Unit = benchmark::TimeUnit;
 BENCHMARK_CAPTURE(WholeProcess, version, {"--version"}, "")
     ->Unit(Unit::kMillisecond)
