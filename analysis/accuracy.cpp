@@ -50,7 +50,7 @@ std::optional<Extended> IntegralCoefficient(const SeriesSetup& setup, std::int16
   if (k == 0 || kind == kCosine) return 0;
   if (kind != kSine) return std::nullopt;
   const Extended angle = k * kPi;
-  const Extended integral = 2 * (1 - std::cos(angle)) / angle;
+  const Extended integral = 2 * (1 - Extended{std::cos(static_cast<long double>(angle))}) / angle;
   return l > 0 ? integral : -integral;
 }
 
@@ -77,7 +77,8 @@ std::vector<OrderAccuracy> Accuracy(const SeriesSetup& setup, int orders) {
       largest = std::max(largest, piece.largest[k]);
       any_inside = any_inside || piece.any_inside;
     }
-    accuracy[k].rms_error = std::sqrt(squares / static_cast<Extended>(points));
+    accuracy[k].rms_error =
+        std::sqrt(static_cast<long double>(squares / static_cast<Extended>(points)));
     if (any_inside) accuracy[k].largest_inside = largest;
   }
   return accuracy;

@@ -17,6 +17,7 @@
 #include <concepts>     // std::integral
 #include <cstdint>      // std::uint64_t, std::uint16_t, std::int32_t
 #include <cstring>      // std::memcpy
+#include <limits>       // std::numeric_limits
 #include <type_traits>  // std::is_constant_evaluated, std::is_signed_v
 
 namespace fourier {
@@ -384,3 +385,30 @@ constexpr bool SoftExtended::RoundToInt32(std::int32_t& rounded) const {
 }
 
 }  // namespace fourier
+
+// The limits of the x87 format, as std::numeric_limits<long double> gives them on x86.
+template <>
+class std::numeric_limits<fourier::SoftExtended> {
+  using T = fourier::SoftExtended;
+
+ public:
+  static constexpr bool is_specialized = true;
+  static constexpr bool is_signed = true;
+  static constexpr bool is_integer = false;
+  static constexpr bool is_exact = false;
+  static constexpr bool is_iec559 = true;
+  static constexpr bool has_infinity = true;
+  static constexpr bool has_quiet_NaN = true;
+  static constexpr std::float_round_style round_style = std::round_to_nearest;
+  static constexpr int radix = 2;
+  static constexpr int digits = 64;
+  static constexpr int min_exponent = -16381;
+  static constexpr int max_exponent = 16384;
+  static constexpr T min() { return T::FromBits(std::uint64_t{1} << 63, 1); }
+  static constexpr T max() { return T::FromBits(~std::uint64_t{0}, 0x7FFE); }
+  static constexpr T lowest() { return -max(); }
+  static constexpr T epsilon() { return T::FromBits(std::uint64_t{1} << 63, 16383 - 63); }
+  static constexpr T denorm_min() { return T::FromBits(1, 0); }
+  static constexpr T infinity() { return T::FromBits(std::uint64_t{1} << 63, 0x7FFF); }
+  static constexpr T quiet_NaN() { return T::FromBits(std::uint64_t{3} << 62, 0x7FFF); }
+};

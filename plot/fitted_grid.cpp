@@ -3,7 +3,7 @@
 
 #include <algorithm>  // std::max
 #include <array>
-#include <cmath>   // std::floor, std::log10, std::pow
+#include <cmath>   // std::floor, std::log10
 #include <cstdio>  // std::snprintf
 
 namespace fourier {
@@ -16,14 +16,22 @@ constexpr int kLabelOffset = 5;     // from the axis, as the unit labels of the 
 constexpr int kLabelNearLine = 2;   // from the line the label belongs to
 constexpr std::array<int, 3> kRoundDigits = {1, 2, 5};
 
+// 10^exponent in extended precision: exact up to 10^27 and one correctly rounded division below
+// 1, so the same bits on every processor (a library's powl differs between formats).
+Extended PowerOfTen(int exponent) {
+  Extended power = 1;
+  for (int i = 0; i < (exponent < 0 ? -exponent : exponent); ++i) power *= 10;
+  return exponent < 0 ? 1 / power : power;
+}
+
 // The round steps 1, 2, 5, 10, 20, ... times a power of ten, from the first at or above `lowest`.
 class RoundSteps {
  public:
   explicit RoundSteps(Extended lowest)
-      : exponent_(static_cast<int>(std::floor(std::log10(lowest)))) {
+      : exponent_(static_cast<int>(std::floor(std::log10(static_cast<long double>(lowest))))) {
     while (Value() < lowest) Next();
   }
-  Extended Value() const { return kRoundDigits[digit_] * std::pow(10.0L, exponent_); }
+  Extended Value() const { return kRoundDigits[digit_] * PowerOfTen(exponent_); }
   void Next() {
     if (++digit_ == kRoundDigits.size()) {
       digit_ = 0;
@@ -40,7 +48,7 @@ class RoundSteps {
 template <typename ToPixel>
 std::vector<GridLine> LinesAt(Extended step, Extended reach, int size, ToPixel to_pixel) {
   std::vector<GridLine> lines;
-  const auto last = static_cast<std::int64_t>(std::floor(reach / step));
+  const auto last = static_cast<std::int64_t>(std::floor(static_cast<long double>(reach / step)));
   for (std::int64_t j = -last; j <= last; ++j) {
     const Extended value = static_cast<Extended>(j) * step;
     const std::int64_t pixel = to_pixel(Real::Store(value));
@@ -73,7 +81,7 @@ void DrawLabel(Graphics& graphics, std::int64_t x, std::int64_t y, const std::st
 
 std::string GridLabel(Extended value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.6Lg", value);
+  std::snprintf(text, sizeof text, "%.6Lg", static_cast<long double>(value));
   return text;
 }
 

@@ -423,7 +423,8 @@ TEST(Accuracy, IntegralsAndEmptyGrids) {
   }
   EXPECT_EQ(*accuracy[3].largest_inside, largest);
   EXPECT_NEAR(static_cast<double>(*accuracy[3].rms_error),
-              static_cast<double>(std::sqrt(squares / forwards.m)), 1e-15);
+              static_cast<double>(std::sqrt(static_cast<long double>(squares / forwards.m))),
+              1e-15);
 }
 
 }  // namespace
