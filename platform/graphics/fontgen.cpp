@@ -2,7 +2,7 @@
 // of code page 866, one glyph per byte value.
 //
 // Usage: fontgen FONT.psf HEIGHT NAME > glyphs.cpp
-#include <iconv.h>  // iconv_open, iconv
+#include "platform/text_console/cp866.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,21 +21,10 @@ constexpr unsigned char kPsf1ModeHasTable = 0x02;
 // The Unicode character of each code page 866 byte (0 for the control characters below 0x20).
 std::vector<char32_t> Cp866ToUnicode() {
   std::vector<char32_t> unicode(256, 0);
-  iconv_t cd = iconv_open("UTF-32LE", "CP866");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return unicode;
   for (int byte = 0x20; byte < 256; ++byte) {
-    char in = static_cast<char>(byte);
-    unsigned char out[4] = {};
-    char* in_ptr = &in;
-    char* out_ptr = reinterpret_cast<char*>(out);
-    size_t in_left = 1, out_left = 4;
-    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1)) {
-      unicode[byte] =
-          out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
-    }
+    unicode[byte] = fourier::UnicodeOfCp866(static_cast<unsigned char>(byte));
   }
-  iconv_close(cd);
-  unicode[0x7F] = 0x2302;  // iconv calls it DEL; the PC shows a house there
+  unicode[0x7F] = 0x2302;  // the PC shows a house where ASCII has DEL
   return unicode;
 }
 

@@ -11,7 +11,12 @@
 namespace fourier {
 
 // A palette PNG of the default palette's colours, one index per pixel; empty on failure.
+// Compressed by libpng where the build has it, else the same as EncodeStoredPng.
 std::string EncodePng(std::span<const std::uint8_t> indices, int width, int height);
+
+// The same picture with its image data stored uncompressed (no library needed): what a build
+// without libpng saves, larger but of the same pixels and palette.
+std::string EncodeStoredPng(std::span<const std::uint8_t> indices, int width, int height);
 
 // The exit code of a run in which a picture asked for could not be saved.
 inline constexpr int kExitPictureNotSaved = 6;

@@ -1,15 +1,35 @@
-// Code page tables built once with iconv.
+// Code page tables: code page 866 to Unicode from the program's own table, to other terminal
+// codesets built once with iconv.
 #include "platform/text_console/codeset.hpp"
+
+#include "platform/text_console/cp866.hpp"
 
 #include <iconv.h>     // iconv_open, iconv
 #include <langinfo.h>  // nl_langinfo
 
 #include <algorithm>  // std::find
-#include <cstring>    // std::strcmp
-#include <utility>    // std::move
+#include <array>
+#include <cstring>  // std::strcmp
+#include <utility>  // std::move
 
 namespace fourier {
 namespace {
+
+// UTF-8 of a character of the Basic Multilingual Plane.
+std::string Utf8Of(char32_t code_point) {
+  std::string out;
+  if (code_point < 0x80) {
+    out.push_back(static_cast<char>(code_point));
+  } else if (code_point < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+  return out;
+}
 
 // One iconv conversion, opened once and used for one character at a time.
 class Converter {
@@ -70,14 +90,15 @@ std::string TerminalCodesetName() {
 
 Codeset::Codeset(const std::string& terminal_codeset)
     : terminal_is_utf8_(IsUtf8(terminal_codeset)) {
-  const Converter cp866_to_unicode("UTF-32LE", "CP866");
   const Converter cp866_to_terminal(terminal_codeset.c_str(), "CP866");
   const Converter terminal_to_unicode("UTF-32LE", terminal_codeset.c_str());
   for (int byte = 0; byte < 256; ++byte) {
     const auto code = static_cast<unsigned char>(byte);
     const std::string one(1, static_cast<char>(byte));
-    unicode_[code] = byte < 0x80 ? static_cast<char32_t>(byte) : cp866_to_unicode.ToUnicode(code);
-    std::string converted = byte < 0x80 ? one : cp866_to_terminal.Convert(one);
+    unicode_[code] = UnicodeOfCp866(code);
+    std::string converted = byte < 0x80         ? one
+                            : terminal_is_utf8_ ? Utf8Of(unicode_[code])
+                                                : cp866_to_terminal.Convert(one);
     terminal_[code] = converted.empty() ? std::string(1, '?') : std::move(converted);
     terminal_bytes_[code] = (terminal_is_utf8_ || byte < 0x80)
                                 ? static_cast<char32_t>(byte)

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The aarch64 build against the x86-64 one on a table of dialogues: the same exit code, the same
+# transcript byte for byte, and the same saved pictures pixel for pixel (the cross build stores
+# its PNG files uncompressed, so their pixels and palettes are compared, not their bytes).
+# Usage: compare.sh X86_FOURIER AARCH64_BUILD_DIR PNG_PIXELS   (exit 77: no aarch64 build given)
+set -uo pipefail
+x86="$1"
+aarch64_build="$2"
+png_pixels="$3"
+if [ -z "$aarch64_build" ]; then
+  echo "no aarch64 build given (FOURIER_AARCH64_BUILD); skipped"
+  exit 77
+fi
+aarch64=("qemu-aarch64" "-L" "/usr/aarch64-linux-gnu" "$aarch64_build/console/fourier")
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C.UTF-8
+
+# name | exit code | pictures saved | options | what is typed (printf escapes)
+cases=(
+  "transcript-l1-n3|0|1||1\n3\n1"
+  "one-by-one-l1-n5|0|6||1\n5\n2"
+  "minus-zeros-l20-n100|0|1||20\n100\n1"
+  "large-l150-n30|0|1||150\n30\n1"
+  "large-l1234.5-n2|0|1||1234.5\n2\n1"
+  "negative-l-3-n4|0|1||-3\n4\n1"
+  "steps-of-16.38-n100|0|1|--export=-|16.38\n100\n1"
+  "orders-clamped-l3-n150|0|1||3\n150\n1"
+  "n-wraps-l1-n40000|0|1||1\n40000\n1"
+  "order-0-alone-l2.5|0|1||2.5\n0\n2"
+  "one-by-one-l0.3-n7|0|8||0.3\n7\n2"
+  "tiny-l0.001-n9|0|10||0.001\n9\n2"
+  "fitted-l0.1-n7|0|1|--fit|0.1\n7\n1"
+  "english-l7-n3|0|4|--lang=en|7\n3\n2"
+  "no-pictures-l1-n3|0|0||1\n3\nq"
+  "error-205|205|0||1e39\n"
+  "error-207|207|0||2e6\n"
+  "error-106|106|0||1x\n"
+)
+
+# Cases run side by side, so each leaves its failures in a file of its own.
+fail() {
+  echo "FAILED $1: $2"
+  echo "$2" >>"$work/$1/failures"
+}
+
+# Runs one side of a case: DIR gets out, code and the pictures.
+run_side() {
+  local dir="$1" options="$2" typed="$3"
+  shift 3
+  mkdir -p "$dir/pictures"
+  # shellcheck disable=SC2086  # the options are words, none or one
+  printf '%b' "$typed" | "$@" --display=none --save-pictures="$dir/pictures" $options >"$dir/out" 2>/dev/null
+  echo $? >"$dir/code"
+}
+
+compare_case() {
+  local name="$1" code="$2" pictures="$3" options="$4" typed="$5"
+  local a="$work/$name/x86" b="$work/$name/aarch64"
+  run_side "$a" "$options" "$typed" "$x86"
+  run_side "$b" "$options" "$typed" "${aarch64[@]}"
+  [ "$(cat "$a/code")" = "$code" ] || fail "$name" "x86-64 exit code $(cat "$a/code"), expected $code"
+  [ "$(cat "$b/code")" = "$code" ] || fail "$name" "aarch64 exit code $(cat "$b/code"), expected $code"
+  cmp -s "$a/out" "$b/out" || fail "$name" "transcripts differ: $(cmp "$a/out" "$b/out" 2>&1)"
+  local saved
+  saved=$(find "$a/pictures" -name '*.png' | wc -l)
+  [ "$saved" = "$pictures" ] || fail "$name" "x86-64 saved $saved pictures, expected $pictures"
+  [ "$(ls "$a/pictures")" = "$(ls "$b/pictures")" ] || fail "$name" "different pictures saved"
+  local file
+  for file in "$a/pictures"/*.png; do
+    [ -e "$file" ] || continue
+    local base
+    base=$(basename "$file")
+    cmp -s <("$png_pixels" "$file") <("$png_pixels" "$b/pictures/$base") ||
+      fail "$name" "$base differs"
+  done
+}
+
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name code pictures options typed <<<"$entry"
+  compare_case "$name" "$code" "$pictures" "$options" "$typed" &
+  # A few at a time: the emulated processor is slow, the machine shared.
+  while [ "$(jobs -rp | wc -l)" -ge 4 ]; do wait -n; done
+done
+wait
+if compgen -G "$work/*/failures" >/dev/null; then exit 1; fi
+echo "aarch64 and x86-64 agree on ${#cases[@]} dialogues"
