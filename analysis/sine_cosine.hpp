@@ -12,9 +12,10 @@
 // evaluated wider.
 #pragma once
 
-#include <bit>      // std::bit_cast
 #include <cmath>    // std::sin, std::cos, beyond the reduction's range
 #include <cstdint>  // std::uint64_t
+
+#include "analysis/bit_cast.hpp"
 
 namespace fourier {
 
@@ -52,7 +53,7 @@ inline constexpr double kPiOver4 = 0x1.921fb54442d18p-1;
 inline constexpr double kReductionLimit = 0x1p20 * 0x1.921fb54442d18p0;
 
 inline int BiasedExponent(double x) {
-  return static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF);
+  return static_cast<int>((BitCast<std::uint64_t>(x) >> 52) & 0x7FF);
 }
 
 // sin(r + t) for |r| <= pi/4 and |t| below half an ulp of r.

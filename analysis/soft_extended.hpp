@@ -11,7 +11,7 @@
 // only ever stores a NaN, which is run-time error 207 whatever its bits).
 #pragma once
 
-#include <bit>          // std::bit_cast, std::countl_zero
+#include <bit>          // std::countl_zero
 #include <cfloat>       // LDBL_MANT_DIG, LDBL_MAX
 #include <compare>      // std::partial_ordering
 #include <concepts>     // std::integral
@@ -19,6 +19,8 @@
 #include <cstring>      // std::memcpy
 #include <limits>       // std::numeric_limits
 #include <type_traits>  // std::is_constant_evaluated, std::is_signed_v
+
+#include "analysis/bit_cast.hpp"
 
 namespace fourier {
 
@@ -41,7 +43,7 @@ class SoftExtended {
 
   // Exact: every double is an extended value.
   constexpr SoftExtended(double d) {  // NOLINT: implicit, as the built-in conversion
-    const auto bits = std::bit_cast<std::uint64_t>(d);
+    const auto bits = BitCast<std::uint64_t>(d);
     const bool negative = bits >> 63;
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -317,10 +319,9 @@ constexpr SoftExtended::operator double() const {
   if (biased() == kMaxBiased) {
     const std::uint64_t fraction =
         (significand_ << 1) == 0 ? 0 : (significand_ >> 11) | (1ull << 51);
-    return std::bit_cast<double>(sign | (std::uint64_t{0x7FF} << 52) |
-                                 (fraction & ((1ull << 52) - 1)));
+    return BitCast<double>(sign | (std::uint64_t{0x7FF} << 52) | (fraction & ((1ull << 52) - 1)));
   }
-  if (significand_ == 0) return std::bit_cast<double>(sign);
+  if (significand_ == 0) return BitCast<double>(sign);
   const Unpacked x = Unpack();
   int exponent = x.exponent - kBias + 1023;
   int dropped = 11;    // of the 64 significand bits
@@ -337,9 +338,9 @@ constexpr SoftExtended::operator double() const {
     ++exponent;
   }
   if ((fraction >> 52) == 0) exponent = 0;  // a denormal double, or zero
-  if (exponent >= 0x7FF) return std::bit_cast<double>(sign | (std::uint64_t{0x7FF} << 52));
-  return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(exponent) << 52) |
-                               (fraction & ((1ull << 52) - 1)));
+  if (exponent >= 0x7FF) return BitCast<double>(sign | (std::uint64_t{0x7FF} << 52));
+  return BitCast<double>(sign | (static_cast<std::uint64_t>(exponent) << 52) |
+                         (fraction & ((1ull << 52) - 1)));
 }
 
 inline SoftExtended::operator long double() const {

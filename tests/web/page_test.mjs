@@ -79,6 +79,7 @@ const kDialogues = [
     steps: [kAskLInEnglish, '1\r', kAskNInEnglish, '3\r', kAskModeInEnglish, '2', { pictures: 1 },
       '\r', { pictures: 2 }, '\r', { pictures: 3 }, '\r', { pictures: 4 }, '\r'],
   },
+  { name: 'l = 150, n = 30, mode 1', steps: [kAskL, '150\r', kAskN, '30\r', kAskMode, '1'] },
 ];
 
 // The default palette, as the saved pictures and the canvas show it.
