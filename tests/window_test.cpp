@@ -200,8 +200,10 @@ TEST_F(WindowTest, FinishedWindowClosesOnEscInTheTerminalAndTypedKeysStayTheProg
   EXPECT_TRUE(shell->WaitFor("Построение окончено. Чтобы выйти, нажмите Esc, q или Enter"))
       << shell->Pane();
   ASSERT_TRUE(xvfb_.FindWindow("fourier").has_value());
-  // A command typed while the window waits is no command of the shell's afterwards.
-  const fs::path ran = dir_ / "ran";
+  // A command typed while the window waits is no command of the shell's afterwards. Its path
+  // holds no q or Q (which would end the wait): the temporary folder's random name might.
+  const fs::path ran = dir_.parent_path() / ("fourier-typed-" + std::to_string(getpid()));
+  fs::remove(ran);
   shell->Type("touch " + ran.string());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(shell->Pane().find("exit="), std::string::npos) << "still waiting";
@@ -212,6 +214,7 @@ TEST_F(WindowTest, FinishedWindowClosesOnEscInTheTerminalAndTypedKeysStayTheProg
   shell->Keys("Enter");
   ASSERT_TRUE(shell->WaitFor("\n42"));
   EXPECT_FALSE(fs::exists(ran)) << shell->Pane();
+  fs::remove(ran);
 }
 
 TEST_F(WindowTest, CtrlCInTheTerminalDuringTheRunEndsItAtOnce) {
