@@ -24,6 +24,14 @@
 #define FOURIER_X87_EXTENDED 0
 #endif
 
+// Whether Extended is computed by the x87 itself: then the hot loops may round with x87
+// arithmetic instead of taking the value's bits apart.
+#if FOURIER_X87_EXTENDED && (defined(__x86_64__) || defined(__i386__))
+#define FOURIER_X87_ARITHMETIC 1
+#else
+#define FOURIER_X87_ARITHMETIC 0
+#endif
+
 namespace fourier {
 
 // Extended precision: the x87 80-bit format, 64-bit significand, round to nearest even.
@@ -117,6 +125,40 @@ inline StoreOutcome RoundToStorage(Extended x, Extended& rounded) {
 #endif
 }
 
+#if FOURIER_X87_ARITHMETIC
+// The part of x above its lowest `dropped` significand bits, rounded to nearest (a tie either
+// way): Veltkamp's split, exact in x87 arithmetic for any x far from the format's limits.
+inline Extended SplitHigh(Extended x, Extended two_to_dropped_plus_one) {
+  const Extended scaled = x * two_to_dropped_plus_one;
+  return scaled - (scaled - x);
+}
+
+// RoundToStorage in x87 arithmetic alone, for magnitudes inside the storage range (false for
+// any other value: zeros, values below or above the range, infinities and NaNs, which keep the
+// bit operations). Nothing leaves the floating-point registers, so a loop that stores every
+// step does not wait on a memory round trip.
+inline bool RoundToStorageInRegisters(Extended x, Extended& rounded) {
+  constexpr Extended kSmallest = 0x1p-128L;           // 2^kRealMinExponent
+  constexpr Extended kLargest = 0x1.fffffffffep126L;  // (2 - 2^-39) * 2^kRealMaxExponent
+  const Extended magnitude = x < 0 ? -x : x;
+  if (!(magnitude >= kSmallest && magnitude <= kLargest)) return false;
+  constexpr int kDropped = 64 - kRealSignificandBits;
+  const Extended nearest = SplitHigh(x, 0x1p24L + 1);
+  static_assert(kDropped == 24);
+  // Exactly halfway: x has 41 significant bits, and the split may have gone either way. The
+  // other neighbour lies as far beyond x, and the one away from zero is the larger.
+  if (nearest != x && SplitHigh(x, 0x1p23L + 1) == x) {
+    const Extended other = nearest + 2 * (x - nearest);
+    const Extended other_magnitude = other < 0 ? -other : other;
+    const Extended nearest_magnitude = nearest < 0 ? -nearest : nearest;
+    rounded = other_magnitude > nearest_magnitude ? other : nearest;
+  } else {
+    rounded = nearest;
+  }
+  return true;
+}
+#endif
+
 // Ends the program with the run-time error of a failed store.
 [[noreturn]] void StoreFailed(StoreOutcome outcome, CodeSite site);
 
@@ -124,6 +166,9 @@ inline StoreOutcome RoundToStorage(Extended x, Extended& rounded) {
 
 inline Real Real::Store(Extended x, CodeSite site) {
   Extended rounded = 0;
+#if FOURIER_X87_ARITHMETIC
+  if (detail::RoundToStorageInRegisters(x, rounded)) return Real{rounded};
+#endif
   const detail::StoreOutcome outcome = detail::RoundToStorage(x, rounded);
   if (outcome == detail::StoreOutcome::kValue) return Real{rounded};
   if (outcome == detail::StoreOutcome::kZero) return Real{};

@@ -6,8 +6,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace fourier {
 namespace {
@@ -89,6 +91,63 @@ TEST(RealStore, BitOperationsAgreeWithThePortableRounding) {
   EXPECT_EQ(detail::RoundToStorageX87(NAN, ignored), detail::StoreOutcome::kInvalid);
   EXPECT_EQ(detail::RoundToStorageX87(-HUGE_VALL, ignored), detail::StoreOutcome::kOverflow);
   EXPECT_EQ(detail::RoundToStorageX87(1e-4940L, ignored), detail::StoreOutcome::kZero);
+}
+#endif
+
+#if FOURIER_X87_ARITHMETIC
+// The x87 rounding of the hot loops against the bit operations: random significands across and
+// beyond the range, exact ties and 40-bit values among them, and the edges where the bit
+// operations take over.
+TEST(RealStore, RegisterRoundingIsTheBitRoundingWhereverItApplies) {
+  std::mt19937_64 random(15);
+  std::vector<Extended> inputs = {0.0L,
+                                  -0.0L,
+                                  Pow2(-128),
+                                  -Pow2(-128),
+                                  Pow2(-129),
+                                  1e-4940L,
+                                  LDBL_TRUE_MIN,
+                                  LDBL_MAX,
+                                  -LDBL_MAX,
+                                  HUGE_VALL,
+                                  -HUGE_VALL,
+                                  NAN,
+                                  (2 - Pow2(-39)) * Pow2(126),
+                                  (2 - Pow2(-40)) * Pow2(126),
+                                  Pow2(-128) * (1 - Pow2(-41)),
+                                  Pow2(-128) * (1 - Pow2(-50))};
+  for (int i = 0; i < 4'000'000; ++i) {
+    const int exponent = static_cast<int>(random() % 300) - 150;
+    Extended x = std::ldexp(static_cast<Extended>(random() | (std::uint64_t{1} << 63)), -63);
+    switch (i % 4) {
+      case 0:  // exactly halfway between two 40-bit values
+        x = (std::floor(std::ldexp(x, 39)) + 0.5L) / Pow2(39);
+        break;
+      case 1:  // a 40-bit value, or one a last bit off it
+        x = std::floor(std::ldexp(x, 39)) / Pow2(39) + (random() % 3 - 1.0L) * Pow2(-63);
+        break;
+      default:
+        break;
+    }
+    x = std::ldexp(x, exponent);
+    inputs.push_back(random() % 2 ? -x : x);
+  }
+  int in_registers = 0;
+  for (const Extended x : inputs) {
+    Extended by_bits = 0, by_registers = 0;
+    const detail::StoreOutcome outcome = detail::RoundToStorageX87(x, by_bits);
+    if (!detail::RoundToStorageInRegisters(x, by_registers)) continue;
+    ++in_registers;
+    ASSERT_EQ(outcome, detail::StoreOutcome::kValue) << static_cast<double>(x);
+    ASSERT_EQ(std::memcmp(&by_bits, &by_registers, 10), 0)
+        << std::hexfloat << x << " gives " << by_registers << ", not " << by_bits;
+  }
+  // Inside the range (a little over half the random exponents) the registers do the work.
+  EXPECT_GT(in_registers, 2'000'000);
+  Extended ignored = 0;
+  for (const Extended x : {0.0L, Pow2(-129), Extended{NAN}, HUGE_VALL, Pow2(127)}) {
+    EXPECT_FALSE(detail::RoundToStorageInRegisters(x, ignored)) << static_cast<double>(x);
+  }
 }
 #endif
 
