@@ -31,6 +31,13 @@ StoreOutcome RoundToStoragePortable(long double x, long double& rounded) {
   return StoreOutcome::kValue;
 }
 
+#if FOURIER_X87_ARITHMETIC
+Extended TieAwayFromZero(Extended x, Extended neighbour) {
+  const Extended other = x + (x - neighbour);  // as far beyond x, exactly
+  return std::fabs(other) > std::fabs(neighbour) ? other : neighbour;
+}
+#endif
+
 void StoreFailed(StoreOutcome outcome, CodeSite site) {
   RunError(outcome == StoreOutcome::kInvalid ? RunErrorCode::kInvalidFloatingPointOperation
                                              : RunErrorCode::kFloatingPointOverflow,
@@ -38,6 +45,10 @@ void StoreFailed(StoreOutcome outcome, CodeSite site) {
 }
 
 }  // namespace detail
+
+Real Real::StoreOutsideRegisters(Extended x, CodeSite site) {
+  return StoreByBits(x, site);
+}
 
 std::int32_t Round(Extended x, CodeSite site) {
 #if !FOURIER_X87_EXTENDED

@@ -54,6 +54,11 @@ class Real {
   friend constexpr bool operator==(Real, Real) = default;
 
  private:
+  static Real StoreByBits(Extended x, CodeSite site);
+  // StoreByBits out of line: the values the register rounding leaves, and the hot loops keep
+  // their registers.
+  [[gnu::noinline]] static Real StoreOutsideRegisters(Extended x, CodeSite site);
+
   explicit constexpr Real(Extended exact) : value_(exact) {}
 
   Extended value_ = 0;
@@ -133,6 +138,10 @@ inline Extended SplitHigh(Extended x, Extended two_to_dropped_plus_one) {
   return scaled - (scaled - x);
 }
 
+// The neighbour of a tie x (exactly halfway between two 40-bit values) away from zero, from
+// the neighbour the split gave, either one.
+[[gnu::noinline, gnu::cold]] Extended TieAwayFromZero(Extended x, Extended neighbour);
+
 // RoundToStorage in x87 arithmetic alone, for magnitudes inside the storage range (false for
 // any other value: zeros, values below or above the range, infinities and NaNs, which keep the
 // bit operations). Nothing leaves the floating-point registers, so a loop that stores every
@@ -140,21 +149,13 @@ inline Extended SplitHigh(Extended x, Extended two_to_dropped_plus_one) {
 inline bool RoundToStorageInRegisters(Extended x, Extended& rounded) {
   constexpr Extended kSmallest = 0x1p-128L;           // 2^kRealMinExponent
   constexpr Extended kLargest = 0x1.fffffffffep126L;  // (2 - 2^-39) * 2^kRealMaxExponent
-  const Extended magnitude = x < 0 ? -x : x;
+  const Extended magnitude = __builtin_fabsl(x);
   if (!(magnitude >= kSmallest && magnitude <= kLargest)) return false;
-  constexpr int kDropped = 64 - kRealSignificandBits;
+  static_assert(64 - kRealSignificandBits == 24);
   const Extended nearest = SplitHigh(x, 0x1p24L + 1);
-  static_assert(kDropped == 24);
-  // Exactly halfway: x has 41 significant bits, and the split may have gone either way. The
-  // other neighbour lies as far beyond x, and the one away from zero is the larger.
-  if (nearest != x && SplitHigh(x, 0x1p23L + 1) == x) {
-    const Extended other = nearest + 2 * (x - nearest);
-    const Extended other_magnitude = other < 0 ? -other : other;
-    const Extended nearest_magnitude = nearest < 0 ? -nearest : nearest;
-    rounded = other_magnitude > nearest_magnitude ? other : nearest;
-  } else {
-    rounded = nearest;
-  }
+  // Exactly halfway, x has 41 significant bits.
+  const bool tie = nearest != x && SplitHigh(x, 0x1p23L + 1) == x;
+  rounded = tie ? TieAwayFromZero(x, nearest) : nearest;
   return true;
 }
 #endif
@@ -164,15 +165,22 @@ inline bool RoundToStorageInRegisters(Extended x, Extended& rounded) {
 
 }  // namespace detail
 
-inline Real Real::Store(Extended x, CodeSite site) {
+inline Real Real::StoreByBits(Extended x, CodeSite site) {
   Extended rounded = 0;
-#if FOURIER_X87_ARITHMETIC
-  if (detail::RoundToStorageInRegisters(x, rounded)) return Real{rounded};
-#endif
   const detail::StoreOutcome outcome = detail::RoundToStorage(x, rounded);
   if (outcome == detail::StoreOutcome::kValue) return Real{rounded};
   if (outcome == detail::StoreOutcome::kZero) return Real{};
   detail::StoreFailed(outcome, site);
+}
+
+inline Real Real::Store(Extended x, CodeSite site) {
+#if FOURIER_X87_ARITHMETIC
+  Extended rounded;
+  if (detail::RoundToStorageInRegisters(x, rounded)) return Real{rounded};
+  return StoreOutsideRegisters(x, site);
+#else
+  return StoreByBits(x, site);
+#endif
 }
 
 // Rounds to the nearest integer, ties to even. A result outside the 32-bit range (or a NaN)

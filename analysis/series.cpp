@@ -2,7 +2,8 @@
 // the order decides the last bits, and so the sign of a coefficient that prints as zero.
 #include "analysis/series.hpp"
 
-#include <algorithm>  // std::min
+#include <algorithm>  // std::clamp, std::min
+#include <iterator>   // std::ssize
 
 namespace fourier {
 
@@ -18,20 +19,29 @@ namespace {
 // microseconds of work, and a look costs one load.
 constexpr std::int64_t kPointsBetweenLooks = 4096;
 
-// Calls step(i) for i = from ... to in order, in runs of kPointsBetweenLooks points with a look
-// at the stop token before each, and between_runs (when given) called between them; false when
-// it stopped early. The runs change no bit of the sums.
+// Calls run(first, last) on from ... to in order, in runs of kPointsBetweenLooks points with a
+// look at the stop token before each, and between_runs (when given) called between them; false
+// when it stopped early. The runs change no bit of the sums.
+template <typename Run>
+bool ForRuns(std::int32_t from, std::int32_t to, const StopToken& stop, void (*between_runs)(),
+             Run run) {
+  for (std::int64_t first = from; first <= to; first += kPointsBetweenLooks) {
+    if (first > from && between_runs != nullptr) between_runs();
+    if (stop.stop_requested()) return false;
+    const auto last =
+        static_cast<std::int32_t>(std::min<std::int64_t>(to, first + kPointsBetweenLooks - 1));
+    run(static_cast<std::int32_t>(first), last);
+  }
+  return true;
+}
+
+// ForRuns point by point: step(i) for i = from ... to in order.
 template <typename Step>
 bool ForPoints(std::int32_t from, std::int32_t to, const StopToken& stop, void (*between_runs)(),
                Step step) {
-  for (std::int64_t run = from; run <= to; run += kPointsBetweenLooks) {
-    if (run > from && between_runs != nullptr) between_runs();
-    if (stop.stop_requested()) return false;
-    const auto last =
-        static_cast<std::int32_t>(std::min<std::int64_t>(to, run + kPointsBetweenLooks - 1));
-    for (auto i = static_cast<std::int32_t>(run); i <= last; ++i) step(i);
-  }
-  return true;
+  return ForRuns(from, to, stop, between_runs, [&](std::int32_t first, std::int32_t last) {
+    for (std::int32_t i = first; i <= last; ++i) step(i);
+  });
 }
 
 // One step of a harmonic's rectangle sum: s + ((f h) t) / l for t the cosine or sine.
@@ -39,8 +49,52 @@ inline Real AddTerm(Real s, Extended f_times_h, Extended t, Extended l) {
   return Real::Store(s.value() + ((f_times_h * t) / l));
 }
 
-// The first grid point (of 1 ... m) where the step function is +1, or m + 1: the rounded grid
-// points grow with i, so f is -1 before it and +1 from it on.
+// How many points' sines and cosines are found before their terms are added: the library calls
+// out of the way, the two sums run in registers.
+constexpr std::int32_t kTrigBlock = 64;
+
+// The trigonometry of harmonic k at grid points first ... first + trig.size() - 1: the angle
+// ((k pi) x) / l of the unrounded point.
+template <typename TrigT>
+void TrigOfPoints(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
+                  std::span<SineCosine> trig) {
+  const Extended l = setup.l.value();
+  const Extended k_pi = k * kPi;
+  for (std::size_t p = 0; p < trig.size(); ++p) {
+    const Extended x = GridPoint(setup, first + static_cast<std::int32_t>(p));
+    trig[p] = TrigT::Of((k_pi * x) / l);
+  }
+}
+
+// Adds the terms of consecutive points, all with the same f, to both sums, in the points' order.
+void AddTermsOfPoints(const SeriesSetup& setup, Extended f, std::span<const SineCosine> trig,
+                      HarmonicPair& pair) {
+  const Extended l = setup.l.value();
+  const Extended f_times_h = f * setup.h.value();
+  Real a = pair.a, b = pair.b;  // locals the compiler can keep in registers
+  for (const SineCosine& t : trig) {
+    a = AddTerm(a, f_times_h, t.cos, l);
+    b = AddTerm(b, f_times_h, t.sin, l);
+  }
+  pair = {a, b};
+}
+
+template <typename TrigT>
+void AddHarmonicTermsWith(const SeriesSetup& setup, std::int16_t k, std::int32_t from,
+                          std::int32_t to, std::int32_t plus_one, HarmonicPair& pair,
+                          const StopToken& stop, void (*between_runs)()) {
+  std::array<SineCosine, kTrigBlock> block;
+  ForRuns(from, to, stop, between_runs, [&](std::int32_t first, std::int32_t last) {
+    for (std::int32_t start = first; start <= last; start += kTrigBlock) {
+      const std::span<SineCosine> trig(block.data(), std::min(kTrigBlock, last - start + 1));
+      TrigOfPoints<TrigT>(setup, k, start, trig);
+      AddHarmonicTerms(setup, plus_one, start, trig, pair);
+    }
+  });
+}
+
+}  // namespace
+
 std::int32_t FirstPointAtPlusOne(const SeriesSetup& setup) {
   std::int64_t low = 1, high = std::int64_t{setup.m} + 1;
   while (low < high) {
@@ -55,23 +109,19 @@ std::int32_t FirstPointAtPlusOne(const SeriesSetup& setup) {
   return static_cast<std::int32_t>(low);
 }
 
-template <typename TrigT>
-void AddHarmonicTerms(const SeriesSetup& setup, std::int16_t k, std::int32_t from, std::int32_t to,
-                      Extended f, HarmonicPair& pair, const StopToken& stop,
-                      void (*between_runs)()) {
-  const Extended l = setup.l.value();
-  const Extended f_times_h = f * setup.h.value();
-  Real a = pair.a, b = pair.b;  // locals the compiler can keep in registers
-  ForPoints(from, to, stop, between_runs, [&](std::int32_t i) {
-    const Extended x = GridPoint(setup, i);  // the angle takes the unrounded point
-    const SineCosine t = TrigT::Of(((k * kPi) * x) / l);
-    a = AddTerm(a, f_times_h, t.cos, l);
-    b = AddTerm(b, f_times_h, t.sin, l);
-  });
-  pair = {a, b};
+void HarmonicTrig(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
+                  std::span<SineCosine> trig) {
+  TrigOfPoints<Trig>(setup, k, first, trig);
 }
 
-}  // namespace
+void AddHarmonicTerms(const SeriesSetup& setup, std::int32_t plus_one, std::int32_t first,
+                      std::span<const SineCosine> trig, HarmonicPair& pair) {
+  // f is -1 before plus_one and +1 from it on.
+  const auto below = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(std::int64_t{plus_one} - first, 0, std::ssize(trig)));
+  AddTermsOfPoints(setup, -1.0L, trig.first(below), pair);
+  AddTermsOfPoints(setup, 1.0L, trig.subspan(below), pair);
+}
 
 Real ConstantTerm(const SeriesSetup& setup, StopToken stop, void (*between_runs)()) {
   const Extended l = setup.l.value();
@@ -91,8 +141,7 @@ HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k, StopToken s
   HarmonicPair pair;
   if (setup.m < 1) return pair;
   const std::int32_t plus_one = FirstPointAtPlusOne(setup);
-  AddHarmonicTerms<TrigT>(setup, k, 1, plus_one - 1, -1.0L, pair, stop, between_runs);
-  AddHarmonicTerms<TrigT>(setup, k, plus_one, setup.m, 1.0L, pair, stop, between_runs);
+  AddHarmonicTermsWith<TrigT>(setup, k, 1, setup.m, plus_one, pair, stop, between_runs);
   return pair;
 }
 

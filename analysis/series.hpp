@@ -72,6 +72,23 @@ struct HarmonicPair {
 HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k, StopToken stop = {},
                        void (*between_runs)() = nullptr);
 
+// A harmonic's two sums in pieces, so that its trigonometry can be spread over threads while
+// its additions keep their one order: Harmonics(setup, k) is AddHarmonicTerms over the pieces of
+// 1 ... m in order, each with the HarmonicTrig of its points.
+
+// The first grid point (of 1 ... m) where the step function is +1, or m + 1: the rounded grid
+// points grow with i, so f is -1 before it and +1 from it on.
+std::int32_t FirstPointAtPlusOne(const SeriesSetup& setup);
+
+// The sines and cosines of harmonic k's angles at grid points first ... first + trig.size() - 1.
+void HarmonicTrig(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
+                  std::span<SineCosine> trig);
+
+// Adds the terms of those points to both sums of pair, in the points' order; plus_one is
+// FirstPointAtPlusOne(setup).
+void AddHarmonicTerms(const SeriesSetup& setup, std::int32_t plus_one, std::int32_t first,
+                      std::span<const SineCosine> trig, HarmonicPair& pair);
+
 // sums[k] = PartialSum(setup, x, k) for every k below sums.size(), in one pass over the
 // harmonics: rounded after each harmonic, the running sum of order k passes through every lower
 // order.
