@@ -44,12 +44,19 @@ void StoreFailed(StoreOutcome outcome, CodeSite site) {
            site);
 }
 
+#if FOURIER_X87_ARITHMETIC
+void RoundFailed(CodeSite site) {
+  RunError(RunErrorCode::kInvalidFloatingPointOperation, site);
+}
+#endif
+
 }  // namespace detail
 
 Real Real::StoreOutsideRegisters(Extended x, CodeSite site) {
   return StoreByBits(x, site);
 }
 
+#if !FOURIER_X87_ARITHMETIC
 std::int32_t Round(Extended x, CodeSite site) {
 #if !FOURIER_X87_EXTENDED
   std::int32_t rounded = 0;
@@ -71,5 +78,6 @@ std::int32_t Round(Extended x, CodeSite site) {
   return static_cast<std::int32_t>(rounded);
 #endif
 }
+#endif
 
 }  // namespace fourier

@@ -185,6 +185,27 @@ inline Real Real::Store(Extended x, CodeSite site) {
 
 // Rounds to the nearest integer, ties to even. A result outside the 32-bit range (or a NaN)
 // is run-time error 207.
+#if FOURIER_X87_ARITHMETIC
+namespace detail {
+
+// Ends the program with the run-time error of a failed Round.
+[[noreturn]] void RoundFailed(CodeSite site);
+
+}  // namespace detail
+
+inline std::int32_t Round(Extended x, CodeSite site = {}) {
+  // Far outside 64 bits, or a NaN, the rounding has no answer, so those are told apart first.
+  constexpr Extended kWithin64Bits = 0x1p62L;
+  if (!(__builtin_fabsl(x) < kWithin64Bits)) detail::RoundFailed(site);
+  // FISTP rounds in the current mode, which the program never changes from the default
+  // round-to-nearest-even: what llrintl does, without the call (a pixel row per partial sum).
+  long long rounded;
+  __asm__("fistpll %0" : "=m"(rounded) : "t"(x) : "st");
+  if (rounded < INT32_MIN || rounded > INT32_MAX) detail::RoundFailed(site);
+  return static_cast<std::int32_t>(rounded);
+}
+#else
 std::int32_t Round(Extended x, CodeSite site = {});
+#endif
 
 }  // namespace fourier

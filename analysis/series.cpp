@@ -3,7 +3,6 @@
 #include "analysis/series.hpp"
 
 #include <algorithm>  // std::clamp, std::min
-#include <iterator>   // std::ssize
 
 namespace fourier {
 
@@ -117,8 +116,8 @@ void HarmonicTrig(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
 void AddHarmonicTerms(const SeriesSetup& setup, std::int32_t plus_one, std::int32_t first,
                       std::span<const SineCosine> trig, HarmonicPair& pair) {
   // f is -1 before plus_one and +1 from it on.
-  const auto below = static_cast<std::size_t>(
-      std::clamp<std::int64_t>(std::int64_t{plus_one} - first, 0, std::ssize(trig)));
+  const auto below = static_cast<std::size_t>(std::clamp<std::int64_t>(
+      std::int64_t{plus_one} - first, 0, static_cast<std::int64_t>(trig.size())));
   AddTermsOfPoints(setup, -1.0L, trig.first(below), pair);
   AddTermsOfPoints(setup, 1.0L, trig.subspan(below), pair);
 }
@@ -186,6 +185,46 @@ void PartialSumsWith(const SeriesSetup& setup, Real x, std::span<Real> sums) {
     sums[j] = s;
   }
   for (std::size_t j = top + 1; j < sums.size(); ++j) sums[j] = s;
+}
+
+namespace {
+
+// PartialSumsAt for `Points` points at once, their chains of additions interleaved (each a
+// hundred dependent steps, which alone would leave the arithmetic units waiting).
+template <typename TrigT, int Points>
+void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t orders, Real* sums) {
+  const Extended l = setup.l.value();
+  const int top = std::min<int>(static_cast<int>(orders) - 1, kMaxOrder);
+  std::array<std::array<SineCosine, Points>, kMaxOrder + 1> trig;
+  for (int j = 1; j <= top; ++j) {
+    for (int p = 0; p < Points; ++p) trig[j][p] = TrigT::Of(((j * kPi) * xs[p].value()) / l);
+  }
+  std::array<Real, Points> s;
+  for (int p = 0; p < Points; ++p) sums[p * orders] = s[p] = setup.a[0];
+  for (int j = 1; j <= top; ++j) {
+    const Extended a = setup.a[j].value(), b = setup.b[j].value();
+    for (int p = 0; p < Points; ++p) {
+      s[p] = Real::Store((s[p].value() + (a * trig[j][p].cos)) + (b * trig[j][p].sin));
+      sums[p * orders + j] = s[p];
+    }
+  }
+  for (int p = 0; p < Points; ++p) {
+    for (std::size_t j = top + 1; j < orders; ++j) sums[p * orders + j] = s[p];
+  }
+}
+
+}  // namespace
+
+void PartialSumsAt(const SeriesSetup& setup, std::span<const Real> xs, std::span<Real> sums) {
+  if (xs.empty()) return;
+  const std::size_t orders = sums.size() / xs.size();
+  if (orders == 0) return;
+  constexpr std::size_t kGroup = 4;
+  std::size_t p = 0;
+  for (; p + kGroup <= xs.size(); p += kGroup) {
+    PartialSumsOfGroup<Trig, kGroup>(setup, &xs[p], orders, &sums[p * orders]);
+  }
+  for (; p < xs.size(); ++p) PartialSumsOfGroup<Trig, 1>(setup, &xs[p], orders, &sums[p * orders]);
 }
 
 Real Coefficient(const SeriesSetup& setup, std::int16_t kind, std::int16_t k) {

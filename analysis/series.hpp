@@ -94,6 +94,10 @@ void AddHarmonicTerms(const SeriesSetup& setup, std::int32_t plus_one, std::int3
 // order.
 void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums);
 
+// PartialSums at several points: sums[p * orders + k] = PartialSum(setup, xs[p], k) for every
+// k below orders = sums.size() / xs.size().
+void PartialSumsAt(const SeriesSetup& setup, std::span<const Real> xs, std::span<Real> sums);
+
 // The same routines with another choice of sine and cosine (for the tests that check that the
 // choice changes no printed digit and no pixel).
 template <typename TrigT>

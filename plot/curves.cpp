@@ -1,7 +1,9 @@
 // Curve tables.
 #include "plot/curves.hpp"
 
-#include <algorithm>  // std::max
+#include <algorithm>  // std::max, std::min
+#include <array>
+#include <span>
 
 #include "platform/threads/parallel.hpp"
 #include "plot/mapping.hpp"
@@ -15,6 +17,10 @@ constexpr std::size_t kPointsPerSlice = 128;
 constexpr std::size_t kSegmentsPerSlice = 1000;
 // How often a slice looks whether it is to stop (a few hundred microseconds of work between).
 constexpr std::size_t kPointsBetweenLooks = 64;
+// The points whose partial sums are computed together (a multiple of which is
+// kPointsBetweenLooks).
+constexpr std::size_t kPointsAtOnce = 4;
+static_assert(kPointsBetweenLooks % kPointsAtOnce == 0);
 constexpr std::size_t kSegmentsBetweenLooks = 4096;
 
 Real GridReal(const SeriesSetup& setup, std::int32_t i) {
@@ -66,18 +72,23 @@ CurveTable::CurveTable(const SeriesSetup& setup, StepRange steps, int orders,
   const std::size_t stride = static_cast<std::size_t>(orders_) + 1;
   x_.resize(count);
   y_.resize(count * stride);
-  ParallelFor(count, kPointsPerSlice,
-              [&](std::size_t begin, std::size_t end, std::size_t, StopToken stop) {
-                std::vector<Real> sums(stride);
-                for (std::size_t p = begin; p < end; ++p) {
-                  if ((p - begin) % kPointsBetweenLooks == 0 && stop.stop_requested()) return;
-                  const Real x = GridReal(setup, steps_.first - 1 + static_cast<std::int32_t>(p));
-                  PartialSums(setup, x, sums);
-                  x_[p] = mapping.Column(x);
-                  for (std::size_t k = 0; k < stride; ++k)
-                    y_[p * stride + k] = mapping.Row(sums[k]);
-                }
-              });
+  ParallelFor(
+      count, kPointsPerSlice, [&](std::size_t begin, std::size_t end, std::size_t, StopToken stop) {
+        std::array<Real, kPointsAtOnce> xs;
+        std::vector<Real> sums(kPointsAtOnce * stride);
+        for (std::size_t p = begin; p < end; p += kPointsAtOnce) {
+          if ((p - begin) % kPointsBetweenLooks == 0 && stop.stop_requested()) return;
+          const std::size_t points = std::min(kPointsAtOnce, end - p);
+          for (std::size_t q = 0; q < points; ++q) {
+            xs[q] = GridReal(setup, steps_.first - 1 + static_cast<std::int32_t>(p + q));
+            x_[p + q] = mapping.Column(xs[q]);
+          }
+          PartialSumsAt(setup, std::span(xs).first(points), std::span(sums).first(points * stride));
+          for (std::size_t k = 0; k < points * stride; ++k) {
+            y_[p * stride + k] = mapping.Row(sums[k]);
+          }
+        }
+      });
 }
 
 PixelMask CurveTable::Polylines(int from, int to) const {

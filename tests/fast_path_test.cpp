@@ -72,6 +72,29 @@ TEST(FastPath, AllOrdersInOnePassAreThePartialSumsAtEveryGridPoint) {
   }
 }
 
+TEST(FastPath, PartialSumsAtSeveralPointsAreThePartialSumsAtEach) {
+  for (const Case& c : kCases) {
+    const SeriesSetup setup = Filled<Trig>(c);
+    if (setup.m < 1) continue;
+    // Seven points: a group computed together and a remainder one by one; orders past n and
+    // past the tables repeat the last sum.
+    std::vector<Real> xs;
+    for (std::int32_t i = 0; i < 7; ++i)
+      xs.push_back(Real::Store(GridPoint(setup, i * setup.m / 6)));
+    for (const std::size_t orders :
+         {std::size_t{1}, std::size_t(c.n + 1), std::size_t{kMaxOrder + 3}}) {
+      std::vector<Real> sums(xs.size() * orders);
+      PartialSumsAt(setup, xs, sums);
+      for (std::size_t p = 0; p < xs.size(); ++p) {
+        for (std::size_t k = 0; k < orders; ++k) {
+          ASSERT_EQ(sums[p * orders + k], PartialSum(setup, xs[p], static_cast<std::int16_t>(k)))
+              << Name(c) << " point " << p << " order " << k << " of " << orders;
+        }
+      }
+    }
+  }
+}
+
 TEST(FastPath, OnScreenStepsAreTheStepsThatCanReachTheScreen) {
   for (const Extended l : {1.0L, 3.4L, 5.0L, 16.38L, 20.0L, 0.0L, -2.0L}) {
     SeriesSetup setup;
