@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -80,6 +82,35 @@ TEST(ScreenLine, ClippingKeepsExactlyTheOnScreenPixelsOfTheWholeLine) {
       EXPECT_EQ(DrawnPixels(screen), expected) << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << ","
                                                << c.y2 << ")" << (reversed ? " reversed" : "");
     }
+  }
+}
+
+// Lines with both ends on the screen take a shorter way: random ones of every slope and length,
+// from single points to corner to corner, against the whole line.
+TEST(ScreenLine, LinesWhollyOnTheScreenAreTheWholeLine) {
+  std::mt19937 random(15);
+  const auto coordinate = [&](int size) {
+    const int kind = static_cast<int>(random() % 4);
+    if (kind == 0) return static_cast<int>(random() % 2) * (size - 1);  // an edge
+    return static_cast<int>(random() % size);
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const int x1 = coordinate(kScreenWidth), y1 = coordinate(kScreenHeight);
+    // Short ones (a curve's segments) as often as long ones.
+    int x2 = coordinate(kScreenWidth), y2 = coordinate(kScreenHeight);
+    if (i % 2 == 0) {
+      x2 = std::clamp(x1 + static_cast<int>(random() % 5) - 2, 0, kScreenWidth - 1);
+      y2 = std::clamp(y1 + static_cast<int>(random() % 61) - 30, 0, kScreenHeight - 1);
+    }
+    std::set<Pixel> plotted;
+    std::size_t calls = 0;
+    RasterLine(x1, y1, x2, y2, [&](int x, int y) {
+      plotted.insert({x, y});
+      ++calls;
+    });
+    ASSERT_EQ(plotted, ReferenceLine(x1, y1, x2, y2))
+        << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ")";
+    ASSERT_EQ(calls, plotted.size()) << "a pixel twice";
   }
 }
 

@@ -68,6 +68,40 @@ bool VisibleSteps(std::int64_t start, int direction, Int128 steps, int size, Int
                   Int128& last);
 }  // namespace detail
 
+namespace detail {
+
+inline bool OnScreen(std::int64_t x, std::int64_t y) {
+  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+}
+
+// RasterLine for a line whose ends are both on the screen, and so all of it: the error-term
+// form of Bresenham's algorithm in plain ints, one step per pixel of the major axis.
+template <typename Plot>
+void RasterLineOnScreen(int x1, int y1, int x2, int y2, Plot plot) {
+  const int dx = x2 >= x1 ? x2 - x1 : x1 - x2, dy = y2 >= y1 ? y2 - y1 : y1 - y2;
+  const int sx = x2 < x1 ? -1 : 1, sy = y2 < y1 ? -1 : 1;
+  int x = x1, y = y1;
+  if (dx >= dy) {
+    for (int step = 0, error = 2 * dy - dx; step <= dx; ++step, x += sx, error += 2 * dy) {
+      plot(x, y);
+      if (error > 0) {
+        y += sy;
+        error -= 2 * dx;
+      }
+    }
+  } else {
+    for (int step = 0, error = 2 * dx - dy; step <= dy; ++step, y += sy, error += 2 * dx) {
+      plot(x, y);
+      if (error > 0) {
+        x += sx;
+        error -= 2 * dy;
+      }
+    }
+  }
+}
+
+}  // namespace detail
+
 // The pixels of a straight line from (x1, y1) to (x2, y2) that lie on the screen, each passed to
 // plot(x, y), which is only ever called with 0 <= x < 640 and 0 <= y < 350. On the major axis
 // every step is a pixel; on the other the nearest pixel to the true line, a tie going back
@@ -75,6 +109,11 @@ bool VisibleSteps(std::int64_t start, int direction, Int128 steps, int size, Int
 // land on the screen along the major axis are walked, so a far-away start costs nothing.
 template <typename Plot>
 void RasterLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, Plot plot) {
+  // Most lines of the pictures lie wholly on the screen: those need no 128-bit walk.
+  if (detail::OnScreen(x1, y1) && detail::OnScreen(x2, y2)) {
+    return detail::RasterLineOnScreen(static_cast<int>(x1), static_cast<int>(y1),
+                                      static_cast<int>(x2), static_cast<int>(y2), plot);
+  }
   using detail::Int128;
   // The one way to the pixels: the walk below finds the visible steps along one axis only.
   const auto plot_on_screen = [&plot](Int128 x, Int128 y) {
