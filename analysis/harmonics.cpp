@@ -3,42 +3,152 @@
 
 #include <algorithm>  // std::clamp, std::min
 
-#include "platform/threads/parallel.hpp"
-
 namespace fourier {
+namespace {
 
-ParallelHarmonics::ParallelHarmonics(const SeriesSetup& setup, std::int16_t n)
+// How many points' sines and cosines a harmonic's own thread finds before adding their terms.
+constexpr std::int32_t kOwnBlock = 64;
+
+}  // namespace
+
+ParallelHarmonics::ParallelHarmonics(const SeriesSetup& setup, std::int16_t n, unsigned threads)
     : setup_(setup),
       count_(std::clamp<int>(n, 0, kMaxOrder)),
       pairs_(count_ + 1),
-      done_(count_ + 1, false) {
-  // Without threads the pairs are computed in Wait, on the calling thread.
-  const unsigned workers = ThreadsAvailable() ? std::min<unsigned>(WorkerCount(), count_ + 1) : 0;
+      done_(count_ + 1, false),
+      records_(count_ + 1),
+      under_way_(count_ + 1, nullptr) {
+  // Without threads the pairs are computed in Wait, on the calling thread. A thread for each
+  // order, and more while there are pieces of the harmonics to share.
+  const std::int64_t pieces = (std::int64_t{std::max(setup_.m, 0)} + kPiece - 1) / kPiece;
+  const std::int64_t useful = 1 + count_ * std::max<std::int64_t>(pieces, 1);
+  const unsigned workers =
+      ThreadsAvailable() ? static_cast<unsigned>(std::min<std::int64_t>(threads, useful)) : 0;
+  if (workers == 0) return;
+  if (setup_.m >= 1) plus_one_ = FirstPointAtPlusOne(setup_);
   for (unsigned i = 0; i < workers; ++i) {
     threads_.Start([this](StopToken stop) { Work(stop); });
   }
 }
 
 ParallelHarmonics::~ParallelHarmonics() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+  }
+  pieces_.notify_all();
   threads_.StopAndJoin();
 }
 
 void ParallelHarmonics::Work(StopToken stop) {
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    int k = 0;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (next_ > count_ || stop.stop_requested()) return;
-      k = next_++;
+    if (closing_ || stop.stop_requested()) return;
+    if (next_ > count_) {
+      // Every harmonic has a thread: help those under way until all are done.
+      if (Help(lock)) continue;
+      const bool any_under_way = std::any_of(under_way_.begin(), under_way_.end(),
+                                             [](const Progress* p) { return p != nullptr; });
+      if (!any_under_way) return;
+      pieces_.wait(lock);
+      continue;
     }
+    const int k = next_++;
+    lock.unlock();
     const HarmonicPair pair = k == 0 ? HarmonicPair{fourier::ConstantTerm(setup_, stop), Real{}}
-                                     : Harmonics(setup_, static_cast<std::int16_t>(k), stop);
+                                     : ComputeHarmonic(static_cast<std::int16_t>(k), stop);
+    lock.lock();
     if (stop.stop_requested()) return;  // left unfinished: nobody waits for it any more
-    const std::lock_guard<std::mutex> lock(mutex_);
     pairs_[k] = pair;
     done_[k] = true;
     finished_.notify_all();
   }
+}
+
+HarmonicPair ParallelHarmonics::ComputeHarmonic(std::int16_t k, const StopToken& stop) {
+  HarmonicPair pair;
+  if (setup_.m < 1) return pair;
+  auto record = std::make_unique<Progress>();
+  Progress& progress = *record;
+  progress.k = k;
+  progress.pieces = (setup_.m + kPiece - 1) / kPiece;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    records_[k] = std::move(record);
+    under_way_[k] = &progress;
+  }
+  AddPieces(progress, pair, stop);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    under_way_[k] = nullptr;
+    // Done, every piece a helper took was added, and no helper writes to it any more; stopped,
+    // one may, and the record goes after the threads are joined.
+    if (progress.added == progress.pieces) progress.trig = {};
+  }
+  pieces_.notify_all();  // helpers that wait may find nothing left, and go
+  return pair;
+}
+
+void ParallelHarmonics::AddPieces(Progress& progress, HarmonicPair& pair, const StopToken& stop) {
+  std::array<SineCosine, kOwnBlock> block;
+  for (std::int32_t piece = 0; piece < progress.pieces; ++piece) {
+    if (stop.stop_requested()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    const bool mine = progress.taken == piece;
+    if (mine) ++progress.taken;
+    const std::int32_t first = PieceFirst(piece), size = PieceSize(piece);
+    if (mine) {
+      lock.unlock();
+      for (std::int32_t start = first; start < first + size; start += kOwnBlock) {
+        const std::span<SineCosine> trig(block.data(), std::min(kOwnBlock, first + size - start));
+        HarmonicTrig(setup_, progress.k, start, trig);
+        AddHarmonicTerms(setup_, plus_one_, start, trig, pair);
+      }
+      lock.lock();
+    } else {
+      // A helper took it, and finishes it whatever happens.
+      const std::size_t slot = static_cast<std::size_t>(piece % kPiecesAhead);
+      pieces_.wait(lock, [&] { return progress.ready[slot]; });
+      lock.unlock();
+      AddHarmonicTerms(setup_, plus_one_, first, Slot(progress, piece), pair);
+      lock.lock();
+      progress.ready[slot] = false;
+    }
+    progress.added = piece + 1;
+    lock.unlock();
+    pieces_.notify_all();
+  }
+}
+
+bool ParallelHarmonics::Help(std::unique_lock<std::mutex>& lock) {
+  for (Progress* entry : under_way_) {
+    if (entry == nullptr) continue;
+    Progress& progress = *entry;
+    // The piece after the one its own thread is at, within the pieces ahead.
+    const std::int32_t piece = progress.taken;
+    if (piece >= progress.pieces || piece <= progress.added ||
+        piece >= progress.added + kPiecesAhead) {
+      continue;
+    }
+    ++progress.taken;
+    if (progress.trig.empty()) progress.trig.resize(std::size_t{kPiecesAhead} * kPiece);
+    lock.unlock();
+    HarmonicTrig(setup_, progress.k, PieceFirst(piece), Slot(progress, piece));
+    lock.lock();
+    progress.ready[static_cast<std::size_t>(piece % kPiecesAhead)] = true;
+    pieces_.notify_all();
+    return true;
+  }
+  return false;
+}
+
+std::span<SineCosine> ParallelHarmonics::Slot(Progress& progress, std::int32_t piece) {
+  const auto offset = static_cast<std::size_t>(piece % kPiecesAhead) * kPiece;
+  return std::span(progress.trig).subspan(offset, static_cast<std::size_t>(PieceSize(piece)));
+}
+
+std::int32_t ParallelHarmonics::PieceSize(std::int32_t piece) const {
+  return std::min(kPiece, setup_.m - piece * kPiece);
 }
 
 Real ParallelHarmonics::ConstantTerm() {

@@ -2,9 +2,12 @@
 // order as they are done.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "analysis/series.hpp"
@@ -15,8 +18,9 @@ namespace fourier {
 class ParallelHarmonics {
  public:
   // Starts computing the constant term, then a_k and b_k for k = 1 ... n (at most kMaxOrder),
-  // the lowest orders first. The setup's grid must stay as it is while they are computed.
-  ParallelHarmonics(const SeriesSetup& setup, std::int16_t n);
+  // the lowest orders first, on at most `threads` threads (where the build has them). The
+  // setup's grid must stay as it is while they are computed.
+  ParallelHarmonics(const SeriesSetup& setup, std::int16_t n, unsigned threads = WorkerCount());
   // Stops what is not done yet and waits for the threads.
   ~ParallelHarmonics();
   ParallelHarmonics(const ParallelHarmonics&) = delete;
@@ -28,17 +32,50 @@ class ParallelHarmonics {
   // it, where there are no threads).
   HarmonicPair Wait(std::int16_t k);
 
+  // A harmonic's grid goes in pieces of this many points. Once every harmonic has a thread, a
+  // thread left without one takes the sines and cosines of pieces of a harmonic under way; the
+  // harmonic's own thread adds up all its terms, in their one order.
+  static constexpr std::int32_t kPiece = 4096;
+  // How many pieces of a harmonic may be ready or under way ahead of its additions.
+  static constexpr int kPiecesAhead = 8;
+
  private:
+  // A harmonic under way, under mutex_: its pieces, and those whose trigonometry helpers took.
+  struct Progress {
+    std::int16_t k = 0;
+    std::int32_t pieces = 0;
+    std::int32_t taken = 0;  // pieces whose trigonometry has been taken, by anyone
+    std::int32_t added = 0;  // pieces whose terms are in the sums
+    std::array<bool, kPiecesAhead> ready{};
+    std::vector<SineCosine> trig;  // a piece each, by piece number modulo kPiecesAhead
+  };
+
   void Work(StopToken stop);
+  HarmonicPair ComputeHarmonic(std::int16_t k, const StopToken& stop);
+  // The pieces of a harmonic under way, with a helper's sines and cosines where it took some.
+  void AddPieces(Progress& progress, HarmonicPair& pair, const StopToken& stop);
+  // Takes the trigonometry of a piece of the lowest harmonic under way that has one to spare,
+  // computes it without the lock and marks it ready; false when no harmonic had one.
+  bool Help(std::unique_lock<std::mutex>& lock);
+  std::span<SineCosine> Slot(Progress& progress, std::int32_t piece);
+  std::int32_t PieceFirst(std::int32_t piece) const { return 1 + piece * kPiece; }
+  std::int32_t PieceSize(std::int32_t piece) const;
 
   const SeriesSetup& setup_;
   int count_;
+  std::int32_t plus_one_ = 0;        // FirstPointAtPlusOne(setup_)
   std::vector<HarmonicPair> pairs_;  // pairs_[0].a is the constant term
   std::vector<bool> done_;
-  int next_ = 0;  // the next order to compute, under mutex_
+  // Every harmonic's record, kept until the threads are joined (a helper may still be filling a
+  // piece of a harmonic that stopped), and those under way, by order.
+  std::vector<std::unique_ptr<Progress>> records_;
+  std::vector<Progress*> under_way_;
+  int next_ = 0;          // the next order to compute, under mutex_
+  bool closing_ = false;  // under mutex_: the threads are to stop
   std::mutex mutex_;
-  std::condition_variable finished_;
-  StoppingThreads threads_;  // last: they go first
+  std::condition_variable finished_;  // a pair is done
+  std::condition_variable pieces_;    // a piece is taken, ready or added, or a harmonic done
+  StoppingThreads threads_;           // last: they go first
 };
 
 }  // namespace fourier

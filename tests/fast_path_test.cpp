@@ -57,6 +57,31 @@ TEST(FastPath, CoefficientsInPairsAndInParallelAreTheSameBits) {
   }
 }
 
+// With more threads than orders, the idle ones compute sines and cosines of the harmonics'
+// pieces ahead of their additions: long grids, few orders, up to twelve threads.
+TEST(FastPath, HarmonicsSharedWithIdleThreadsAreTheSameBits) {
+  for (const Case c : {Case{60, 1}, Case{25.1L, 3}, Case{-9.5L, 2}, Case{1, 7}}) {
+    const SeriesSetup setup = Filled<Trig>(c);
+    for (const unsigned threads : {2u, 5u, 12u}) {
+      ParallelHarmonics parallel(setup, c.n, threads);
+      EXPECT_EQ(parallel.ConstantTerm(), setup.a[0]) << Name(c);
+      for (std::int16_t k = 1; k <= c.n; ++k) {
+        const HarmonicPair pair = parallel.Wait(k);
+        EXPECT_EQ(pair.a, setup.a[k]) << Name(c) << " a" << k << ", threads " << threads;
+        EXPECT_EQ(pair.b, setup.b[k]) << Name(c) << " b" << k << ", threads " << threads;
+      }
+    }
+  }
+}
+
+// Leaving while the harmonics' pieces are under way stops their helpers too (or the test hangs).
+TEST(FastPath, SharedHarmonicsLeftUnfinishedStop) {
+  SeriesSetup setup;
+  SetUpGrid(setup, Real::Store(3000));
+  const Real a0 = ConstantTerm(setup);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ParallelHarmonics(setup, 2, 8).ConstantTerm(), a0);
+}
+
 TEST(FastPath, AllOrdersInOnePassAreThePartialSumsAtEveryGridPoint) {
   for (const Case& c : kCases) {
     const SeriesSetup setup = Filled<Trig>(c);
