@@ -90,7 +90,7 @@ HarmonicPair ParallelHarmonics::ComputeHarmonic(std::int16_t k, const StopToken&
 }
 
 void ParallelHarmonics::AddPieces(Progress& progress, HarmonicPair& pair, const StopToken& stop) {
-  std::array<SineCosine, kOwnBlock> block;
+  std::array<HarmonicSineCosine, kOwnBlock> block;
   for (std::int32_t piece = 0; piece < progress.pieces; ++piece) {
     if (stop.stop_requested()) return;
     std::unique_lock<std::mutex> lock(mutex_);
@@ -100,7 +100,8 @@ void ParallelHarmonics::AddPieces(Progress& progress, HarmonicPair& pair, const 
     if (mine) {
       lock.unlock();
       for (std::int32_t start = first; start < first + size; start += kOwnBlock) {
-        const std::span<SineCosine> trig(block.data(), std::min(kOwnBlock, first + size - start));
+        const std::span<HarmonicSineCosine> trig(block.data(),
+                                                 std::min(kOwnBlock, first + size - start));
         HarmonicTrig(setup_, progress.k, start, trig);
         AddHarmonicTerms(setup_, plus_one_, start, trig, pair);
       }
@@ -142,7 +143,7 @@ bool ParallelHarmonics::Help(std::unique_lock<std::mutex>& lock) {
   return false;
 }
 
-std::span<SineCosine> ParallelHarmonics::Slot(Progress& progress, std::int32_t piece) {
+std::span<HarmonicSineCosine> ParallelHarmonics::Slot(Progress& progress, std::int32_t piece) {
   const auto offset = static_cast<std::size_t>(piece % kPiecesAhead) * kPiece;
   return std::span(progress.trig).subspan(offset, static_cast<std::size_t>(PieceSize(piece)));
 }

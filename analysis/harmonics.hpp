@@ -47,7 +47,7 @@ class ParallelHarmonics {
     std::int32_t taken = 0;  // pieces whose trigonometry has been taken, by anyone
     std::int32_t added = 0;  // pieces whose terms are in the sums
     std::array<bool, kPiecesAhead> ready{};
-    std::vector<SineCosine> trig;  // a piece each, by piece number modulo kPiecesAhead
+    std::vector<HarmonicSineCosine> trig;  // a piece each, by piece number modulo kPiecesAhead
   };
 
   void Work(StopToken stop);
@@ -57,7 +57,7 @@ class ParallelHarmonics {
   // Takes the trigonometry of a piece of the lowest harmonic under way that has one to spare,
   // computes it without the lock and marks it ready; false when no harmonic had one.
   bool Help(std::unique_lock<std::mutex>& lock);
-  std::span<SineCosine> Slot(Progress& progress, std::int32_t piece);
+  std::span<HarmonicSineCosine> Slot(Progress& progress, std::int32_t piece);
   std::int32_t PieceFirst(std::int32_t piece) const { return 1 + piece * kPiece; }
   std::int32_t PieceSize(std::int32_t piece) const;
 

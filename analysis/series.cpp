@@ -56,38 +56,51 @@ constexpr std::int32_t kTrigBlock = 64;
 // ((k pi) x) / l of the unrounded point.
 template <typename TrigT>
 void TrigOfPoints(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
-                  std::span<SineCosine> trig) {
+                  std::span<KeptSineCosine<TrigT>> trig) {
   const Extended l = setup.l.value();
   const Extended k_pi = k * kPi;
   for (std::size_t p = 0; p < trig.size(); ++p) {
     const Extended x = GridPoint(setup, first + static_cast<std::int32_t>(p));
-    trig[p] = TrigT::Of((k_pi * x) / l);
+    trig[p] = KeptOf<TrigT>((k_pi * x) / l);
   }
 }
 
 // Adds the terms of consecutive points, all with the same f, to both sums, in the points' order.
-void AddTermsOfPoints(const SeriesSetup& setup, Extended f, std::span<const SineCosine> trig,
+template <typename Kept>
+void AddTermsOfPoints(const SeriesSetup& setup, Extended f, std::span<const Kept> trig,
                       HarmonicPair& pair) {
   const Extended l = setup.l.value();
   const Extended f_times_h = f * setup.h.value();
   Real a = pair.a, b = pair.b;  // locals the compiler can keep in registers
-  for (const SineCosine& t : trig) {
+  for (const Kept& t : trig) {
     a = AddTerm(a, f_times_h, t.cos, l);
     b = AddTerm(b, f_times_h, t.sin, l);
   }
   pair = {a, b};
 }
 
+// AddHarmonicTerms for any kept form of the sines and cosines.
+template <typename Kept>
+void AddTermsOfSplitPoints(const SeriesSetup& setup, std::int32_t plus_one, std::int32_t first,
+                           std::span<const Kept> trig, HarmonicPair& pair) {
+  // f is -1 before plus_one and +1 from it on.
+  const auto below = static_cast<std::size_t>(std::clamp<std::int64_t>(
+      std::int64_t{plus_one} - first, 0, static_cast<std::int64_t>(trig.size())));
+  AddTermsOfPoints<Kept>(setup, -1.0L, trig.first(below), pair);
+  AddTermsOfPoints<Kept>(setup, 1.0L, trig.subspan(below), pair);
+}
+
 template <typename TrigT>
 void AddHarmonicTermsWith(const SeriesSetup& setup, std::int16_t k, std::int32_t from,
                           std::int32_t to, std::int32_t plus_one, HarmonicPair& pair,
                           const StopToken& stop, void (*between_runs)()) {
-  std::array<SineCosine, kTrigBlock> block;
+  std::array<KeptSineCosine<TrigT>, kTrigBlock> block;
   ForRuns(from, to, stop, between_runs, [&](std::int32_t first, std::int32_t last) {
     for (std::int32_t start = first; start <= last; start += kTrigBlock) {
-      const std::span<SineCosine> trig(block.data(), std::min(kTrigBlock, last - start + 1));
+      const std::span<KeptSineCosine<TrigT>> trig(block.data(),
+                                                  std::min(kTrigBlock, last - start + 1));
       TrigOfPoints<TrigT>(setup, k, start, trig);
-      AddHarmonicTerms(setup, plus_one, start, trig, pair);
+      AddTermsOfSplitPoints<KeptSineCosine<TrigT>>(setup, plus_one, start, trig, pair);
     }
   });
 }
@@ -109,17 +122,13 @@ std::int32_t FirstPointAtPlusOne(const SeriesSetup& setup) {
 }
 
 void HarmonicTrig(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
-                  std::span<SineCosine> trig) {
+                  std::span<HarmonicSineCosine> trig) {
   TrigOfPoints<Trig>(setup, k, first, trig);
 }
 
 void AddHarmonicTerms(const SeriesSetup& setup, std::int32_t plus_one, std::int32_t first,
-                      std::span<const SineCosine> trig, HarmonicPair& pair) {
-  // f is -1 before plus_one and +1 from it on.
-  const auto below = static_cast<std::size_t>(std::clamp<std::int64_t>(
-      std::int64_t{plus_one} - first, 0, static_cast<std::int64_t>(trig.size())));
-  AddTermsOfPoints(setup, -1.0L, trig.first(below), pair);
-  AddTermsOfPoints(setup, 1.0L, trig.subspan(below), pair);
+                      std::span<const HarmonicSineCosine> trig, HarmonicPair& pair) {
+  AddTermsOfSplitPoints<HarmonicSineCosine>(setup, plus_one, first, trig, pair);
 }
 
 Real ConstantTerm(const SeriesSetup& setup, StopToken stop, void (*between_runs)()) {
@@ -195,9 +204,9 @@ template <typename TrigT, int Points>
 void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t orders, Real* sums) {
   const Extended l = setup.l.value();
   const int top = std::min<int>(static_cast<int>(orders) - 1, kMaxOrder);
-  std::array<std::array<SineCosine, Points>, kMaxOrder + 1> trig;
+  std::array<std::array<KeptSineCosine<TrigT>, Points>, kMaxOrder + 1> trig;
   for (int j = 1; j <= top; ++j) {
-    for (int p = 0; p < Points; ++p) trig[j][p] = TrigT::Of(((j * kPi) * xs[p].value()) / l);
+    for (int p = 0; p < Points; ++p) trig[j][p] = KeptOf<TrigT>(((j * kPi) * xs[p].value()) / l);
   }
   std::array<Real, Points> s;
   for (int p = 0; p < Points; ++p) sums[p * orders] = s[p] = setup.a[0];

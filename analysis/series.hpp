@@ -81,13 +81,14 @@ HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k, StopToken stop 
 std::int32_t FirstPointAtPlusOne(const SeriesSetup& setup);
 
 // The sines and cosines of harmonic k's angles at grid points first ... first + trig.size() - 1.
+using HarmonicSineCosine = KeptSineCosine<Trig>;
 void HarmonicTrig(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
-                  std::span<SineCosine> trig);
+                  std::span<HarmonicSineCosine> trig);
 
 // Adds the terms of those points to both sums of pair, in the points' order; plus_one is
 // FirstPointAtPlusOne(setup).
 void AddHarmonicTerms(const SeriesSetup& setup, std::int32_t plus_one, std::int32_t first,
-                      std::span<const SineCosine> trig, HarmonicPair& pair);
+                      std::span<const HarmonicSineCosine> trig, HarmonicPair& pair);
 
 // sums[k] = PartialSum(setup, x, k) for every k below sums.size(), in one pass over the
 // harmonics: rounded after each harmonic, the running sum of order k passes through every lower

@@ -2,8 +2,9 @@
 // trigonometric functions are chosen.
 #pragma once
 
-#include <cfloat>  // LDBL_MANT_DIG
-#include <cmath>   // std::sin, std::cos
+#include <cfloat>       // LDBL_MANT_DIG
+#include <cmath>        // std::sin, std::cos
+#include <type_traits>  // std::conditional_t
 
 #include "analysis/real.hpp"
 #include "analysis/sine_cosine.hpp"
@@ -28,6 +29,7 @@ struct LibraryTrig {
 // twelve times faster than sinl and cosl. Its last bits differ between C libraries, and glibc's
 // between processors with and without fused multiply-add, which it chooses at run time.
 struct DoubleTrig {
+  static constexpr bool kDoubleResults = true;  // both results are doubles
   static SineCosine Of(Extended angle) {
     double sine = 0, cosine = 0;
     ::sincos(static_cast<double>(angle), &sine, &cosine);
@@ -56,11 +58,32 @@ struct X87Trig {
 // (SLEEF's pure-C functions would give the same bits everywhere too, but no SLEEF is packaged
 // for WebAssembly.)
 struct PortableTrig {
+  static constexpr bool kDoubleResults = true;  // both results are doubles
   static SineCosine Of(Extended angle) {
     const DoubleSineCosine t = SineCosineOf(static_cast<double>(angle));
     return {t.sin, t.cos};
   }
 };
+
+// Where a choice's results are doubles (kDoubleResults), the loops that keep many of them for a
+// while keep them as doubles: exact, half the memory and quicker to load than extended values.
+template <typename TrigT>
+inline constexpr bool kTrigGivesDoubles = requires {
+  requires TrigT::kDoubleResults;
+};
+template <typename TrigT>
+using KeptSineCosine = std::conditional_t<kTrigGivesDoubles<TrigT>, DoubleSineCosine, SineCosine>;
+
+// The sine and cosine of an angle as KeptSineCosine<TrigT> holds them.
+template <typename TrigT>
+KeptSineCosine<TrigT> KeptOf(Extended angle) {
+  const SineCosine t = TrigT::Of(angle);
+  if constexpr (kTrigGivesDoubles<TrigT>) {
+    return {static_cast<double>(t.sin), static_cast<double>(t.cos)};
+  } else {
+    return t;
+  }
+}
 
 using Trig = PortableTrig;
 
