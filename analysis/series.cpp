@@ -59,10 +59,17 @@ void TrigOfPoints(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
                   std::span<KeptSineCosine<TrigT>> trig) {
   const Extended l = setup.l.value();
   const Extended k_pi = k * kPi;
-  for (std::size_t p = 0; p < trig.size(); ++p) {
-    const Extended x = GridPoint(setup, first + static_cast<std::int32_t>(p));
-    trig[p] = KeptOf<TrigT>((k_pi * x) / l);
+  const auto angle = [&](std::size_t p) {
+    return (k_pi * GridPoint(setup, first + static_cast<std::int32_t>(p))) / l;
+  };
+  std::size_t p = 0;
+  if constexpr (kTrigTakesFour<TrigT>) {
+    for (; p + 4 <= trig.size(); p += 4) {
+      const Extended angles[4] = {angle(p), angle(p + 1), angle(p + 2), angle(p + 3)};
+      TrigT::Of4(angles, std::span<DoubleSineCosine, 4>(&trig[p], 4));
+    }
   }
+  for (; p < trig.size(); ++p) trig[p] = KeptOf<TrigT>(angle(p));
 }
 
 // Adds the terms of consecutive points, all with the same f, to both sums, in the points' order.
@@ -205,8 +212,14 @@ void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t or
   const Extended l = setup.l.value();
   const int top = std::min<int>(static_cast<int>(orders) - 1, kMaxOrder);
   std::array<std::array<KeptSineCosine<TrigT>, Points>, kMaxOrder + 1> trig;
+  const auto angle = [&](int j, int p) { return ((j * kPi) * xs[p].value()) / l; };
   for (int j = 1; j <= top; ++j) {
-    for (int p = 0; p < Points; ++p) trig[j][p] = KeptOf<TrigT>(((j * kPi) * xs[p].value()) / l);
+    if constexpr (Points == 4 && kTrigTakesFour<TrigT>) {
+      const Extended angles[4] = {angle(j, 0), angle(j, 1), angle(j, 2), angle(j, 3)};
+      TrigT::Of4(angles, std::span<DoubleSineCosine, 4>(trig[j].data(), 4));
+    } else {
+      for (int p = 0; p < Points; ++p) trig[j][p] = KeptOf<TrigT>(angle(j, p));
+    }
   }
   std::array<Real, Points> s;
   for (int p = 0; p < Points; ++p) sums[p * orders] = s[p] = setup.a[0];

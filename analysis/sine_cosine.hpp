@@ -13,7 +13,8 @@
 #pragma once
 
 #include <cmath>    // std::sin, std::cos, beyond the reduction's range
-#include <cstdint>  // std::uint64_t
+#include <cstdint>  // std::uint64_t, std::int64_t
+#include <span>
 
 #include "analysis/bit_cast.hpp"
 
@@ -56,21 +57,24 @@ inline int BiasedExponent(double x) {
   return static_cast<int>((BitCast<std::uint64_t>(x) >> 52) & 0x7FF);
 }
 
-// sin(r + t) for |r| <= pi/4 and |t| below half an ulp of r.
-inline double SinKernel(double r, double t) {
-  const double z = r * r;
-  const double v = z * r;
-  const double p = kS2 + z * (kS3 + z * (kS4 + z * (kS5 + z * kS6)));
+// sin(r + t) for |r| <= pi/4 and |t| below half an ulp of r; for a double, or lane by lane the
+// same operations on a vector of them.
+template <typename D>
+inline D SinKernel(D r, D t) {
+  const D z = r * r;
+  const D v = z * r;
+  const D p = kS2 + z * (kS3 + z * (kS4 + z * (kS5 + z * kS6)));
   return r - ((z * (0.5 * t - v * p) - t) - v * kS1);
 }
 
-// cos(r + t) for |r| <= pi/4 and |t| below half an ulp of r.
-inline double CosKernel(double r, double t) {
-  const double z = r * r;
-  const double w = z * z;
-  const double p = z * (kC1 + z * (kC2 + z * kC3)) + w * w * (kC4 + z * (kC5 + z * kC6));
-  const double half_z = 0.5 * z;
-  const double one_less = 1.0 - half_z;
+// cos(r + t) for |r| <= pi/4 and |t| below half an ulp of r; for a double or a vector of them.
+template <typename D>
+inline D CosKernel(D r, D t) {
+  const D z = r * r;
+  const D w = z * z;
+  const D p = z * (kC1 + z * (kC2 + z * kC3)) + w * w * (kC4 + z * (kC5 + z * kC6));
+  const D half_z = 0.5 * z;
+  const D one_less = 1.0 - half_z;
   return one_less + (((1.0 - one_less) - half_z) + (z * p - r * t));
 }
 
@@ -131,6 +135,50 @@ inline DoubleSineCosine SineCosineOf(double x) {
     default:
       return {-c, s};
   }
+}
+
+namespace detail {
+
+// Two doubles, and two 64-bit integers (the lanes' comparisons and quadrants): one SSE2 register
+// each on x86-64, the width every x86-64 has.
+using Double2 = double __attribute__((vector_size(2 * sizeof(double))));
+using Int2 = std::int64_t __attribute__((vector_size(2 * sizeof(std::int64_t))));
+
+inline Int2 BiasedExponents(Double2 x) {
+  return (BitCast<Int2>(x) >> 52) & 0x7FF;
+}
+
+// SineCosineOf of x[0] and x[1] into out[0] and out[1]: the first piece of the reduction and the
+// kernels on both lanes together (the same operations in the same order; below pi/4 the
+// reduction by n = 0 changes nothing), and the scalar function for a lane beyond the reduction's
+// range or close to a multiple of pi/2, where it takes more pieces.
+inline void SineCosineOfTwo(const double* x, DoubleSineCosine* out) {
+  const Double2 v = {x[0], x[1]};
+  constexpr double kRounder = 0x1.8p52;
+  const Double2 n = (v * kTwoOverPi + kRounder) - kRounder;
+  const Double2 high = v - n * kPiOver2Part1;
+  const Double2 rest = n * kPiOver2Rest1;
+  const Double2 r = high - rest;
+  const Double2 t = (high - r) - rest;
+  const Int2 own = (v > -kReductionLimit) & (v < kReductionLimit) &
+                   (BiasedExponents(v) - BiasedExponents(r) <= 16);
+  // n is a whole number, but the lanes left to the scalar function may hold none that fits.
+  const Int2 quadrant = __builtin_convertvector(own != 0 ? n : Double2{}, Int2) & 3;
+  const Double2 s = SinKernel(r, t);
+  const Double2 c = CosKernel(r, t);
+  const Double2 sine = quadrant == 0 ? s : quadrant == 1 ? c : quadrant == 2 ? -s : -c;
+  const Double2 cosine = quadrant == 0 ? c : quadrant == 1 ? -s : quadrant == 2 ? -c : s;
+  for (int lane = 0; lane < 2; ++lane) {
+    out[lane] = own[lane] != 0 ? DoubleSineCosine{sine[lane], cosine[lane]} : SineCosineOf(x[lane]);
+  }
+}
+
+}  // namespace detail
+
+// SineCosineOf of four arguments at once, lane by lane the same bits.
+inline void SineCosineOf4(const double (&x)[4], std::span<DoubleSineCosine, 4> out) {
+  detail::SineCosineOfTwo(&x[0], &out[0]);
+  detail::SineCosineOfTwo(&x[2], &out[2]);
 }
 
 }  // namespace fourier

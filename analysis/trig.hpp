@@ -2,8 +2,9 @@
 // trigonometric functions are chosen.
 #pragma once
 
-#include <cfloat>       // LDBL_MANT_DIG
-#include <cmath>        // std::sin, std::cos
+#include <cfloat>  // LDBL_MANT_DIG
+#include <cmath>   // std::sin, std::cos
+#include <span>
 #include <type_traits>  // std::conditional_t
 
 #include "analysis/real.hpp"
@@ -63,6 +64,12 @@ struct PortableTrig {
     const DoubleSineCosine t = SineCosineOf(static_cast<double>(angle));
     return {t.sin, t.cos};
   }
+  // Of four angles at once, the same bits.
+  static void Of4(const Extended (&angles)[4], std::span<DoubleSineCosine, 4> out) {
+    const double x[4] = {static_cast<double>(angles[0]), static_cast<double>(angles[1]),
+                         static_cast<double>(angles[2]), static_cast<double>(angles[3])};
+    SineCosineOf4(x, out);
+  }
 };
 
 // Where a choice's results are doubles (kDoubleResults), the loops that keep many of them for a
@@ -73,6 +80,13 @@ inline constexpr bool kTrigGivesDoubles = requires {
 };
 template <typename TrigT>
 using KeptSineCosine = std::conditional_t<kTrigGivesDoubles<TrigT>, DoubleSineCosine, SineCosine>;
+
+// Whether a choice also takes four angles at once (Of4), into doubles.
+template <typename TrigT>
+inline constexpr bool kTrigTakesFour =
+    kTrigGivesDoubles<TrigT>&& requires(const Extended (&angles)[4], DoubleSineCosine (&out)[4]) {
+  TrigT::Of4(angles, out);
+};
 
 // The sine and cosine of an angle as KeptSineCosine<TrigT> holds them.
 template <typename TrigT>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -59,6 +60,46 @@ TEST(SineCosine, EdgesOfTheDomain) {
     const DoubleSineCosine t = SineCosineOf(x);
     EXPECT_NEAR(t.sin, static_cast<double>(std::sin(static_cast<long double>(x))), 1e-12) << x;
     EXPECT_NEAR(t.cos, static_cast<double>(std::cos(static_cast<long double>(x))), 1e-12) << x;
+  }
+}
+
+// Four at once, lane by lane the bits of one at a time: random angles of the program's range,
+// the doubles around the multiples of pi/2 and at every distance from them (where the reduction
+// takes more pieces), the edges of
+// the range and beyond, zeros, tiny values and non-numbers, in every lane.
+TEST(SineCosine, FourAtOnceAreTheBitsOfOneAtATime) {
+  std::vector<double> arguments;
+  std::mt19937_64 random(15);
+  std::uniform_real_distribution<double> angle(-330, 330);
+  for (int i = 0; i < 400000; ++i) arguments.push_back(angle(random));
+  for (int k = -300; k <= 300; ++k) {
+    double near = static_cast<double>(k * (3.14159265358979323846264338327950288L / 2));
+    for (int step = 0; step < 3; ++step) near = std::nextafter(near, 0.0);
+    for (int step = 0; step < 7; ++step, near = std::nextafter(near, 1e9))
+      arguments.push_back(near);
+    // And at every distance at which the reduction cancels more or fewer bits.
+    for (int e = 4; e <= 60; e += 2) {
+      for (const double sign : {-1.0, 1.0}) arguments.push_back(near + sign * std::ldexp(near, -e));
+    }
+  }
+  for (const double x : {0.0, -0.0, 1e-300, -5e-324, 0x1p-27, 0.7853981633974483,
+                         -0.7853981633974484, 1647099.3291652855, -1647099.3291652858, 1.5e6, -3e6,
+                         1e20, 1e300, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    for (int copy = 0; copy < 4; ++copy) arguments.push_back(x);  // in each lane
+    arguments.push_back(1.0);
+  }
+  const auto bits = [](double x) { return BitCast<std::uint64_t>(x); };
+  for (std::size_t i = 0; i + 4 <= arguments.size(); ++i) {
+    const double x[4] = {arguments[i], arguments[i + 1], arguments[i + 2], arguments[i + 3]};
+    DoubleSineCosine four[4];
+    SineCosineOf4(x, four);
+    for (int lane = 0; lane < 4; ++lane) {
+      const DoubleSineCosine one = SineCosineOf(x[lane]);
+      ASSERT_EQ(bits(four[lane].sin), bits(one.sin))
+          << std::hexfloat << x[lane] << " lane " << lane;
+      ASSERT_EQ(bits(four[lane].cos), bits(one.cos))
+          << std::hexfloat << x[lane] << " lane " << lane;
+    }
   }
 }
 
