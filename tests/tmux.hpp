@@ -54,6 +54,17 @@ class Tmux {
   std::string Pane(bool colours = false) {
     return CommandOutput(tmux_ + "capture-pane -p" + (colours ? " -e" : "") + " -J");
   }
+  // Waits until the pane's terminal is in raw (non-canonical) mode, as a program reading single
+  // keys sets it (or the time is up); whether it is.
+  bool WaitForRawKeys(int timeout_ms = 10000) {
+    const std::string tty = CommandOutput(tmux_ + "display -p '#{pane_tty}'");
+    const std::string settings = "stty -a -F " + tty.substr(0, tty.find('\n')) + " 2>/dev/null";
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+      if (CommandOutput(settings).find("-icanon") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
   // Waits until the pane shows `text` (or the time is up); whether it does.
   bool WaitFor(const std::string& text, int timeout_ms = 20000) {
     for (int waited = 0; waited < timeout_ms; waited += 50) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>  // std::exchange
 #include <vector>
 
 #include "helpers.hpp"
@@ -88,13 +89,16 @@ TEST(TmuxSymbols, PictureFillsThePaneWithTheCurvesWhereTheyBelong) {
                             "new-session -d -x 100 -y 30 'env LC_ALL=C.UTF-8 COLORTERM=truecolor " +
                             program + " --display=terminal --terminal-graphics=symbols; sleep 30'";
   ASSERT_EQ(std::system(start.c_str()), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int tries = 0; tries < 200; ++tries) {  // until the first prompt is there
+    if (Capture(tmux + "capture-pane -p").find("Введите число l.") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   std::system((tmux + "send-keys 1 Enter 3 Enter 1").c_str());
-  std::string dump;
-  for (int tries = 0; tries < 100; ++tries) {  // until the picture is there
+  std::string dump, before;
+  for (int tries = 0; tries < 100; ++tries) {  // until the whole picture is there and stays
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    dump = Capture(tmux + "capture-pane -p -e");
-    if (dump.find("38;2;255;255;255") != std::string::npos) break;
+    before = std::exchange(dump, Capture(tmux + "capture-pane -p -e"));
+    if (dump.find("38;2;255;255;255") != std::string::npos && dump == before) break;
   }
   std::system((tmux + "kill-server").c_str());
 
@@ -195,7 +199,7 @@ TEST_F(TmuxShell, SuspendAndResume) {
     }
     tmux.Type("fg");
     tmux.Keys("Enter");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(tmux.WaitForRawKeys()) << shell << ": raw keys again after fg\n" << tmux.Pane();
     tmux.Type("1");  // the mode key, no Enter: the program ends and the shell asks again
     bool ended = false;
     for (int waited = 0; waited < 10000 && !ended; waited += 50) {
