@@ -3,10 +3,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -21,13 +23,20 @@ class Xvfb {
   // Starts Xvfb on a free display number of its own choosing. Servers started at the same
   // moment by tests in parallel can pick the same number, and all but one then fail: so it tries
   // again a few times.
+  // When even that fails, it is given display numbers of its own (from the process id, so that
+  // tests in parallel seldom meet), one after another.
   explicit Xvfb(const std::string& screen = "1400x1000x24") {
-    for (int attempt = 0; attempt < 5 && display_ == nullptr; ++attempt) {
+    for (int attempt = 0; attempt < 3 && display_ == nullptr; ++attempt) {
       Stop();
       Start(screen);
       if (display_ == nullptr) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100 + 150 * attempt));
       }
+    }
+    const int first = 200 + static_cast<int>(getpid() % 5000) * 4;
+    for (int number = first; number < first + 8 && display_ == nullptr; ++number) {
+      Stop();
+      StartOn(number, screen);
     }
   }
   ~Xvfb() { Stop(); }
@@ -128,11 +137,43 @@ class Xvfb {
     }
     close(fds[1]);
     char number[16] = {};
-    const ssize_t n = read(fds[0], number, sizeof number - 1);
+    ssize_t n = -1;
+    do {
+      n = read(fds[0], number, sizeof number - 1);
+    } while (n < 0 && errno == EINTR);
     close(fds[0]);
     name_.clear();
     if (n > 0) name_ = ":" + std::string(number, number + n - (number[n - 1] == '\n'));
     if (!name_.empty()) display_ = XOpenDisplay(name_.c_str());
+  }
+
+  // Xvfb on display `number`. Started with SIGUSR1 ignored, an X server tells its parent that it
+  // is ready by that signal; one that cannot take the number ends instead (a number may be
+  // another server's, which must not be mistaken for ours).
+  void StartOn(int number, const std::string& screen) {
+    name_ = ":" + std::to_string(number);
+    sigset_t awaited, before;
+    sigemptyset(&awaited);
+    sigaddset(&awaited, SIGUSR1);
+    sigaddset(&awaited, SIGCHLD);
+    pthread_sigmask(SIG_BLOCK, &awaited, &before);
+    pid_ = fork();
+    if (pid_ == 0) {
+      pthread_sigmask(SIG_SETMASK, &before, nullptr);
+      signal(SIGUSR1, SIG_IGN);
+      execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const timespec patience{10, 0};
+    siginfo_t info{};
+    int got = -1;
+    do {
+      got = sigtimedwait(&awaited, &info, &patience);
+    } while (got == SIGCHLD && waitpid(pid_, nullptr, WNOHANG) == 0);  // another child's
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (got == SIGUSR1) display_ = XOpenDisplay(name_.c_str());
+    if (display_ == nullptr && waitpid(pid_, nullptr, WNOHANG) != 0) pid_ = -1;  // it ended
   }
 
   pid_t pid_ = -1;
