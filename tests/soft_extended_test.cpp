@@ -22,7 +22,9 @@ struct Case {
   long double expected;
 };
 
-SoftExtended Apply(Op op, SoftExtended a, SoftExtended b) {
+// The operation on either type: the emulation and the x87.
+template <typename Number>
+Number Apply(Op op, Number a, Number b) {
   switch (op) {
     case Op::kAdd:
       return a + b;
@@ -33,21 +35,7 @@ SoftExtended Apply(Op op, SoftExtended a, SoftExtended b) {
     case Op::kDivide:
       return a / b;
   }
-  return {};
-}
-
-long double Apply(Op op, long double a, long double b) {
-  switch (op) {
-    case Op::kAdd:
-      return a + b;
-    case Op::kSubtract:
-      return a - b;
-    case Op::kMultiply:
-      return a * b;
-    case Op::kDivide:
-      return a / b;
-  }
-  return 0;
+  return Number{};
 }
 
 bool SameValueAndSign(long double x, long double y) {

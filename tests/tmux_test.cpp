@@ -20,17 +20,7 @@
 namespace fourier {
 namespace {
 
-// Runs a shell command and returns its standard output.
-std::string Capture(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+using testing::CommandOutput;
 
 struct Cell {
   std::array<int, 3> fg{-1, -1, -1};
@@ -90,14 +80,15 @@ TEST(TmuxSymbols, PictureFillsThePaneWithTheCurvesWhereTheyBelong) {
                             program + " --display=terminal --terminal-graphics=symbols; sleep 30'";
   ASSERT_EQ(std::system(start.c_str()), 0);
   for (int tries = 0; tries < 200; ++tries) {  // until the first prompt is there
-    if (Capture(tmux + "capture-pane -p").find("Введите число l.") != std::string::npos) break;
+    if (CommandOutput(tmux + "capture-pane -p").find("Введите число l.") != std::string::npos)
+      break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::system((tmux + "send-keys 1 Enter 3 Enter 1").c_str());
   std::string dump, before;
   for (int tries = 0; tries < 100; ++tries) {  // until the whole picture is there and stays
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    before = std::exchange(dump, Capture(tmux + "capture-pane -p -e"));
+    before = std::exchange(dump, CommandOutput(tmux + "capture-pane -p -e"));
     if (dump.find("38;2;255;255;255") != std::string::npos && dump == before) break;
   }
   std::system((tmux + "kill-server").c_str());
