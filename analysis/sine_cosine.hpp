@@ -57,25 +57,27 @@ inline int BiasedExponent(double x) {
   return static_cast<int>((BitCast<std::uint64_t>(x) >> 52) & 0x7FF);
 }
 
-// sin(r + t) for |r| <= pi/4 and |t| below half an ulp of r; for a double, or lane by lane the
-// same operations on a vector of them.
+// sin(r + t) for |r| <= pi/4 and |t| below half an ulp of r into `sine`; for a double, or lane by
+// lane the same operations on a vector of them. (By reference: a vector of four passed by value
+// between functions of different instruction sets would change the calling convention.)
 template <typename D>
-inline D SinKernel(D r, D t) {
+inline void SinKernel(const D& r, const D& t, D& sine) {
   const D z = r * r;
   const D v = z * r;
   const D p = kS2 + z * (kS3 + z * (kS4 + z * (kS5 + z * kS6)));
-  return r - ((z * (0.5 * t - v * p) - t) - v * kS1);
+  sine = r - ((z * (0.5 * t - v * p) - t) - v * kS1);
 }
 
-// cos(r + t) for |r| <= pi/4 and |t| below half an ulp of r; for a double or a vector of them.
+// cos(r + t) for |r| <= pi/4 and |t| below half an ulp of r into `cosine`; for a double or a
+// vector of them.
 template <typename D>
-inline D CosKernel(D r, D t) {
+inline void CosKernel(const D& r, const D& t, D& cosine) {
   const D z = r * r;
   const D w = z * z;
   const D p = z * (kC1 + z * (kC2 + z * kC3)) + w * w * (kC4 + z * (kC5 + z * kC6));
   const D half_z = 0.5 * z;
   const D one_less = 1.0 - half_z;
-  return one_less + (((1.0 - one_less) - half_z) + (z * p - r * t));
+  cosine = one_less + (((1.0 - one_less) - half_z) + (z * p - r * t));
 }
 
 struct Reduced {
@@ -123,8 +125,9 @@ inline DoubleSineCosine SineCosineOf(double x) {
     return {std::sin(x), std::cos(x)};
   }
   const detail::Reduced reduced = detail::Reduce(x);
-  const double s = detail::SinKernel(reduced.r, reduced.t);
-  const double c = detail::CosKernel(reduced.r, reduced.t);
+  double s = 0, c = 0;
+  detail::SinKernel(reduced.r, reduced.t, s);
+  detail::CosKernel(reduced.r, reduced.t, c);
   switch (reduced.quadrant) {
     case 0:
       return {s, c};
@@ -164,8 +167,9 @@ inline void SineCosineOfTwo(const double* x, DoubleSineCosine* out) {
                    (BiasedExponents(v) - BiasedExponents(r) <= 16);
   // n is a whole number, but the lanes left to the scalar function may hold none that fits.
   const Int2 quadrant = __builtin_convertvector(own != 0 ? n : Double2{}, Int2) & 3;
-  const Double2 s = SinKernel(r, t);
-  const Double2 c = CosKernel(r, t);
+  Double2 s, c;
+  SinKernel(r, t, s);
+  CosKernel(r, t, c);
   const Double2 sine = quadrant == 0 ? s : quadrant == 1 ? c : quadrant == 2 ? -s : -c;
   const Double2 cosine = quadrant == 0 ? c : quadrant == 1 ? -s : quadrant == 2 ? -c : s;
   for (int lane = 0; lane < 2; ++lane) {
@@ -173,12 +177,72 @@ inline void SineCosineOfTwo(const double* x, DoubleSineCosine* out) {
   }
 }
 
+// SineCosineOf of four arguments, two at a time.
+inline void SineCosineOf4ByTwos(const double* x, DoubleSineCosine* out) {
+  SineCosineOfTwo(&x[0], &out[0]);
+  SineCosineOfTwo(&x[2], &out[2]);
+}
+
+#if defined(__x86_64__)
+// Four doubles and four 64-bit integers: one AVX2 register each. Only the function compiled for
+// AVX2 below holds them, and none crosses a function boundary by value.
+using Double4 = double __attribute__((vector_size(4 * sizeof(double))));
+using Int4 = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
+
+// SineCosineOfTwo on four lanes at once: the same operations lane by lane (AVX2 has no fused
+// multiply-add, and nothing is contracted), and the scalar function for the same lanes. Only
+// where the processor has AVX2.
+__attribute__((target("avx2"))) inline void SineCosineOf4Avx2(const double* x,
+                                                              DoubleSineCosine* out) {
+  Double4 v;
+  __builtin_memcpy(&v, x, sizeof v);
+  constexpr double kRounder = 0x1.8p52;
+  const Double4 rounded = v * kTwoOverPi + kRounder;
+  const Double4 n = rounded - kRounder;
+  const Double4 high = v - n * kPiOver2Part1;
+  const Double4 rest = n * kPiOver2Rest1;
+  const Double4 r = high - rest;
+  const Double4 t = (high - r) - rest;
+  const Int4 exponent_drop =
+      ((__builtin_bit_cast(Int4, v) >> 52) & 0x7FF) - ((__builtin_bit_cast(Int4, r) >> 52) & 0x7FF);
+  const Int4 own = (v > -kReductionLimit) & (v < kReductionLimit) & (exponent_drop <= 16);
+  // In a lane of its own n = rounded - 1.5 * 2^52 is whole and below 2^51 in magnitude, so the
+  // last bits of `rounded` are those of n: the quadrant without a conversion (AVX2 has none from
+  // double to 64-bit integer).
+  const Int4 quadrant = __builtin_bit_cast(Int4, rounded) & 3;
+  Double4 s, c;
+  SinKernel(r, t, s);
+  CosKernel(r, t, c);
+  const Double4 sine = quadrant == 0 ? s : quadrant == 1 ? c : quadrant == 2 ? -s : -c;
+  const Double4 cosine = quadrant == 0 ? c : quadrant == 1 ? -s : quadrant == 2 ? -c : s;
+  for (int lane = 0; lane < 4; ++lane) out[lane] = {sine[lane], cosine[lane]};
+  for (int lane = 0; lane < 4; ++lane) {
+    if (own[lane] == 0) out[lane] = SineCosineOf(x[lane]);
+  }
+}
+
+// Whether this processor (and its operating system) runs AVX2: asked once.
+inline bool ProcessorHasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();  // in case the first call comes before the static constructors ran
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
 }  // namespace detail
 
-// SineCosineOf of four arguments at once, lane by lane the same bits.
+// SineCosineOf of four arguments at once, lane by lane the same bits: four lanes together where
+// the processor has AVX2, else two and two.
 inline void SineCosineOf4(const double (&x)[4], std::span<DoubleSineCosine, 4> out) {
-  detail::SineCosineOfTwo(&x[0], &out[0]);
-  detail::SineCosineOfTwo(&x[2], &out[2]);
+#if defined(__x86_64__)
+  if (detail::ProcessorHasAvx2()) {
+    detail::SineCosineOf4Avx2(x, out.data());
+    return;
+  }
+#endif
+  detail::SineCosineOf4ByTwos(x, out.data());
 }
 
 }  // namespace fourier

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace fourier {
@@ -63,6 +65,13 @@ TEST(SineCosine, EdgesOfTheDomain) {
   }
 }
 
+// SineCosineOf4 as the ways of taking four lanes take their arguments.
+using FourAtOnce = void (*)(const double*, DoubleSineCosine*);
+void ChosenFour(const double* x, DoubleSineCosine* out) {
+  const double four[4] = {x[0], x[1], x[2], x[3]};
+  SineCosineOf4(four, std::span<DoubleSineCosine, 4>(out, 4));
+}
+
 // Four at once, lane by lane the bits of one at a time: random angles of the program's range,
 // the doubles around the multiples of pi/2 and at every distance from them (where the reduction
 // takes more pieces), the edges of
@@ -88,17 +97,27 @@ TEST(SineCosine, FourAtOnceAreTheBitsOfOneAtATime) {
     for (int copy = 0; copy < 4; ++copy) arguments.push_back(x);  // in each lane
     arguments.push_back(1.0);
   }
+  // Each way of taking four: the one this processor is given, two lanes at a time, and four
+  // AVX2 lanes where the processor has them.
+  std::vector<std::pair<const char*, FourAtOnce>> ways = {{"chosen", ChosenFour},
+                                                          {"by twos", detail::SineCosineOf4ByTwos}};
+#if defined(__x86_64__)
+  if (detail::ProcessorHasAvx2()) ways.emplace_back("AVX2", detail::SineCosineOf4Avx2);
+#endif
+  RecordProperty("ways", std::to_string(ways.size()));
   const auto bits = [](double x) { return BitCast<std::uint64_t>(x); };
-  for (std::size_t i = 0; i + 4 <= arguments.size(); ++i) {
-    const double x[4] = {arguments[i], arguments[i + 1], arguments[i + 2], arguments[i + 3]};
-    DoubleSineCosine four[4];
-    SineCosineOf4(x, four);
-    for (int lane = 0; lane < 4; ++lane) {
-      const DoubleSineCosine one = SineCosineOf(x[lane]);
-      ASSERT_EQ(bits(four[lane].sin), bits(one.sin))
-          << std::hexfloat << x[lane] << " lane " << lane;
-      ASSERT_EQ(bits(four[lane].cos), bits(one.cos))
-          << std::hexfloat << x[lane] << " lane " << lane;
+  for (const auto& [way, four_at_once] : ways) {
+    for (std::size_t i = 0; i + 4 <= arguments.size(); ++i) {
+      const double x[4] = {arguments[i], arguments[i + 1], arguments[i + 2], arguments[i + 3]};
+      DoubleSineCosine four[4];
+      four_at_once(x, four);
+      for (int lane = 0; lane < 4; ++lane) {
+        const DoubleSineCosine one = SineCosineOf(x[lane]);
+        ASSERT_EQ(bits(four[lane].sin), bits(one.sin))
+            << way << ' ' << std::hexfloat << x[lane] << " lane " << lane;
+        ASSERT_EQ(bits(four[lane].cos), bits(one.cos))
+            << way << ' ' << std::hexfloat << x[lane] << " lane " << lane;
+      }
     }
   }
 }
