@@ -189,13 +189,21 @@ inline void SineCosineOf4ByTwos(const double* x, DoubleSineCosine* out) {
 using Double4 = double __attribute__((vector_size(4 * sizeof(double))));
 using Int4 = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
 
+// x[0] to x[3] into a vector by four loads of one double. The arguments have most often just been
+// stored one by one (from the x87 registers), and a single load of all four could not take them
+// from the stores on their way: it would wait until they reached the cache.
+__attribute__((target("avx2"))) inline Double4 LoadOneByOne(const double* x) {
+  double a = x[0], b = x[1], c = x[2], d = x[3];
+  __asm__("" : "+x"(a), "+x"(b), "+x"(c), "+x"(d));  // keeps the compiler from merging the loads
+  return Double4{a, b, c, d};
+}
+
 // SineCosineOfTwo on four lanes at once: the same operations lane by lane (AVX2 has no fused
 // multiply-add, and nothing is contracted), and the scalar function for the same lanes. Only
 // where the processor has AVX2.
 __attribute__((target("avx2"))) inline void SineCosineOf4Avx2(const double* x,
                                                               DoubleSineCosine* out) {
-  Double4 v;
-  __builtin_memcpy(&v, x, sizeof v);
+  const Double4 v = LoadOneByOne(x);
   constexpr double kRounder = 0x1.8p52;
   const Double4 rounded = v * kTwoOverPi + kRounder;
   const Double4 n = rounded - kRounder;
