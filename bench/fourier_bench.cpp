@@ -12,6 +12,7 @@
 #include <cstdlib>  // std::strtod
 #include <map>
 #include <memory>  // std::unique_ptr
+#include <set>
 #include <string>
 #include <vector>
 
@@ -252,11 +253,17 @@ const std::map<std::string, std::string> kPeerOf = {
 // and than the NumPy peer.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // With repetitions, a benchmark's median stands for it (not its mean, deviation or the
+  // coefficient of variation, which come after it); without, its run.
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      seconds_[run.run_name.function_name] =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const std::string& name = run.run_name.function_name;
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      const bool median = aggregate && run.aggregate_name == "median";
+      if ((aggregate && !median) || (!median && medians_.count(name) != 0)) continue;
+      seconds_[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (median) medians_.insert(name);
     }
   }
   void Finalize() override {
@@ -281,6 +288,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> seconds_;
+  std::set<std::string> medians_;
 };
 
 }  // namespace
