@@ -112,4 +112,19 @@ void ShowGraphs(DisplayChoice choice, const SeriesSetup& setup, Graphics& graphi
   }
 }
 
+int RunToTheEnd(Console& console, Graphics& graphics, SeriesSetup& setup, Framing framing,
+                const std::function<void(const SeriesSetup&)>& after_listing) {
+  int code = 0;
+  try {
+    const DisplayChoice choice = RunDialogue(console, setup, after_listing);
+    ShowGraphs(choice, setup, graphics, console, framing);
+    console.CheckBreak();  // at the latest at the end of the run
+    console.Flush();
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  }
+  graphics.EndOfRun(code);
+  return code;
+}
+
 }  // namespace fourier

@@ -34,4 +34,10 @@ DisplayChoice AskDisplay(Console& console);
 void ShowGraphs(DisplayChoice choice, const SeriesSetup& setup, Graphics& graphics,
                 Console& console, Framing framing = Framing::kFixed);
 
+// A whole run: the dialogue, then the graphs it asked for, with Ctrl-Break looked for at the end
+// and the console flushed. Returns the exit code (0, or that of the ProgramExit that ended the
+// run), after ending the graphics' run with it.
+int RunToTheEnd(Console& console, Graphics& graphics, SeriesSetup& setup, Framing framing,
+                const std::function<void(const SeriesSetup&)>& after_listing = {});
+
 }  // namespace fourier

@@ -1,6 +1,7 @@
 // Finding and reading the message catalogue of the chosen language.
 #include "console/language.hpp"
 
+#include <cstdio>      // std::fprintf
 #include <cstdlib>     // std::getenv
 #include <filesystem>  // std::filesystem::read_symlink, exists
 #include <vector>
@@ -73,6 +74,12 @@ std::optional<MessageCatalogue> LoadCatalogue(Language language, std::string& no
   note = "no " + std::string(LanguageName(language)) + " texts found (looked for " + looked + ")" +
          keeping;
   return std::nullopt;
+}
+
+void UseLanguage(Language language) {
+  std::string note;
+  UseMessages(LoadCatalogue(language, note));
+  if (!note.empty()) std::fprintf(stderr, "fourier: %s\n", note.c_str());
 }
 
 }  // namespace fourier

@@ -25,4 +25,8 @@ std::vector<std::string> CataloguePaths(Language language);
 // with the note to show: the texts then stay Russian.
 std::optional<MessageCatalogue> LoadCatalogue(Language language, std::string& note);
 
+// Makes the texts those of the language (UseMessages), or keeps them Russian with the note on
+// standard error when its catalogue is missing.
+void UseLanguage(Language language);
+
 }  // namespace fourier

@@ -81,33 +81,20 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
                             options.display, options.terminal_graphics);
   graphics.AddObserver(presenter);
 
-  int code = 0;
   bool listed = false;
   SeriesSetup setup;
-  try {
-    const DisplayChoice choice = RunDialogue(console, setup, [&](const SeriesSetup& complete) {
-      listed = true;
-      if (export_file) WriteExportFile(*export_file, complete, options.export_to->format);
-    });
-    ShowGraphs(choice, setup, graphics, console, options.fit ? Framing::kFitted : Framing::kFixed);
-    console.CheckBreak();  // at the latest at the end of the run
-    console.Flush();
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
-  }
-  graphics.EndOfRun(code);
+  int code = RunToTheEnd(console, graphics, setup, options.fit ? Framing::kFitted : Framing::kFixed,
+                         [&](const SeriesSetup& complete) {
+                           listed = true;
+                           if (export_file) {
+                             WriteExportFile(*export_file, complete, options.export_to->format);
+                           }
+                         });
   if (code == 0 && listed && options.export_to && options.export_to->to_standard_output()) {
     code = WriteExportToOutput(setup, options.export_to->format);
   }
   if (code == 0 && saver && !saver->all_saved()) code = kExitPictureNotSaved;
   return code;
-}
-
-// The texts in the chosen language, or Russian with a note when its catalogue is missing.
-void ChooseLanguage(Language language) {
-  std::string note;
-  UseMessages(LoadCatalogue(language, note));
-  if (!note.empty()) std::fprintf(stderr, "fourier: %s\n", note.c_str());
 }
 
 // The help and version texts; a standard output that cannot take them is a failure.
@@ -139,7 +126,7 @@ int Main(int argc, char** argv) {
       return kExitUsage;
     }
   }
-  ChooseLanguage(options->language);
+  UseLanguage(options->language);
   try {
     return RunProgram(*options, std::move(export_file));
   } catch (const OutputClosed&) {

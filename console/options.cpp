@@ -43,7 +43,7 @@ bool SetLanguage(Options& options, std::string_view value, std::string& error) {
 }
 
 // One option: its names, its value, its lines in --help and what it does to the options.
-struct OptionSpec {
+struct OptionEntry {
   const char* name;        // the long name, without "--"
   char short_name;         // 0: none
   const char* value_name;  // nullptr: the option takes no value
@@ -53,7 +53,7 @@ struct OptionSpec {
 
 // Every option of the program. Adding one is one row here (the manual page and the bash
 // completion list them as well).
-const OptionSpec kOptionSpecs[] = {
+const OptionEntry kOptionTable[] = {
     {"display", 0, "KIND",
      "where the pictures are shown: auto (the default),\n"
      "terminal, window or none; the variable\n"
@@ -113,23 +113,23 @@ const OptionSpec kOptionSpecs[] = {
 constexpr int kFirstLongOnlyCode = 1000;  // getopt_long's code of a row without a short name
 
 int OptionCode(int row) {
-  const char short_name = kOptionSpecs[row].short_name;
+  const char short_name = kOptionTable[row].short_name;
   return short_name != 0 ? short_name : kFirstLongOnlyCode + row;
 }
 
-const OptionSpec* FindByCode(int code) {
-  for (int row = 0; row < static_cast<int>(std::size(kOptionSpecs)); ++row) {
-    if (OptionCode(row) == code) return &kOptionSpecs[row];
+const OptionEntry* FindByCode(int code) {
+  for (int row = 0; row < static_cast<int>(std::size(kOptionTable)); ++row) {
+    if (OptionCode(row) == code) return &kOptionTable[row];
   }
   return nullptr;
 }
 
 // "  -h, --help" or "      --display=KIND".
-std::string OptionHeading(const OptionSpec& spec) {
+std::string OptionHeading(const OptionEntry& entry) {
   std::string heading =
-      spec.short_name != 0 ? std::string("  -") + spec.short_name + ", " : "      ";
-  heading += std::string("--") + spec.name;
-  if (spec.value_name != nullptr) heading += std::string("=") + spec.value_name;
+      entry.short_name != 0 ? std::string("  -") + entry.short_name + ", " : "      ";
+  heading += std::string("--") + entry.name;
+  if (entry.value_name != nullptr) heading += std::string("=") + entry.value_name;
   return heading;
 }
 
@@ -137,13 +137,13 @@ std::string OptionHeading(const OptionSpec& spec) {
 std::string OptionsHelp() {
   constexpr std::size_t kColumn = 27;
   std::string text;
-  for (const OptionSpec& spec : kOptionSpecs) {
-    std::string heading = OptionHeading(spec);
+  for (const OptionEntry& entry : kOptionTable) {
+    std::string heading = OptionHeading(entry);
     if (heading.size() + 2 > kColumn) {
       text += heading + "\n";
       heading.clear();
     }
-    std::string_view help = spec.help;
+    std::string_view help = entry.help;
     for (;;) {
       const std::size_t end = help.find('\n');
       text += heading + std::string(kColumn - heading.size(), ' ');
@@ -203,12 +203,12 @@ std::string UsageText() {
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   std::vector<option> long_options;
   std::string short_options = ":";  // ':' first: a missing value is reported, not guessed
-  for (int row = 0; row < static_cast<int>(std::size(kOptionSpecs)); ++row) {
-    const OptionSpec& spec = kOptionSpecs[row];
-    const int has_value = spec.value_name != nullptr ? required_argument : no_argument;
-    long_options.push_back({spec.name, has_value, nullptr, OptionCode(row)});
-    if (spec.short_name != 0) {
-      short_options += spec.short_name;
+  for (int row = 0; row < static_cast<int>(std::size(kOptionTable)); ++row) {
+    const OptionEntry& entry = kOptionTable[row];
+    const int has_value = entry.value_name != nullptr ? required_argument : no_argument;
+    long_options.push_back({entry.name, has_value, nullptr, OptionCode(row)});
+    if (entry.short_name != 0) {
+      short_options += entry.short_name;
       if (has_value == required_argument) short_options += ':';
     }
   }
@@ -230,12 +230,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     const int previous = optind;
     const int code = getopt_long(argc, argv, short_options.c_str(), long_options.data(), nullptr);
     if (code == -1) break;
-    const OptionSpec* spec = FindByCode(code);
-    if (spec == nullptr) {
+    const OptionEntry* entry = FindByCode(code);
+    if (entry == nullptr) {
       error = "unrecognised or incomplete option " + Quoted(previous < argc ? argv[previous] : "");
       return std::nullopt;
     }
-    if (!spec->apply(options, optarg, error)) return std::nullopt;
+    if (!entry->apply(options, optarg, error)) return std::nullopt;
   }
   if (optind < argc) {
     error = "unexpected argument " + Quoted(argv[optind]);

@@ -40,25 +40,8 @@ int RunInPage(const Options& options) {
   Graphics graphics(console);
   CanvasPresenter canvas;
   if (options.display != DisplayKind::kNone) graphics.AddObserver(canvas);
-  int code = 0;
-  try {
-    SeriesSetup setup;
-    const DisplayChoice choice = RunDialogue(console, setup);
-    ShowGraphs(choice, setup, graphics, console, options.fit ? Framing::kFitted : Framing::kFixed);
-    console.CheckBreak();  // at the latest at the end of the run
-    console.Flush();
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
-  }
-  graphics.EndOfRun(code);
-  return code;
-}
-
-// The texts in the chosen language, or Russian with a note when its catalogue is missing.
-void ChooseLanguage(Language language) {
-  std::string note;
-  UseMessages(LoadCatalogue(language, note));
-  if (!note.empty()) std::fprintf(stderr, "fourier: %s\n", note.c_str());
+  SeriesSetup setup;
+  return RunToTheEnd(console, graphics, setup, options.fit ? Framing::kFitted : Framing::kFixed);
 }
 
 int Main(int argc, char** argv) {
@@ -81,7 +64,7 @@ int Main(int argc, char** argv) {
     std::fputs("fourier: the page writes no files (its link saves the picture)\n", stderr);
     return kExitUsage;
   }
-  ChooseLanguage(options->language);
+  UseLanguage(options->language);
   return RunInPage(*options);
 }
 

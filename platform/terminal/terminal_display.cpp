@@ -9,7 +9,9 @@
 namespace fourier {
 
 TerminalDisplay::TerminalDisplay(int fd, bool is_terminal, const Codeset& codeset)
-    : fd_(fd), is_terminal_(is_terminal), codeset_(codeset) {}
+    : fd_(fd),
+      is_terminal_(is_terminal),
+      text_(codeset, is_terminal ? ScreenText::Screen::kAnsi : ScreenText::Screen::kPlain, "\n") {}
 
 TerminalDisplay::~TerminalDisplay() {
   try {
@@ -20,41 +22,15 @@ TerminalDisplay::~TerminalDisplay() {
 }
 
 void TerminalDisplay::Clear() {
-  column_ = 0;
-  if (is_terminal_) Emit("\x1b[H\x1b[2J");
+  text_.Clear(pending_);
 }
 
 void TerminalDisplay::Write(std::string_view cp866) {
-  for (const char c : cp866) Put(c);
-}
-
-void TerminalDisplay::Put(char cp866) {
-  if (cp866 == '\n') {
-    column_ = 0;
-    return Emit("\n");
-  }
-  if (cp866 == '\b') {
-    if (column_ > 0) {
-      --column_;
-      return Emit("\b");
-    }
-    // Back across a line break: on a terminal up one line to its last column.
-    column_ = kConsoleColumns - 1;
-    return Emit(is_terminal_ ? "\x1b[A\x1b[79C" : "\b");
-  }
-  Emit(codeset_.FromCp866(std::string_view(&cp866, 1)));
-  if (++column_ == kConsoleColumns) {
-    column_ = 0;
-    Emit("\n");
-  }
-}
-
-void TerminalDisplay::Emit(std::string_view bytes) {
-  pending_.append(bytes);
+  text_.Write(cp866, pending_);
 }
 
 bool TerminalDisplay::WriteRaw(std::string_view bytes) {
-  Emit(bytes);
+  pending_.append(bytes);
   Flush();
   return true;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/text_console/codeset.hpp"
+#include "platform/text_console/screen_text.hpp"
 #include "platform/text_console/text_display.hpp"
 
 namespace fourier {
@@ -25,13 +26,9 @@ class TerminalDisplay : public TextDisplay {
   bool WriteRaw(std::string_view bytes) override;
 
  private:
-  void Put(char cp866);
-  void Emit(std::string_view bytes);
-
   int fd_;
   bool is_terminal_;
-  const Codeset& codeset_;
-  int column_ = 0;
+  ScreenText text_;
   std::string pending_;
 };
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/text_console/codeset.hpp"
+#include "platform/text_console/screen_text.hpp"
 #include "platform/text_console/text_display.hpp"
 
 namespace fourier {
@@ -14,7 +15,8 @@ namespace fourier {
 // the last column of the line above.
 class PageDisplay : public TextDisplay {
  public:
-  explicit PageDisplay(const Codeset& codeset) : codeset_(codeset) {}
+  explicit PageDisplay(const Codeset& codeset)
+      : text_(codeset, ScreenText::Screen::kAnsi, "\r\n") {}
   ~PageDisplay() override { Flush(); }
   PageDisplay(const PageDisplay&) = delete;
   PageDisplay& operator=(const PageDisplay&) = delete;
@@ -26,10 +28,7 @@ class PageDisplay : public TextDisplay {
   bool WriteRaw(std::string_view bytes) override;
 
  private:
-  void Put(char cp866);
-
-  const Codeset& codeset_;
-  int column_ = 0;
+  ScreenText text_;
   std::string pending_;
 };
 
