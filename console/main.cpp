@@ -97,23 +97,11 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
   return code;
 }
 
-// The help and version texts; a standard output that cannot take them is a failure.
-int WriteText(const char* text) {
-  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
-  const int error = errno;
-  std::fprintf(stderr, "fourier: cannot write to standard output: %s\n", std::strerror(error));
-  return error == EPIPE ? kExitOutputClosed : kExitOutputFailed;
-}
-
 int Main(int argc, char** argv) {
+  int exit_code = 0;
+  const std::optional<Options> options = ParseCommandLine(argc, argv, FOURIER_VERSION, exit_code);
+  if (!options) return exit_code;
   std::string error;
-  const std::optional<Options> options = ParseOptions(argc, argv, error);
-  if (!options) {
-    std::fprintf(stderr, "fourier: %s\nTry 'fourier --help'.\n", error.c_str());
-    return kExitUsage;
-  }
-  if (options->help) return WriteText(UsageText().c_str());
-  if (options->version) return WriteText("fourier " FOURIER_VERSION "\n");
   if (options->save_pictures && !PrepareDirectory(*options->save_pictures, error)) {
     std::fprintf(stderr, "fourier: %s\n", error.c_str());
     return kExitUsage;

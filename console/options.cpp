@@ -1,11 +1,15 @@
 // Command-line options with getopt_long, and the text of --help, both from one table.
 #include "console/options.hpp"
 
+#include "platform/text_console/console.hpp"  // kExitOutputClosed, kExitOutputFailed
 #include "platform/text_console/quoted.hpp"
 
 #include <getopt.h>  // getopt_long, option
 
+#include <cerrno>       // errno, EPIPE
+#include <cstdio>       // std::fputs, std::fprintf, std::fflush
 #include <cstdlib>      // std::getenv
+#include <cstring>      // std::strerror
 #include <iterator>     // std::size
 #include <string_view>  // std::string_view
 
@@ -242,6 +246,35 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     return std::nullopt;
   }
   return options;
+}
+
+namespace {
+
+// The help and version texts; a standard output that cannot take them is a failure.
+int WriteText(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  const int error = errno;
+  std::fprintf(stderr, "fourier: cannot write to standard output: %s\n", std::strerror(error));
+  return error == EPIPE ? kExitOutputClosed : kExitOutputFailed;
+}
+
+}  // namespace
+
+std::optional<Options> ParseCommandLine(int argc, char** argv, const char* version,
+                                        int& exit_code) {
+  std::string error;
+  std::optional<Options> options = ParseOptions(argc, argv, error);
+  if (!options) {
+    std::fprintf(stderr, "fourier: %s\nTry 'fourier --help'.\n", error.c_str());
+    exit_code = kExitUsage;
+  } else if (options->help) {
+    exit_code = WriteText(UsageText());
+  } else if (options->version) {
+    exit_code = WriteText(std::string("fourier ") + version + "\n");
+  } else {
+    return options;
+  }
+  return std::nullopt;
 }
 
 }  // namespace fourier

@@ -32,4 +32,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 // The text of --help.
 std::string UsageText();
 
+// The command line as both front ends take it: a usage error told on standard error (exit code
+// 2), --help and --version answered on standard output (0, or the code of an output that could
+// not be written). Nullopt with the exit code when the program ends there; else the options.
+std::optional<Options> ParseCommandLine(int argc, char** argv, const char* version, int& exit_code);
+
 }  // namespace fourier

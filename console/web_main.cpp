@@ -45,20 +45,9 @@ int RunInPage(const Options& options) {
 }
 
 int Main(int argc, char** argv) {
-  std::string error;
-  const std::optional<Options> options = ParseOptions(argc, argv, error);
-  if (!options) {
-    std::fprintf(stderr, "fourier: %s\nTry 'fourier --help'.\n", error.c_str());
-    return kExitUsage;
-  }
-  if (options->help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-  if (options->version) {
-    std::fputs("fourier " FOURIER_VERSION "\n", stdout);
-    return 0;
-  }
+  int exit_code = 0;
+  const std::optional<Options> options = ParseCommandLine(argc, argv, FOURIER_VERSION, exit_code);
+  if (!options) return exit_code;
   // The page has no files: its link saves the shown picture.
   if (options->save_pictures || options->export_to) {
     std::fputs("fourier: the page writes no files (its link saves the picture)\n", stderr);
