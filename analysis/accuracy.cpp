@@ -1,9 +1,9 @@
 // Closed-form coefficients and the partial sums' accuracy over the grid.
 #include "analysis/accuracy.hpp"
 
-#include <algorithm>  // std::max, std::min
-#include <cmath>      // std::cos, std::sqrt
-#include <limits>     // std::numeric_limits
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/threads/parallel.hpp"
 

@@ -1,7 +1,7 @@
 // The bits of a value read as another type of the same size.
 #pragma once
 
-#include <type_traits>  // std::is_trivially_copyable_v
+#include <type_traits>
 
 namespace fourier {
 

@@ -1,7 +1,7 @@
 // Worker threads for the constant term and the harmonics.
 #include "analysis/harmonics.hpp"
 
-#include <algorithm>  // std::clamp, std::min
+#include <algorithm>
 
 namespace fourier {
 namespace {

@@ -1,8 +1,8 @@
 // Rounding of extended values to storage precision and to integers.
 #include "analysis/real.hpp"
 
-#include <cmath>    // std::frexp, std::ldexp, std::round, std::llrint, std::isnan
-#include <cstdint>  // INT32_MIN, INT32_MAX
+#include <cmath>
+#include <cstdint>
 
 namespace fourier {
 namespace {

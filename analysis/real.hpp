@@ -11,12 +11,12 @@
 // emulation against the hardware). Either way every result has the same bits.
 #pragma once
 
-#include <cfloat>  // LDBL_MANT_DIG
+#include <cfloat>
 #include <cstdint>
-#include <cstring>  // std::memcpy
+#include <cstring>
 
 #include "analysis/soft_extended.hpp"
-#include "platform/text_console/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 #if LDBL_MANT_DIG == 64 && !defined(FOURIER_EMULATED_EXTENDED)
 #define FOURIER_X87_EXTENDED 1

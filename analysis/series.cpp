@@ -2,7 +2,7 @@
 // the order decides the last bits, and so the sign of a coefficient that prints as zero.
 #include "analysis/series.hpp"
 
-#include <algorithm>  // std::clamp, std::min
+#include <algorithm>
 
 namespace fourier {
 

@@ -12,8 +12,8 @@
 // evaluated wider.
 #pragma once
 
-#include <cmath>    // std::sin, std::cos, beyond the reduction's range
-#include <cstdint>  // std::uint64_t, std::int64_t
+#include <cmath>
+#include <cstdint>
 #include <span>
 
 #include "analysis/bit_cast.hpp"

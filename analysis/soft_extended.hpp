@@ -11,14 +11,14 @@
 // only ever stores a NaN, which is run-time error 207 whatever its bits).
 #pragma once
 
-#include <bit>          // std::countl_zero
-#include <cfloat>       // LDBL_MANT_DIG, LDBL_MAX
-#include <compare>      // std::partial_ordering
-#include <concepts>     // std::integral
-#include <cstdint>      // std::uint64_t, std::uint16_t, std::int32_t
-#include <cstring>      // std::memcpy
-#include <limits>       // std::numeric_limits
-#include <type_traits>  // std::is_constant_evaluated, std::is_signed_v
+#include <bit>
+#include <cfloat>
+#include <compare>
+#include <concepts>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "analysis/bit_cast.hpp"
 

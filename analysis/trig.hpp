@@ -2,10 +2,10 @@
 // trigonometric functions are chosen.
 #pragma once
 
-#include <cfloat>  // LDBL_MANT_DIG
-#include <cmath>   // std::sin, std::cos
+#include <cfloat>
+#include <cmath>
 #include <span>
-#include <type_traits>  // std::conditional_t
+#include <type_traits>
 
 #include "analysis/real.hpp"
 #include "analysis/sine_cosine.hpp"

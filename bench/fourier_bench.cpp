@@ -3,15 +3,15 @@
 //
 //   cmake --preset bench && cmake --build --preset bench && build/bench/bench/fourier_bench
 #include <benchmark/benchmark.h>
-#include <fcntl.h>     // O_WRONLY
-#include <spawn.h>     // posix_spawn
-#include <sys/wait.h>  // waitpid
-#include <unistd.h>    // pipe, write, close
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>  // std::strtod
+#include <cstdlib>
 #include <map>
-#include <memory>  // std::unique_ptr
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>

@@ -6,8 +6,8 @@
 // A benchmark, not a test: it reports figures and checks nothing.
 import { join, resolve } from 'node:path';
 
-import { chromium } from '../web/node_modules/playwright-core/index.mjs';
-import { serve } from '../web/serve.mjs';
+import { chromium } from '../platform/web/node_modules/playwright-core/index.mjs';
+import { serve } from '../platform/web/serve.mjs';
 
 const kRoot = resolve(import.meta.dirname, '..');
 const kSite = process.argv[2] ?? join(kRoot, 'build/web/site');

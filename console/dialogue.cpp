@@ -1,7 +1,7 @@
 // The dialogue, from the first prompt to the key that chooses the display.
 #include "console/dialogue.hpp"
 
-#include <algorithm>  // std::min
+#include <algorithm>
 
 #include "platform/text_console/cp866.hpp"
 #include "plot/plot.hpp"

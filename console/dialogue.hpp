@@ -7,7 +7,7 @@
 #include "analysis/analysis.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/text_console/console.hpp"
-#include "platform/text_console/messages.hpp"  // the chosen language, for the callers
+#include "platform/text_console/messages.hpp"
 #include "plot/scene.hpp"
 
 namespace fourier {

@@ -1,16 +1,16 @@
 // Export tables in CSV and JSON, and the safe creation of their file.
 #include "console/export.hpp"
 
-#include <errno.h>     // errno, ELOOP
-#include <fcntl.h>     // open, O_NOFOLLOW
-#include <sys/stat.h>  // fstat, S_ISREG
-#include <unistd.h>    // write, close
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>  // std::max
-#include <cctype>     // std::tolower
-#include <cstdio>     // std::snprintf
-#include <cstring>    // std::strerror
-#include <utility>    // std::exchange
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "analysis/accuracy.hpp"

@@ -8,11 +8,9 @@
 #include <string_view>
 
 #include "analysis/series.hpp"
+#include "platform/runtime/exit_codes.hpp"
 
 namespace fourier {
-
-// The export file could not be written after the listing.
-inline constexpr int kExitExportFailed = 4;
 
 enum class ExportFormat { kCsv, kJson };
 

@@ -1,9 +1,9 @@
 // Finding and reading the message catalogue of the chosen language.
 #include "console/language.hpp"
 
-#include <cstdio>      // std::fprintf
-#include <cstdlib>     // std::getenv
-#include <filesystem>  // std::filesystem::read_symlink, exists
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #ifndef FOURIER_INSTALLED_LOCALEDIR
@@ -16,14 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kDomain = "fourier";
-
-const char* LanguageCode(Language language) {
-  return language == Language::kEnglish ? "en" : "ru";
-}
-
-const char* LanguageName(Language language) {
-  return language == Language::kEnglish ? "English" : "Russian";
-}
 
 std::vector<fs::path> LocaleDirectories() {
   if (const char* dir = std::getenv("FOURIER_LOCALEDIR"); dir && *dir) return {dir};
@@ -40,23 +32,24 @@ std::vector<fs::path> LocaleDirectories() {
 
 }  // namespace
 
-std::optional<Language> ParseLanguage(std::string_view name) {
-  if (name == "ru") return Language::kRussian;
-  if (name == "en") return Language::kEnglish;
+std::optional<Language> ParseLanguage(std::string_view code) {
+  for (const Language& language : kLanguages) {
+    if (language.code == code) return language;
+  }
   return std::nullopt;
 }
 
 std::vector<std::string> CataloguePaths(Language language) {
   std::vector<std::string> paths;
   for (const fs::path& dir : LocaleDirectories()) {
-    const fs::path file = dir / LanguageCode(language) / "LC_MESSAGES" / kDomain;
+    const fs::path file = dir / language.code / "LC_MESSAGES" / kDomain;
     paths.push_back(file.string() + ".mo");
   }
   return paths;
 }
 
 std::optional<MessageCatalogue> LoadCatalogue(Language language, std::string& note) {
-  if (language == Language::kRussian) return std::nullopt;
+  if (language == kRussian) return std::nullopt;
   const std::string keeping = "; the texts stay Russian";
   for (const std::string& path : CataloguePaths(language)) {
     std::error_code error;
@@ -71,8 +64,7 @@ std::optional<MessageCatalogue> LoadCatalogue(Language language, std::string& no
     if (!looked.empty()) looked += ", ";
     looked += path;
   }
-  note = "no " + std::string(LanguageName(language)) + " texts found (looked for " + looked + ")" +
-         keeping;
+  note = "no " + std::string(language.name) + " texts found (looked for " + looked + ")" + keeping;
   return std::nullopt;
 }
 

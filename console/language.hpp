@@ -11,10 +11,25 @@
 
 namespace fourier {
 
-enum class Language { kRussian, kEnglish };
+// A language of the texts: its code (the name of its catalogue's folder and of po/CODE.po) and
+// its name in messages.
+struct Language {
+  std::string_view code;
+  std::string_view name;
+  friend bool operator==(const Language&, const Language&) = default;
+};
 
-// "ru" or "en"; nullopt for anything else.
-std::optional<Language> ParseLanguage(std::string_view name);
+// The program's own language, whose texts need no catalogue.
+inline constexpr Language kRussian = {"ru", "Russian"};
+
+// Every language: a translation is one row here and its po/CODE.po.
+inline constexpr Language kLanguages[] = {
+    kRussian,
+    {"en", "English"},
+};
+
+// The language of that code; nullopt for anything else.
+std::optional<Language> ParseLanguage(std::string_view code);
 
 // The places a catalogue of the language is looked for, in order: under FOURIER_LOCALEDIR
 // alone when it is set; else beside the program (<dir>/../share/locale as installed,

@@ -1,13 +1,13 @@
 // fourier: the Fourier series of a step function, listed on the console and plotted.
-#include <signal.h>  // signal, SIGXFSZ
-#include <unistd.h>  // STDIN_FILENO, STDOUT_FILENO
+#include <signal.h>
+#include <unistd.h>
 
-#include <cerrno>   // errno, EPIPE
-#include <clocale>  // std::setlocale
-#include <cstdio>   // std::fputs, std::fprintf, std::fflush
-#include <cstdlib>  // std::getenv
-#include <cstring>  // std::strcmp, std::strerror
-#include <utility>  // std::move
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "console/dialogue.hpp"
 #include "console/export.hpp"

@@ -1,25 +1,41 @@
 // Command-line options with getopt_long, and the text of --help, both from one table.
 #include "console/options.hpp"
 
-#include "platform/text_console/console.hpp"  // kExitOutputClosed, kExitOutputFailed
+#include "platform/text_console/console.hpp"
 #include "platform/text_console/quoted.hpp"
 
-#include <getopt.h>  // getopt_long, option
+#include <getopt.h>
 
-#include <cerrno>       // errno, EPIPE
-#include <cstdio>       // std::fputs, std::fprintf, std::fflush
-#include <cstdlib>      // std::getenv
-#include <cstring>      // std::strerror
-#include <iterator>     // std::size
-#include <string_view>  // std::string_view
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace fourier {
 namespace {
 
+// The names of a table's rows for a message: "a, b, c or d", with `first` (if any) ahead.
+template <typename Row, std::size_t kRows>
+std::string Alternatives(const Row (&table)[kRows], std::string_view Row::*name,
+                         std::string_view first = {}) {
+  std::vector<std::string_view> names;
+  if (!first.empty()) names.push_back(first);
+  for (const Row& row : table) names.push_back(row.*name);
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
 bool SetDisplay(Options& options, std::string_view value, std::string& error) {
   const std::optional<DisplayKind> kind = ParseDisplayKind(value);
   if (!kind) {
-    error = "unknown display " + Quoted(value) + " (auto, terminal, window or none)";
+    error = "unknown display " + Quoted(value) + " (" +
+            Alternatives(kDisplayKinds, &NamedValue<DisplayKind>::name) + ")";
     return false;
   }
   options.display = *kind;
@@ -31,7 +47,9 @@ bool SetTerminalGraphics(Options& options, std::string_view value, std::string& 
   options.terminal_graphics = ParseTerminalProtocol(value, ok);
   if (!ok) {
     error =
-        "unknown terminal graphics " + Quoted(value) + " (auto, kitty, sixel, iterm2 or symbols)";
+        "unknown terminal graphics " + Quoted(value) + " (" +
+        Alternatives(kTerminalProtocols, &NamedValue<TerminalProtocol>::name, kDetectedProtocol) +
+        ")";
   }
   return ok;
 }
@@ -39,7 +57,8 @@ bool SetTerminalGraphics(Options& options, std::string_view value, std::string& 
 bool SetLanguage(Options& options, std::string_view value, std::string& error) {
   const std::optional<Language> language = ParseLanguage(value);
   if (!language) {
-    error = "unknown language " + Quoted(value) + " (ru or en)";
+    error = "unknown language " + Quoted(value) + " (" + Alternatives(kLanguages, &Language::code) +
+            ")";
     return false;
   }
   options.language = *language;
@@ -137,27 +156,30 @@ std::string OptionHeading(const OptionEntry& entry) {
   return heading;
 }
 
+// Appends the heading and, in a column beside it, the lines of `help` (each next one under the
+// first); a heading too wide for the column stands on a line of its own.
+void AppendColumned(std::string& text, std::string heading, std::string_view help,
+                    std::size_t column) {
+  if (heading.size() + 2 > column) {
+    text += heading + "\n";
+    heading.clear();
+  }
+  for (;;) {
+    const std::size_t end = help.find('\n');
+    text += heading + std::string(column - heading.size(), ' ');
+    text += help.substr(0, end);
+    text += '\n';
+    heading.clear();
+    if (end == std::string_view::npos) break;
+    help.remove_prefix(end + 1);
+  }
+}
+
 // The options' part of --help: each heading with its description in a column beside it.
 std::string OptionsHelp() {
-  constexpr std::size_t kColumn = 27;
   std::string text;
-  for (const OptionEntry& entry : kOptionTable) {
-    std::string heading = OptionHeading(entry);
-    if (heading.size() + 2 > kColumn) {
-      text += heading + "\n";
-      heading.clear();
-    }
-    std::string_view help = entry.help;
-    for (;;) {
-      const std::size_t end = help.find('\n');
-      text += heading + std::string(kColumn - heading.size(), ' ');
-      text += help.substr(0, end);
-      text += '\n';
-      heading.clear();
-      if (end == std::string_view::npos) break;
-      help.remove_prefix(end + 1);
-    }
-  }
+  for (const OptionEntry& entry : kOptionTable)
+    AppendColumned(text, OptionHeading(entry), entry.help, 27);
   return text;
 }
 
@@ -179,21 +201,14 @@ constexpr const char* kKeysHelp =
     "  at any time        Ctrl-C ends the program (writes ^C)\n"
     "  in the window      at the end of the run, Esc or q closes it\n";
 
-constexpr const char* kExitCodesHelp =
-    "Exit codes:\n"
-    "  0    a normal run\n"
-    "  1    the pictures cannot be shown (BGI Error: ...)\n"
-    "  2    a usage error, or a --save-pictures directory or --export file that\n"
-    "       cannot be used\n"
-    "  3    standard input ended while a number was awaited\n"
-    "  4    the --export file could not be written after the listing\n"
-    "  5    standard output could not be written (not a closed pipe)\n"
-    "  6    a picture asked for could not be saved\n"
-    "  106  a number in an invalid format (Runtime error 106 at ...)\n"
-    "  205  an l too large to store\n"
-    "  207  an l whose grid cannot be formed\n"
-    "  141  standard output was closed by its reader\n"
-    "  255  Ctrl-C, or the co-processor declared absent (the variable 87)\n";
+// "Exit codes:" and a line per code with its meaning beside it, from the table of exit codes.
+std::string ExitCodesHelp() {
+  std::string text = "Exit codes:\n";
+  for (const ExitCodeEntry& entry : kExitCodes) {
+    AppendColumned(text, "  " + std::to_string(entry.code), entry.help, 7);
+  }
+  return text;
+}
 
 constexpr const char* kMoreHelp = "The manual page tells more: man fourier\n";
 
@@ -201,7 +216,7 @@ constexpr const char* kMoreHelp = "The manual page tells more: man fourier\n";
 
 std::string UsageText() {
   return std::string(kAboutHelp) + "\nOptions:\n" + OptionsHelp() + "\n" + kKeysHelp + "\n" +
-         kExitCodesHelp + "\n" + kMoreHelp;
+         ExitCodesHelp() + "\n" + kMoreHelp;
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {

@@ -7,17 +7,16 @@
 
 #include "console/export.hpp"
 #include "console/language.hpp"
-#include "platform/presenters/presenters.hpp"
+#include "platform/presenters/display_kinds.hpp"
+#include "platform/runtime/exit_codes.hpp"
 
 namespace fourier {
-
-inline constexpr int kExitUsage = 2;
 
 struct Options {
   std::optional<std::string> save_pictures;  // directory for picture-K.png
   DisplayKind display = DisplayKind::kAuto;
   std::optional<TerminalProtocol> terminal_graphics;  // nullopt: detected
-  Language language = Language::kRussian;
+  Language language = kRussian;
   std::optional<ExportTarget> export_to;  // the numbers behind the pictures
   bool fit = false;                       // the pictures fitted to the interval
   bool help = false;

@@ -1,8 +1,8 @@
 // fourier in a web page: the same dialogue and pictures, with the page's terminal and canvas.
 // The page passes the options of its address as the command line.
-#include <emscripten.h>  // EM_JS
+#include <emscripten.h>
 
-#include <cstdio>  // std::fputs, std::fprintf
+#include <cstdio>
 #include <string>
 
 #include "console/dialogue.hpp"

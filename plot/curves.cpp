@@ -1,7 +1,8 @@
-// Curve tables.
+// The partial sums at every grid point as pixel rows, computed in pieces on all cores, and the
+// polylines through them.
 #include "plot/curves.hpp"
 
-#include <algorithm>  // std::max, std::min
+#include <algorithm>
 #include <array>
 #include <span>
 

@@ -1,10 +1,10 @@
 // Round steps, grid lines and labels of the fitted pictures.
 #include "plot/fitted_grid.hpp"
 
-#include <algorithm>  // std::max
+#include <algorithm>
 #include <array>
-#include <cmath>   // std::floor, std::log10
-#include <cstdio>  // std::snprintf
+#include <cmath>
+#include <cstdio>
 
 namespace fourier {
 namespace {

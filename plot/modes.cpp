@@ -1,4 +1,4 @@
-// The display modes.
+// Mode 1 (every partial sum in one picture) and mode 2 (one picture per order, Enter between).
 #include "plot/modes.hpp"
 
 #include <optional>

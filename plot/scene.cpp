@@ -1,4 +1,4 @@
-// Drawing the scene and the partial sums.
+// A picture drawn: the grid, the axes and their labels, the step function and a partial sum.
 #include "plot/scene.hpp"
 
 #include "plot/curves.hpp"

@@ -31,7 +31,7 @@ class StringKeys : public KeySource {
 };
 
 // An 80-column text screen that keeps what was written, as a person would see it.
-class ScreenText : public TextDisplay {
+class RecordingDisplay : public TextDisplay {
  public:
   void Clear() override {
     rows_.assign(1, std::string());

@@ -13,7 +13,7 @@ namespace fourier {
 namespace {
 
 using testing::FakeClock;
-using testing::ScreenText;
+using testing::RecordingDisplay;
 using testing::StringKeys;
 
 struct Edited {
@@ -24,7 +24,7 @@ struct Edited {
 // Reads lines until the input ends; returns them and what the screen shows.
 Edited ReadAllLines(const std::string& typed) {
   StringKeys keys(typed);
-  ScreenText screen;
+  RecordingDisplay screen;
   FakeClock clock;
   Console console(keys, screen, clock);
   Edited edited;
@@ -106,7 +106,7 @@ TEST(LineEditor, EndOfInputCompletesAPartialLine) {
 
 TEST(Console, ReadsTheFirstNumberOfTheFirstLineThatHasOne) {
   StringKeys keys("\r  \r 2.5 7 x\r $10 3\r");
-  ScreenText screen;
+  RecordingDisplay screen;
   FakeClock clock;
   Console console(keys, screen, clock);
   EXPECT_EQ(console.ReadReal(), 2.5L);
@@ -115,10 +115,10 @@ TEST(Console, ReadsTheFirstNumberOfTheFirstLineThatHasOne) {
 
 // Runs fn on a console over the given keys; returns the exit code it ended with, or -1.
 template <typename Fn>
-int ExitCodeOf(const std::string& typed, Fn fn, ScreenText* screen_out = nullptr,
+int ExitCodeOf(const std::string& typed, Fn fn, RecordingDisplay* screen_out = nullptr,
                bool typed_ahead = false) {
   StringKeys keys(typed, typed_ahead);
-  ScreenText screen;
+  RecordingDisplay screen;
   FakeClock clock;
   Console console(keys, screen, clock);
   struct Quiet : RunErrorSink {
@@ -153,7 +153,7 @@ TEST(Console, WaysOutOfANumberRead) {
 }
 
 TEST(Console, CtrlBreakWritesCaretC) {
-  ScreenText screen;
+  RecordingDisplay screen;
   EXPECT_EQ(ExitCodeOf(
                 "1\x03", [](Console& console) { console.ReadLine(); }, &screen),
             kExitCtrlBreak);
@@ -161,7 +161,7 @@ TEST(Console, CtrlBreakWritesCaretC) {
 }
 
 TEST(Console, CtrlBreakTypedAheadIsNoticedAtTheNextOutput) {
-  ScreenText screen;
+  RecordingDisplay screen;
   EXPECT_EQ(ExitCodeOf(
                 "1\x03", [](Console& console) { console.Write("text"); }, &screen, true),
             kExitCtrlBreak);
@@ -170,7 +170,7 @@ TEST(Console, CtrlBreakTypedAheadIsNoticedAtTheNextOutput) {
 
 TEST(Console, ReadKeyTakesKeysTypedAheadWithoutEcho) {
   StringKeys keys("2\x1b[Ax", true);
-  ScreenText screen;
+  RecordingDisplay screen;
   FakeClock clock;
   Console console(keys, screen, clock);
   console.Write("listing");  // looks at the keys typed so far
@@ -183,7 +183,7 @@ TEST(Console, ReadKeyTakesKeysTypedAheadWithoutEcho) {
 
 TEST(Console, PauseSleepsOnlyForAPositiveTime) {
   StringKeys keys("");
-  ScreenText screen;
+  RecordingDisplay screen;
   FakeClock clock;
   Console console(keys, screen, clock);
   console.Pause(0);
@@ -221,7 +221,7 @@ TEST(JoinedKeys, TextOfAWindowIsReadLikeTypedKeysAfterTheInputEnded) {
   FdKeySource keys(fileno(empty), false, codeset);
   TypingWindow window("Жx\b1\r");
   keys.SetPump(&window);
-  testing::ScreenText screen;
+  testing::RecordingDisplay screen;
   testing::FakeClock clock;
   Console console(keys, screen, clock);
   EXPECT_EQ(console.ReadLine(), std::optional<std::string>("\x86"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>  // std::system
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -17,7 +17,7 @@ namespace fourier {
 namespace {
 
 using testing::FakeClock;
-using testing::ScreenText;
+using testing::RecordingDisplay;
 using testing::StringKeys;
 
 struct Case {
@@ -158,7 +158,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Draw(
     const SeriesSetup& setup, bool one_by_one, Evaluation evaluation,
     Framing framing = Framing::kFixed) {
   StringKeys keys(std::string(200, '\r'));
-  ScreenText text;
+  RecordingDisplay text;
   FakeClock clock;
   Console console(keys, text, clock);
   Graphics graphics(console);

@@ -2,7 +2,7 @@
 #include "platform/text_console/keys.hpp"
 
 #include <gtest/gtest.h>
-#include <iconv.h>  // the C library's code page 866, to hold the own table against
+#include <iconv.h>
 
 #include <string>
 #include <vector>

@@ -12,11 +12,11 @@ fail() { echo "$1"; exit 1; }
 needed "$program" | grep -q libpng || fail "the program does not link libpng"
 needed "$program" | grep -Eq 'libchafa|SDL2' && fail "the program links libchafa or SDL2"
 if [ "$with_presenters" = 1 ]; then
-  needed "$folder/fourier-terminal.so" | grep -q libchafa || fail "no libchafa in the terminal module"
-  needed "$folder/fourier-terminal.so" | grep -q SDL2 && fail "SDL2 in the terminal module"
+  needed "$folder/fourier-terminal-images.so" | grep -q libchafa || fail "no libchafa in the terminal module"
+  needed "$folder/fourier-terminal-images.so" | grep -q SDL2 && fail "SDL2 in the terminal module"
   needed "$folder/fourier-window.so" | grep -q SDL2 || fail "no SDL2 in the window module"
   needed "$folder/fourier-window.so" | grep -q libchafa && fail "libchafa in the window module"
 else
-  [ -e "$folder/fourier-terminal.so" ] && fail "a presenter module in the core build"
+  [ -e "$folder/fourier-terminal-images.so" ] && fail "a presenter module in the core build"
 fi
 echo "linking as intended"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>  // fmemopen
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

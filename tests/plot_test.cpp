@@ -15,7 +15,7 @@ namespace fourier {
 namespace {
 
 using testing::FakeClock;
-using testing::ScreenText;
+using testing::RecordingDisplay;
 using testing::StringKeys;
 
 using Pixels = std::vector<std::uint8_t>;
@@ -54,7 +54,7 @@ struct Rig {
 
   SeriesSetup setup;
   StringKeys keys;
-  ScreenText text;
+  RecordingDisplay text;
   FakeClock clock;
   Console console;
   Graphics graphics;

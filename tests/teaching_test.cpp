@@ -1,7 +1,7 @@
 // The options for teaching, run as the built program: the English texts, the export of the
 // numbers behind the pictures, and the pictures fitted to the interval.
 #include <gtest/gtest.h>
-#include <unistd.h>  // symlink
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>

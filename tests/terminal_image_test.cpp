@@ -1,5 +1,5 @@
 // The terminal encodings of a picture decode to exactly its pixels.
-#include "platform/presenters/terminal/terminal_image.hpp"
+#include "platform/presenters/terminal_images/terminal_image.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/graphics/screen.hpp"
-#include "platform/presenters/terminal/terminal_presenter.hpp"
+#include "platform/presenters/terminal_images/terminal_presenter.hpp"
 #include "png_reader.hpp"
 #include "terminal_decode.hpp"
 

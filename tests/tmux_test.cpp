@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <utility>  // std::exchange
+#include <utility>
 #include <vector>
 
 #include "helpers.hpp"

@@ -1,7 +1,8 @@
-// The graphics library over the screen.
+// The graphics library's operations on the screen: initialisation, colour, lines and text, and
+// the moments told to the observers.
 #include "platform/graphics/graphics.hpp"
 
-#include "platform/text_console/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace fourier {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
-#include <utility>  // std::exchange
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/screen.hpp"
@@ -16,7 +16,6 @@ namespace fourier {
 // The graphics driver and mode the pictures ask for: EGA, 640x350 in 16 colours.
 inline constexpr int kEgaDriver = 3;
 inline constexpr int kEgaHighMode = 1;
-inline constexpr int kExitGraphicsFailed = 1;
 
 // Shows the screen to a person, saves the pictures, or both. Every moment has a default that
 // does nothing.

@@ -3,14 +3,14 @@
 
 #include "platform/text_console/quoted.hpp"
 
-#include <fcntl.h>     // O_CLOEXEC
-#include <stdlib.h>    // mkostemps
-#include <sys/stat.h>  // mkdir, stat, fchmod, umask
-#include <unistd.h>    // access, write, close, unlink
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cerrno>   // errno
-#include <cstdio>   // std::rename, std::fprintf
-#include <cstring>  // std::strerror
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace fourier {

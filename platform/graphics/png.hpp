@@ -7,6 +7,7 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/runtime/exit_codes.hpp"
 
 namespace fourier {
 
@@ -17,9 +18,6 @@ std::string EncodePng(std::span<const std::uint8_t> indices, int width, int heig
 // The same picture with its image data stored uncompressed (no library needed): what a build
 // without libpng saves, larger but of the same pixels and palette.
 std::string EncodeStoredPng(std::span<const std::uint8_t> indices, int width, int height);
-
-// The exit code of a run in which a picture asked for could not be saved.
-inline constexpr int kExitPictureNotSaved = 6;
 
 // Writes the screen as a 640x350 palette PNG into a new file, renamed to `path` once complete
 // (replacing what is there, a link itself rather than its target); on failure nothing is left

@@ -1,7 +1,7 @@
 // The PNG encoder of builds with libpng: the image data compressed.
 #include "platform/graphics/png.hpp"
 
-#include <png.h>  // png_create_write_struct and the rest of the encoder
+#include <png.h>
 
 namespace fourier {
 namespace {

@@ -1,7 +1,7 @@
 // The PNG encoder that needs no library: the image data in stored (uncompressed) deflate blocks.
 #include "platform/graphics/png.hpp"
 
-#include <algorithm>  // std::min
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>

@@ -1,8 +1,8 @@
-// Pixels, lines and text of the graphics screen.
+// The screen's pixels: clipped lines, bitmap glyphs and the console's character cells.
 #include "platform/graphics/screen.hpp"
 
-#include <algorithm>  // std::fill, std::max, std::min, std::copy
-#include <vector>     // std::erase_if
+#include <algorithm>
+#include <vector>
 
 #include "platform/graphics/font.hpp"
 

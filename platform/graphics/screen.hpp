@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>  // std::memcpy
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>

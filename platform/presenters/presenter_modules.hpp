@@ -7,7 +7,7 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/presenters/presenters.hpp"
-#include "platform/presenters/terminal/terminal_image.hpp"
+#include "platform/presenters/terminal_images/terminal_image.hpp"
 #include "platform/terminal/fd_key_source.hpp"
 
 extern "C" {
@@ -24,6 +24,6 @@ fourier::PictureObserver* FourierMakeWindowPresenter(const fourier::PresenterCon
 }
 
 namespace fourier {
-inline constexpr const char* kTerminalPresenterModule = "fourier-terminal.so";
+inline constexpr const char* kTerminalPresenterModule = "fourier-terminal-images.so";
 inline constexpr const char* kWindowPresenterModule = "fourier-window.so";
 }  // namespace fourier

@@ -1,35 +1,18 @@
-// Choosing the presenter.
+// The choice of presenter at the first picture, with the modules that bring libchafa and SDL2
+// loaded only then.
 #include "platform/presenters/presenters.hpp"
 
 #if FOURIER_WITH_PRESENTERS
-#include <dlfcn.h>   // dlopen, dlsym
-#include <unistd.h>  // readlink
+#include <dlfcn.h>
+#include <unistd.h>
 
-#include <cstdio>  // std::fprintf
+#include <cstdio>
 #include <string>
 
 #include "platform/presenters/presenter_modules.hpp"
 #endif
 
 namespace fourier {
-
-std::optional<DisplayKind> ParseDisplayKind(std::string_view name) {
-  if (name == "auto") return DisplayKind::kAuto;
-  if (name == "terminal") return DisplayKind::kTerminal;
-  if (name == "window") return DisplayKind::kWindow;
-  if (name == "none") return DisplayKind::kNone;
-  return std::nullopt;
-}
-
-std::optional<TerminalProtocol> ParseTerminalProtocol(std::string_view name, bool& ok) {
-  ok = true;
-  if (name == "kitty") return TerminalProtocol::kKitty;
-  if (name == "sixel") return TerminalProtocol::kSixel;
-  if (name == "iterm2") return TerminalProtocol::kIterm2;
-  if (name == "symbols") return TerminalProtocol::kSymbols;
-  ok = name == "auto";
-  return std::nullopt;
-}
 
 ChosenPresenter::ChosenPresenter(PresenterContext context, DisplayKind kind,
                                  std::optional<TerminalProtocol> protocol)

@@ -6,19 +6,13 @@
 #include <string_view>
 
 #include "platform/graphics/graphics.hpp"
-#include "platform/presenters/terminal/terminal_image.hpp"
+#include "platform/presenters/display_kinds.hpp"
 #include "platform/terminal/fd_key_source.hpp"
 #include "platform/terminal/terminal_display.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/text_display.hpp"
 
 namespace fourier {
-
-enum class DisplayKind { kAuto, kTerminal, kWindow, kNone };
-
-std::optional<DisplayKind> ParseDisplayKind(std::string_view name);
-// "auto" gives nullopt with ok = true: the protocol is detected.
-std::optional<TerminalProtocol> ParseTerminalProtocol(std::string_view name, bool& ok);
 
 // What the presenters need of the program.
 struct PresenterContext {

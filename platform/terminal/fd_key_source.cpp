@@ -1,12 +1,13 @@
-// Reading and decoding standard input.
+// Keys read from a file descriptor with poll, so that waiting never hides Ctrl-Break or a
+// closed output, and text a window typed injected among them.
 #include "platform/terminal/fd_key_source.hpp"
 
-#include "platform/text_console/text_display.hpp"  // OutputClosed
+#include "platform/text_console/text_display.hpp"
 
-#include <poll.h>    // poll
-#include <unistd.h>  // read
+#include <poll.h>
+#include <unistd.h>
 
-#include <cerrno>  // errno, EINTR
+#include <cerrno>
 
 namespace fourier {
 namespace {

@@ -1,10 +1,10 @@
 // The terminal as an 80-column text display.
 #include "platform/terminal/terminal_display.hpp"
 
-#include <poll.h>    // poll
-#include <unistd.h>  // write
+#include <poll.h>
+#include <unistd.h>
 
-#include <cerrno>  // errno, EINTR, EAGAIN, EPIPE, EIO
+#include <cerrno>
 
 namespace fourier {
 

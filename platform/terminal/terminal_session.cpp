@@ -1,12 +1,12 @@
 // Raw mode and the signals that must not leave the terminal broken.
 #include "platform/terminal/terminal_session.hpp"
 
-#include <signal.h>  // sigaction, raise
-#include <unistd.h>  // isatty, tcgetpgrp, getpgrp
+#include <signal.h>
+#include <unistd.h>
 
-#include <cerrno>   // errno
-#include <cstdlib>  // std::atexit, std::getenv
-#include <cstring>  // std::strcmp
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/text_console/console.hpp"
 

@@ -4,13 +4,13 @@
 
 #include "platform/text_console/cp866.hpp"
 
-#include <iconv.h>     // iconv_open, iconv
-#include <langinfo.h>  // nl_langinfo
+#include <iconv.h>
+#include <langinfo.h>
 
-#include <algorithm>  // std::find
+#include <algorithm>
 #include <array>
-#include <cstring>  // std::strcmp
-#include <utility>  // std::move
+#include <cstring>
+#include <utility>
 
 namespace fourier {
 namespace {

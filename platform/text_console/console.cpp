@@ -1,12 +1,13 @@
-// The text console.
+// The console's writes, its line editor over the key source, single keys, pauses and the watch
+// for Ctrl-Break.
 #include "platform/text_console/console.hpp"
 
-#include <algorithm>  // std::min
-#include <chrono>     // std::chrono::milliseconds
-#include <csignal>    // sig_atomic_t
-#include <cstdio>     // std::fputs
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <string>
-#include <thread>  // std::this_thread::sleep_for
+#include <thread>
 
 #include "platform/text_console/numbers.hpp"
 

@@ -8,17 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/exit_codes.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/text_console/key_source.hpp"
-#include "platform/text_console/runtime.hpp"
 #include "platform/text_console/text_display.hpp"
 
 namespace fourier {
-
-// Exit codes of the console beyond the run-time errors.
-inline constexpr int kExitCtrlBreak = 255;
-inline constexpr int kExitEndOfInput = 3;      // standard input ended while a number was awaited
-inline constexpr int kExitOutputClosed = 141;  // standard output was closed by its reader
-inline constexpr int kExitOutputFailed = 5;    // standard output could not be written
 
 // The longest line the console reads.
 inline constexpr std::size_t kMaxLineLength = 126;

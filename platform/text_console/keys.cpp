@@ -1,4 +1,4 @@
-// Decoding of bytes into keys.
+// Bytes into keys: UTF-8 or the terminal's codeset, escape sequences, Ctrl-C among the keys.
 #include "platform/text_console/keys.hpp"
 
 namespace fourier {

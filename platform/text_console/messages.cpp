@@ -1,9 +1,9 @@
 // The .mo reader and the program-wide choice of catalogue.
 #include "platform/text_console/messages.hpp"
 
-#include <cstdint>  // std::uint32_t
-#include <fstream>  // std::ifstream
-#include <sstream>  // std::ostringstream
+#include <cstdint>
+#include <fstream>
+#include <sstream>
 
 #include "platform/text_console/cp866.hpp"
 

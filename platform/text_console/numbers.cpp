@@ -1,10 +1,10 @@
-// Parsing and formatting of numbers.
+// The real and integer syntax of the lines read, and fixed-point output with a field width.
 #include "platform/text_console/numbers.hpp"
 
-#include <algorithm>  // std::min
-#include <cmath>      // std::isinf, std::isfinite, std::isnan
-#include <cstdio>     // std::snprintf
-#include <cstdlib>    // std::strtold
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace fourier {

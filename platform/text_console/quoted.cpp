@@ -1,7 +1,7 @@
 // Quoting of untrusted text for messages.
 #include "platform/text_console/quoted.hpp"
 
-#include <cstdio>  // std::snprintf
+#include <cstdio>
 
 namespace fourier {
 namespace {

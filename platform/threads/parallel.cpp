@@ -3,13 +3,13 @@
 #include "platform/threads/parallel.hpp"
 
 #ifndef FOURIER_NO_THREADS
-#include <sched.h>  // sched_getaffinity
+#include <sched.h>
 #endif
 
-#include <algorithm>  // std::clamp, std::max, std::min
-#include <chrono>     // std::chrono::milliseconds
-#include <thread>     // std::thread
-#include <utility>    // std::exchange, std::move
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace fourier {

@@ -1,4 +1,4 @@
-// The pictures drawn on the canvas.
+// Each finished picture handed to the page's canvas as palette indices with the palette.
 #include "platform/web/canvas_presenter.hpp"
 
 #include <array>

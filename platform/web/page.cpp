@@ -1,7 +1,7 @@
 // The calls into the page's script, and the sleeps that unwind to the page (Asyncify).
 #include "platform/web/page.hpp"
 
-#include <emscripten.h>  // EM_JS, emscripten_sleep, emscripten_get_now
+#include <emscripten.h>
 
 namespace fourier::page {
 namespace {

@@ -1,4 +1,4 @@
-// Reading the page's keys.
+// The page's typed text and picture clicks turned into the console's keys, waiting in the page.
 #include "platform/web/page_keys.hpp"
 
 #include <array>

@@ -1,6 +1,6 @@
 // Writes a saved picture's size, palette and pixels to standard output, so that pictures
 // encoded differently (compressed by libpng or stored) compare byte for byte.
-#include <cstdio>  // std::printf, std::fwrite
+#include <cstdio>
 
 #include "png_reader.hpp"
 

@@ -4,7 +4,7 @@
 // The operands are shaped to reach the hard cases: exponents close together (ties at the 64th
 // bit, cancellation), sparse significands, results near 2^-16382 and 2^16384, near the range of
 // Real, zeros of both signs, infinities, 32-bit integers and doubles.
-#include <algorithm>  // std::min
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>

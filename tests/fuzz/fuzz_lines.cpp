@@ -1,7 +1,7 @@
 // Fuzz target: segments anywhere in the 64-bit plane (of zero length, far away, along the edges)
 // drawn on the screen and into pixel masks. Only on-screen pixels are ever touched, the screen
 // and the masks agree, and a short segment has exactly the pixels of the whole unclipped line.
-#include <algorithm>  // std::sort, std::adjacent_find, std::binary_search, std::equal
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>

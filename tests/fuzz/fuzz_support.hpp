@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/text_console/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace fourier::fuzz {
 

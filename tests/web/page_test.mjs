@@ -18,8 +18,8 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { chromium } from '../../web/node_modules/playwright-core/index.mjs';
-import { serve } from '../../web/serve.mjs';
+import { chromium } from '../../platform/web/node_modules/playwright-core/index.mjs';
+import { serve } from '../../platform/web/serve.mjs';
 
 const kRoot = resolve(import.meta.dirname, '../..');
 const kNative = process.env.FOURIER_NATIVE ?? join(kRoot, 'build/core/console/fourier');

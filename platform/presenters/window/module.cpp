@@ -1,4 +1,4 @@
-// The window presenter's module entry.
+// The entry point by which the program makes a window presenter from the loaded module.
 #include "platform/presenters/presenter_modules.hpp"
 #include "platform/presenters/window/window_presenter.hpp"
 

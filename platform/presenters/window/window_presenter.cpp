@@ -1,12 +1,12 @@
-// The window presenter.
+// Pictures in an SDL2 window at 4:3 with crisp pixels, its keys fed to the console, its end.
 #include "platform/presenters/window/window_presenter.hpp"
 
 #include <SDL.h>
-#include <unistd.h>  // isatty, write
+#include <unistd.h>
 
-#include <algorithm>  // std::max, std::min
-#include <cstdlib>    // std::getenv
-#include <cstring>    // std::strcmp
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Characters over a picture in symbols.
-#include "platform/presenters/terminal/symbol_text.hpp"
+#include "platform/presenters/terminal_images/symbol_text.hpp"
 
-#include <algorithm>  // std::max
+#include <algorithm>
 #include <vector>
 
 namespace fourier {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/graphics/screen.hpp"
-#include "platform/presenters/terminal/terminal_image.hpp"
+#include "platform/presenters/terminal_images/terminal_image.hpp"
 #include "platform/text_console/codeset.hpp"
 
 namespace fourier {

@@ -1,6 +1,6 @@
-// The terminal presenter's module entry.
+// The entry point by which the program makes a terminal presenter from the loaded module.
 #include "platform/presenters/presenter_modules.hpp"
-#include "platform/presenters/terminal/terminal_presenter.hpp"
+#include "platform/presenters/terminal_images/terminal_presenter.hpp"
 
 extern "C" fourier::PictureObserver* FourierMakeTerminalPresenter(
     const fourier::PresenterContext& context,

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/graphics/graphics.hpp"
-#include "platform/presenters/terminal/terminal_image.hpp"
+#include "platform/presenters/terminal_images/terminal_image.hpp"
 #include "platform/terminal/terminal_display.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/text_display.hpp"

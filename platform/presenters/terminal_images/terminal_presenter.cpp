@@ -1,13 +1,15 @@
-// The terminal presenter.
-#include "platform/presenters/terminal/terminal_presenter.hpp"
+// Pictures in the terminal: the protocol detected or forced, the size that fits, shown below
+// the text and shown again when asked.
+// and after a stop.
+#include "platform/presenters/terminal_images/terminal_presenter.hpp"
 
 #include <chafa.h>
-#include <sys/ioctl.h>  // ioctl, TIOCGWINSZ
+#include <sys/ioctl.h>
 
-#include <algorithm>  // std::max
+#include <algorithm>
 #include <string>
 
-#include "platform/presenters/terminal/symbol_text.hpp"
+#include "platform/presenters/terminal_images/symbol_text.hpp"
 #include "platform/terminal/terminal_session.hpp"
 
 extern char** environ;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/exit_codes.hpp"
+
 namespace fourier {
 
 // Thrown to end the program with an exit code; main() catches it, so that every
@@ -15,9 +17,9 @@ struct ProgramExit {
 
 // The run-time error numbers the program can meet.
 enum class RunErrorCode : int {
-  kInvalidNumericFormat = 106,
-  kFloatingPointOverflow = 205,
-  kInvalidFloatingPointOperation = 207,
+  kInvalidNumericFormat = kExitInvalidNumber,
+  kFloatingPointOverflow = kExitOverflow,
+  kInvalidFloatingPointOperation = kExitInvalidOperation,
 };
 
 // Where a run-time error happened: the source file and line of the failing site.

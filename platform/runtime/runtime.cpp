@@ -1,8 +1,8 @@
-// The run-time error report and the program's way out.
-#include "platform/text_console/runtime.hpp"
+// The run-time error report and the program's way out through the installed sink.
+#include "platform/runtime/runtime.hpp"
 
-#include <cstdio>   // std::snprintf, std::fwrite
-#include <cstring>  // std::strstr
+#include <cstdio>
+#include <cstring>
 
 namespace fourier {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace fourier {
+#include "platform/presenters/display_kinds.hpp"
 
-enum class TerminalProtocol { kKitty, kSixel, kIterm2, kSymbols };
+namespace fourier {
 
 // Colours a terminal can show in symbol mode.
 enum class TerminalColours { kTrueColour, k256, k16 };

@@ -1,12 +1,12 @@
-// Terminal picture encodings.
-#include "platform/presenters/terminal/terminal_image.hpp"
+// Kitty, sixel and iTerm2 images of the exact pixels, and Unicode symbols by libchafa.
+#include "platform/presenters/terminal_images/terminal_image.hpp"
 
 #include <chafa.h>
 
-#include <algorithm>  // std::all_of, std::clamp, std::max, std::min
+#include <algorithm>
 #include <array>
-#include <cmath>   // std::isfinite
-#include <cstdio>  // std::snprintf
+#include <cmath>
+#include <cstdio>
 #include <initializer_list>
 
 #include "platform/graphics/png.hpp"

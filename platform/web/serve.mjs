@@ -1,5 +1,5 @@
 // A static file server for the page's folder on 127.0.0.1, for trying the page, its tests and
-// its benchmark. Usage: node web/serve.mjs FOLDER [PORT]   (PORT 0 or none: a free port)
+// its benchmark. Usage: node platform/web/serve.mjs FOLDER [PORT]   (PORT 0 or none: a free port)
 import { createReadStream, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve } from 'node:path';
@@ -47,7 +47,7 @@ export function serve(folder, port = 0) {
 if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
   const [folder, port] = process.argv.slice(2);
   if (!folder) {
-    console.error('usage: node web/serve.mjs FOLDER [PORT]');
+    console.error('usage: node platform/web/serve.mjs FOLDER [PORT]');
     process.exit(2);
   }
   const { address } = await serve(folder, Number(port ?? 0));
