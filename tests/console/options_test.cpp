@@ -154,6 +154,22 @@ TEST(ParseOptions, UsageErrorsSayWhatWasWrongAndNameTheAlternatives) {
   }
 }
 
+// A usage error inside a group of short options leaves getopt in the middle of the group: the
+// next parse must start afresh rather than take the rest of the old group ("h").
+TEST(ParseOptions, AParseAfterAnErrorInAGroupStartsAfresh) {
+  const Environment none({});
+  std::string first[] = {"fourier", "-xh"};
+  char* first_argv[] = {first[0].data(), first[1].data(), nullptr};
+  std::string error;
+  ASSERT_FALSE(ParseOptions(2, first_argv, error));
+  EXPECT_EQ(error, "unrecognised or incomplete option '-xh'");
+  std::string second[] = {"fourier", "--fit"};
+  char* second_argv[] = {second[0].data(), second[1].data(), nullptr};
+  const std::optional<Options> options = ParseOptions(2, second_argv, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(Described(*options), kDefaults + " fit");
+}
+
 TEST(ParseOptions, VariablesGiveTheDefaultsThatTheCommandLineOverrides) {
   struct Case {
     std::vector<std::string> environment;
