@@ -6,6 +6,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -243,10 +244,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   if (const char* language = std::getenv("FOURIER_LANG"); language && *language) {
     if (!SetLanguage(options, language, error)) return std::nullopt;
   }
-  optind = 1;
+  optind = 0;  // not 1: getopt forgets where a previous parse stopped (glibc, musl)
   opterr = 0;  // the messages are ours
   for (;;) {
-    const int previous = optind;
+    const int previous = std::max(optind, 1);  // the word getopt is about to read
     const int code = getopt_long(argc, argv, short_options.c_str(), long_options.data(), nullptr);
     if (code == -1) break;
     const OptionEntry* entry = FindByCode(code);

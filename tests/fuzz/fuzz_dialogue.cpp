@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "../console_fakes.hpp"
 #include "console/dialogue.hpp"
+#include "console_fakes.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "platform/graphics/graphics.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../console_fakes.hpp"
+#include "console_fakes.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "platform/text_console/console.hpp"
 

@@ -170,9 +170,10 @@ TEST(RealStore, AboveTheRangeIsOverflow) {
   EXPECT_EQ(Real::Store(-largest).value(), -largest);
   for (const Extended too_large :
        {Extended{1e39L}, Extended{-1e39L}, 2 * Pow2(126) * (1 - Pow2(-42)), Extended{HUGE_VALL}}) {
-    // The report names the site that stored the value: here, this test file.
+    // The report names the site that stored the value: here, this line of this test file.
+    const unsigned line = __LINE__ + 1;
     const std::string report = ExpectRunError([&] { Real::Store(too_large); }, 205);
-    EXPECT_EQ(report.rfind("Runtime error 205 at 0000:", 0), 0u) << report;
+    EXPECT_EQ(report, "Runtime error 205 at " + FormatCodeSite({__FILE__, line}) + ".\n");
   }
   ExpectRunError([] { Real::Store(NAN); }, 207);
 }

@@ -1,4 +1,4 @@
-// The built program's pictures as PNG files, and its command line.
+// The built program's pictures as PNG files.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,12 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "helpers.hpp"
-#include "platform/graphics/png.hpp"
 #include "platform/graphics/screen.hpp"
 #include "png_reader.hpp"
 #include "process.hpp"
@@ -166,96 +164,6 @@ TEST_F(PicturesTest, UnusableDirectoryIsAnErrorBeforeTheDialogue) {
     EXPECT_EQ(run.exit_code, 2) << bad;
     EXPECT_EQ(run.out, "") << bad;
     EXPECT_EQ(run.err.rfind("fourier: ", 0), 0u) << run.err;
-  }
-}
-
-// What a build without libpng saves: libpng reads back the same pixels and palette as from the
-// compressed encoding, whether the rows fill many stored blocks, one, or one row spans several.
-TEST(StoredPng, ReadsBackAsTheCompressedOne) {
-  struct Size {
-    int width, height;
-  };
-  for (const Size size : {Size{kScreenWidth, kScreenHeight}, Size{1, 1}, Size{70000, 2}}) {
-    std::vector<std::uint8_t> indices(static_cast<std::size_t>(size.width) * size.height);
-    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = (i * 7 + i / 640) % 16;
-    const std::string stored = EncodeStoredPng(indices, size.width, size.height);
-    const std::string compressed = EncodePng(indices, size.width, size.height);
-    const auto read = [](std::string bytes) {
-      return testing::ReadClosing<testing::PngPicture>(fmemopen(bytes.data(), bytes.size(), "rb"),
-                                                       testing::ReadPngFrom);
-    };
-    const testing::PngPicture from_stored = read(stored);
-    const testing::PngPicture from_compressed = read(compressed);
-    ASSERT_EQ(from_stored.width, size.width);
-    ASSERT_EQ(from_stored.height, size.height);
-    EXPECT_TRUE(from_stored.indices == indices) << size.width << "x" << size.height;
-    EXPECT_EQ(from_stored.palette, from_compressed.palette);
-    EXPECT_EQ(from_stored.palette.size(), 16u);
-    // Stored blocks hold each byte once, plus the row filters and the framing.
-    EXPECT_GT(stored.size(), indices.size() + size.height);
-  }
-}
-
-TEST(CommandLine, HelpVersionAndUsageErrors) {
-  for (const char* flag : {"--help", "-h"}) {
-    const ProcessResult help = RunProgram({flag}, "");
-    EXPECT_EQ(help.exit_code, 0) << flag;
-    for (const char* expected : {"--save-pictures=DIR", "-V, --version", "in Russian", "Ctrl-C",
-                                 "Ctrl-A", "Enter shows the next", "255  Ctrl-C", "man fourier"}) {
-      EXPECT_NE(help.out.find(expected), std::string::npos) << flag << ": " << expected;
-    }
-    std::istringstream lines(help.out);
-    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
-  }
-  for (const char* flag : {"--version", "-V"}) {
-    const ProcessResult version = RunProgram({flag}, "");
-    EXPECT_EQ(version.exit_code, 0) << flag;
-    EXPECT_EQ(version.out.rfind("fourier ", 0), 0u) << flag;
-  }
-  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--bogus"},
-                                              {"extra"},
-                                              {"--save-pictures"},
-                                              {"-x"},
-                                              {"-hx"},
-                                              {"--help=yes"}}) {
-    const ProcessResult run = RunProgram(bad, "1\n1\n1");
-    EXPECT_EQ(run.exit_code, 2) << bad[0];
-    EXPECT_EQ(run.out, "") << bad[0];
-    EXPECT_NE(run.err.find("fourier --help"), std::string::npos) << run.err;
-  }
-}
-
-TEST(CommandLine, ControlBytesOfSettingsAreEscapedInMessages) {
-  // A clipboard write (OSC 52) many terminals would carry out if it reached them.
-  const std::string osc = "\x1b]52;c;QUJD\x07";
-  const std::string shown = "\\x1B]52;c;QUJD\\x07";
-  struct Case {
-    const char* name;
-    std::vector<std::string> arguments;
-    std::vector<std::string> environment;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"--display", {"--display=" + osc}, {}, "unknown display '" + shown + "'"},
-      {"--terminal-graphics", {"--terminal-graphics=" + osc}, {}, "'" + shown + "'"},
-      {"FOURIER_TERMINAL_GRAPHICS", {}, {"FOURIER_TERMINAL_GRAPHICS=" + osc}, "'" + shown + "'"},
-      {"FOURIER_DISPLAY", {}, {"FOURIER_DISPLAY=" + osc}, "'" + shown + "'"},
-      {"--save-pictures", {"--save-pictures=/dev/null/" + osc}, {}, "'/dev/null/" + shown + "'"},
-      {"an argument", {osc}, {}, "unexpected argument '" + shown + "'"},
-      {"an option", {"--" + osc}, {}, "'--" + shown + "'"},
-      {"C1 control in UTF-8, and bytes that are no UTF-8",
-       {"--display=\xc2\x9b"
-        "31m\xff\xe0\x80\xb5 Ж"},
-       {},
-       "'\\xC2\\x9B31m\\xFF\\xE0\\x80\\xB5 Ж'"},
-  };
-  for (const Case& c : cases) {
-    const ProcessResult run = RunProgram(c.arguments, "", c.environment);
-    EXPECT_EQ(run.exit_code, 2) << c.name;
-    EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.name << ": " << run.err;
-    for (const char control : {'\x1b', '\x07'}) {
-      EXPECT_EQ(run.err.find(control), std::string::npos) << c.name << ": " << run.err;
-    }
   }
 }
 

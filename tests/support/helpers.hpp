@@ -1,11 +1,13 @@
 // Small helpers the tests of the built program share: the ends of the prompts that terminal
-// sessions wait for, and a temporary directory.
+// sessions wait for, a temporary directory, and the contents of a file.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace fourier::testing {
@@ -30,5 +32,13 @@ class TempDirTest : public ::testing::Test {
 
   std::filesystem::path dir_;
 };
+
+// The whole contents of the file; empty when it cannot be read.
+inline std::string Contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 }  // namespace fourier::testing

@@ -1,0 +1,262 @@
+// The command line in process: what each option sets, the variables that give the defaults, the
+// messages of a usage error, and --help listing every option and exit code.
+#include "console/options.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fourier {
+namespace {
+
+// The variables that give defaults, cleared for each case and restored afterwards.
+class Environment {
+ public:
+  explicit Environment(const std::vector<std::string>& assignments) {
+    for (const char* name : kNames) {
+      if (const char* value = std::getenv(name)) saved_[name] = value;
+      unsetenv(name);
+    }
+    for (const std::string& assignment : assignments) {
+      const std::size_t equals = assignment.find('=');
+      setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
+    }
+  }
+  ~Environment() {
+    for (const char* name : kNames) {
+      const auto saved = saved_.find(name);
+      if (saved == saved_.end()) {
+        unsetenv(name);
+      } else {
+        setenv(name, saved->second.c_str(), 1);
+      }
+    }
+  }
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+ private:
+  static constexpr const char* kNames[] = {"FOURIER_DISPLAY", "FOURIER_TERMINAL_GRAPHICS",
+                                           "FOURIER_LANG"};
+  std::map<std::string, std::string> saved_;
+};
+
+// ParseOptions on "fourier ARGUMENTS..." (getopt may reorder the copy it is given).
+std::optional<Options> Parse(const std::vector<std::string>& arguments, std::string& error) {
+  std::vector<std::string> words = {"fourier"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return ParseOptions(static_cast<int>(words.size()), argv.data(), error);
+}
+
+template <typename Value, std::size_t kRows>
+std::string NameIn(const NamedValue<Value> (&table)[kRows], Value value) {
+  for (const NamedValue<Value>& row : table) {
+    if (row.value == value) return std::string(row.name);
+  }
+  return "?";
+}
+
+// The options as one line: display, terminal graphics and language always, the rest when set.
+std::string Described(const Options& options) {
+  std::string text = "display=" + NameIn(kDisplayKinds, options.display);
+  text += " graphics=";
+  text += options.terminal_graphics ? NameIn(kTerminalProtocols, *options.terminal_graphics)
+                                    : "detected";
+  text += " lang=" + std::string(options.language.code);
+  if (options.save_pictures) text += " save=" + *options.save_pictures;
+  if (options.export_to) {
+    text += " export=" + options.export_to->path;
+    text += options.export_to->format == ExportFormat::kJson ? "(json)" : "(csv)";
+  }
+  if (options.fit) text += " fit";
+  if (options.help) text += " help";
+  if (options.version) text += " version";
+  return text;
+}
+
+// What a command line sets, or its usage error.
+std::string Outcome(const std::vector<std::string>& arguments) {
+  std::string error;
+  const std::optional<Options> options = Parse(arguments, error);
+  return options ? Described(*options) : "error: " + error;
+}
+
+const std::string kDefaults = "display=auto graphics=detected lang=ru";
+
+TEST(ParseOptions, EachOptionSetsItsOwnField) {
+  const Environment none({});
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, kDefaults},
+      {{"--display=terminal"}, "display=terminal graphics=detected lang=ru"},
+      {{"--display", "window"}, "display=window graphics=detected lang=ru"},
+      {{"--display=none", "--display=auto"}, kDefaults},  // the last one counts
+      {{"--terminal-graphics=sixel"}, "display=auto graphics=sixel lang=ru"},
+      {{"--terminal-graphics=symbols", "--terminal-graphics=auto"}, kDefaults},
+      {{"--save-pictures=pictures"}, kDefaults + " save=pictures"},
+      {{"--save-pictures", "-"}, kDefaults + " save=-"},
+      {{"--lang=en"}, "display=auto graphics=detected lang=en"},
+      {{"--lang", "ru"}, kDefaults},
+      {{"--export=Out.JSON"}, kDefaults + " export=Out.JSON(json)"},
+      {{"--export=-"}, kDefaults + " export=-(csv)"},
+      {{"--fit"}, kDefaults + " fit"},
+      {{"-h"}, kDefaults + " help"},
+      {{"--help"}, kDefaults + " help"},
+      {{"-V"}, kDefaults + " version"},
+      {{"--version"}, kDefaults + " version"},
+      {{"-hV"}, kDefaults + " help version"},
+      {{"--fit", "--lang", "en", "--display=none", "--terminal-graphics=kitty", "--export=a.csv"},
+       "display=none graphics=kitty lang=en export=a.csv(csv) fit"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Outcome(c.arguments), c.expected) << ::testing::PrintToString(c.arguments);
+  }
+}
+
+TEST(ParseOptions, UsageErrorsSayWhatWasWrongAndNameTheAlternatives) {
+  const Environment none({});
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unrecognised or incomplete option '--bogus'"},
+      {{"-x"}, "unrecognised or incomplete option '-x'"},
+      {{"--help=yes"}, "unrecognised or incomplete option '--help=yes'"},
+      {{"--save-pictures"}, "unrecognised or incomplete option '--save-pictures'"},
+      {{"--fit", "--lang"}, "unrecognised or incomplete option '--lang'"},
+      {{"extra"}, "unexpected argument 'extra'"},
+      {{"extra", "--fit"}, "unexpected argument 'extra'"},
+      {{"--", "--fit"}, "unexpected argument '--fit'"},
+      {{"--display=tv"}, "unknown display 'tv' (auto, terminal, window or none)"},
+      {{"--display="}, "unknown display '' (auto, terminal, window or none)"},
+      {{"--terminal-graphics=ascii"},
+       "unknown terminal graphics 'ascii' (auto, kitty, sixel, iterm2 or symbols)"},
+      {{"--lang=de"}, "unknown language 'de' (ru or en)"},
+      {{"--export=series.txt"},
+       "the export file 'series.txt' must end in .csv or .json (or be - for standard output)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Outcome(c.arguments), "error: " + c.error) << ::testing::PrintToString(c.arguments);
+  }
+}
+
+// A usage error inside a group of short options leaves getopt in the middle of the group: the
+// next parse must start afresh rather than take the rest of the old group ("h").
+TEST(ParseOptions, AParseAfterAnErrorInAGroupStartsAfresh) {
+  const Environment none({});
+  std::string first[] = {"fourier", "-xh"};
+  char* first_argv[] = {first[0].data(), first[1].data(), nullptr};
+  std::string error;
+  ASSERT_FALSE(ParseOptions(2, first_argv, error));
+  EXPECT_EQ(error, "unrecognised or incomplete option '-xh'");
+  std::string second[] = {"fourier", "--fit"};
+  char* second_argv[] = {second[0].data(), second[1].data(), nullptr};
+  const std::optional<Options> options = ParseOptions(2, second_argv, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(Described(*options), kDefaults + " fit");
+}
+
+TEST(ParseOptions, VariablesGiveTheDefaultsThatTheCommandLineOverrides) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::vector<std::string> arguments;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"FOURIER_DISPLAY=window"}, {}, "display=window graphics=detected lang=ru"},
+      {{"FOURIER_DISPLAY=window"}, {"--display=none"}, "display=none graphics=detected lang=ru"},
+      {{"FOURIER_TERMINAL_GRAPHICS=kitty"}, {}, "display=auto graphics=kitty lang=ru"},
+      {{"FOURIER_TERMINAL_GRAPHICS=kitty"}, {"--terminal-graphics=auto"}, kDefaults},
+      {{"FOURIER_LANG=en"}, {}, "display=auto graphics=detected lang=en"},
+      {{"FOURIER_LANG=en"}, {"--lang=ru"}, kDefaults},
+      {{"FOURIER_DISPLAY=", "FOURIER_TERMINAL_GRAPHICS=", "FOURIER_LANG="}, {}, kDefaults},
+      {{"FOURIER_DISPLAY=tv"}, {}, "error: unknown display 'tv' (auto, terminal, window or none)"},
+      {{"FOURIER_TERMINAL_GRAPHICS=x"},
+       {},
+       "error: unknown terminal graphics 'x' (auto, kitty, sixel, iterm2 or symbols)"},
+      {{"FOURIER_LANG=fr"}, {}, "error: unknown language 'fr' (ru or en)"},
+  };
+  for (const Case& c : cases) {
+    const Environment environment(c.environment);
+    EXPECT_EQ(Outcome(c.arguments), c.expected) << ::testing::PrintToString(c.environment);
+  }
+}
+
+// The option headings of --help ("-h, --help", "--display=KIND"): a line that starts with
+// one, two spaces before a short name or six before a long one; the description follows it
+// (or the next lines, when the heading is too wide).
+std::vector<std::string> OptionHeadings(const std::string& usage) {
+  std::istringstream lines(usage.substr(usage.find("\nOptions:\n") + 10));
+  std::vector<std::string> headings;
+  for (std::string line; std::getline(lines, line) && !line.empty();) {
+    const bool with_short_name =
+        line.size() > 7 && line.compare(0, 3, "  -") == 0 && line.compare(4, 4, ", --") == 0;
+    const bool long_only = line.compare(0, 8, "      --") == 0;
+    if (!with_short_name && !long_only) continue;  // a description's next line
+    const std::size_t start = with_short_name ? 2 : 6;
+    headings.push_back(line.substr(start, line.find("  ", start) - start));
+  }
+  return headings;
+}
+
+TEST(UsageText, EveryOptionItListsIsOneTheParserTakes) {
+  const Environment none({});
+  // A value each option's placeholder may stand for.
+  const std::map<std::string, std::string> sample_values = {
+      {"KIND", "none"},   {"PROTOCOL", "sixel"},   {"DIR", "pictures"},
+      {"LANGUAGE", "en"}, {"FILE", "series.json"},
+  };
+  const std::vector<std::string> headings = OptionHeadings(UsageText());
+  for (const char* known : {"-h, --help", "--display=KIND"}) {
+    ASSERT_NE(std::find(headings.begin(), headings.end(), known), headings.end())
+        << known << " in " << ::testing::PrintToString(headings);
+  }
+  for (const std::string& heading : headings) {
+    std::vector<std::string> spellings;  // "-h" and "--help" from "-h, --help"
+    std::istringstream words(heading);
+    for (std::string word; words >> word;) {
+      if (word.back() == ',') word.pop_back();
+      spellings.push_back(word);
+    }
+    for (std::string spelling : spellings) {
+      if (const std::size_t equals = spelling.find('='); equals != std::string::npos) {
+        const auto sample = sample_values.find(spelling.substr(equals + 1));
+        ASSERT_NE(sample, sample_values.end()) << "no sample value for " << spelling;
+        spelling = spelling.substr(0, equals + 1) + sample->second;
+      }
+      const std::string outcome = Outcome({spelling});
+      EXPECT_NE(outcome, kDefaults) << spelling << " changes nothing";
+      EXPECT_EQ(outcome.rfind("error", 0), std::string::npos) << spelling << ": " << outcome;
+    }
+  }
+}
+
+TEST(UsageText, ListsEveryExitCodeWithItsMeaningWithinEightyColumns) {
+  const std::string usage = UsageText();
+  for (const ExitCodeEntry& entry : kExitCodes) {
+    std::string line = "  " + std::to_string(entry.code);
+    line.resize(7, ' ');
+    line += entry.help.substr(0, entry.help.find('\n'));
+    EXPECT_NE(usage.find("\n" + line + "\n"), std::string::npos) << line;
+  }
+  std::istringstream lines(usage);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_EQ(usage.rfind("Usage: fourier [OPTION]...\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace fourier
