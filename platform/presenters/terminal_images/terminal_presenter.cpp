@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/presenters/terminal_images/symbol_text.hpp"
 #include "platform/terminal/terminal_session.hpp"
@@ -16,7 +17,56 @@ extern char** environ;
 
 namespace fourier {
 
-TerminalAbilities DetectTerminal(std::optional<TerminalProtocol> forced) {
+namespace {
+
+// Long enough for a terminal on this machine or nearby; one that says nothing in that time has
+// no answer to give (or none worth the wait).
+constexpr int kAnswerWaitMs = 100;
+
+// The parameters of the device attributes' answer (ESC [ ? class ; attribute ... c), or none.
+std::optional<std::vector<std::string_view>> DeviceAttributes(std::string_view answers) {
+  for (std::size_t at = 0; (at = answers.find("\x1b[?", at)) != std::string_view::npos; ++at) {
+    const std::size_t start = at + 3;
+    const std::size_t end = answers.find_first_not_of("0123456789;", start);
+    if (end == std::string_view::npos || answers[end] != 'c') continue;
+    std::vector<std::string_view> parameters;
+    for (std::size_t from = start; from <= end;) {
+      const std::size_t next = std::min(answers.find(';', from), end);
+      parameters.push_back(answers.substr(from, next - from));
+      from = next + 1;
+    }
+    return parameters;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool AnswersComplete(std::string_view answers) {
+  return DeviceAttributes(answers).has_value();
+}
+
+std::optional<TerminalProtocol> ProtocolOfAnswers(std::string_view answers) {
+  if (answers.find("\x1b_Gi=31;OK\x1b\\") != std::string_view::npos) {
+    return TerminalProtocol::kKitty;
+  }
+  const std::optional<std::vector<std::string_view>> attributes = DeviceAttributes(answers);
+  // The first parameter is the terminal's class (VT132's is 4): the attributes follow it.
+  if (attributes &&
+      std::find(attributes->begin() + 1, attributes->end(), "4") != attributes->end()) {
+    return TerminalProtocol::kSixel;
+  }
+  return std::nullopt;
+}
+
+std::string AskTerminal(TerminalDisplay& terminal, FdKeySource& keys, int output_fd) {
+  if (!keys.IsTerminalOf(output_fd)) return {};
+  terminal.WriteRaw(kPixelProtocolQuestion);
+  return keys.ReadAnswers(kAnswerWaitMs, AnswersComplete);
+}
+
+TerminalAbilities DetectTerminal(std::optional<TerminalProtocol> forced,
+                                 const std::function<std::string()>& ask) {
   ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environ);
   TerminalAbilities abilities;
   if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) {
@@ -32,6 +82,8 @@ TerminalAbilities DetectTerminal(std::optional<TerminalProtocol> forced) {
     abilities.protocol = TerminalProtocol::kSixel;
   } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) {
     abilities.protocol = TerminalProtocol::kIterm2;
+  } else if (ask) {
+    abilities.protocol = ProtocolOfAnswers(ask()).value_or(TerminalProtocol::kSymbols);
   }
   chafa_term_info_unref(info);
   return abilities;
