@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -147,6 +148,69 @@ TEST(TmuxSymbols, TextsOnThePictureAreCharacters) {
   const std::string pane = tmux.Pane();
   EXPECT_EQ(pane.rfind("x^C", 0), 0u) << "in the top-left corner, where the console's cursor was\n"
                                       << pane;
+}
+
+// A pane's line as code points, one a cell.
+std::u32string CellsOf(const std::string& line) {
+  std::u32string cells;
+  for (std::size_t i = 0; i < line.size();) {
+    const unsigned char lead = line[i];
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < line.size(); ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+    }
+    cells.push_back(code);
+    i += length;
+  }
+  return cells;
+}
+
+// In a wide pane a cell is narrower than a letter: the cells the message of mode 2 covers beyond
+// its letters are blank, and no piece of the letters shows above or below them.
+TEST(TmuxSymbols, CellsTheMessageCoversAreWhollyText) {
+  testing::Tmux tmux("env LC_ALL=C.UTF-8 COLORTERM=truecolor " + testing::ProgramPath() +
+                         " --display=terminal --terminal-graphics=symbols; sleep 30",
+                     250, 60);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.WaitFor(testing::kIntervalPromptEnd));
+  tmux.Type("1");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor(testing::kHarmonicsPromptEnd));
+  tmux.Type("3");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor(testing::kDisplayPromptEnd));
+  tmux.Type("2");
+  const std::string message = "Для рисования следующего графика нажимайте Enter.";
+  ASSERT_TRUE(tmux.WaitFor(message)) << tmux.Pane();
+  std::vector<std::u32string> rows;
+  const std::string pane = tmux.Pane();
+  for (std::size_t at = 0; at < pane.size();) {
+    const std::size_t end = std::min(pane.find('\n', at), pane.size());
+    rows.push_back(CellsOf(pane.substr(at, end - at)));
+    at = end + 1;
+  }
+  std::size_t row = 0;
+  while (row < rows.size() && rows[row].find(U"Enter.") == std::u32string::npos) ++row;
+  ASSERT_GT(row, 0u);
+  ASSERT_LT(row + 1, rows.size());
+  // 250 columns of cells twice as tall as wide, 59 rows free: the picture is 157 cells wide. The
+  // message's 50 characters (a blank last) are 400 pixels from x = 10: cells 2 to 100.
+  const std::size_t first = 10 * 157 / 640, last = 409 * 157 / 640;
+  const std::size_t after_text = rows[row].find(U"Enter.") + 6;
+  ASSERT_LT(after_text, last);
+  for (std::size_t column = after_text; column <= last && column < rows[row].size(); ++column) {
+    EXPECT_EQ(rows[row][column], U' ') << "column " << column << "\n" << pane;
+  }
+  // The letters' tops and bottoms would be horizontal blocks (upper half, lower eighths).
+  for (const std::size_t beside : {row - 1, row + 1}) {
+    for (std::size_t column = first; column <= last && column < rows[beside].size(); ++column) {
+      const char32_t cell = rows[beside][column];
+      EXPECT_FALSE(cell >= U'\u2580' && cell <= U'\u2587')
+          << "row " << beside << ", column " << column << "\n"
+          << pane;
+    }
+  }
 }
 
 class TmuxShell : public testing::TempDirTest {

@@ -158,14 +158,14 @@ std::string TerminalPresenter::Encode(const Screen& screen, int& rows_used) {
             : 2.0;
     const SymbolCells cells = FitSymbolCells(size.columns, free_rows, cell_aspect);
     rows_used = cells.rows;
-    std::string symbols = EncodeSymbols(screen.pixels(), kScreenWidth, kScreenHeight, cells.columns,
-                                        cells.rows, abilities_.colours);
-    // Symbols blur the letters: the texts come again as characters over them.
-    if (text_codeset_ != nullptr) {
-      symbols +=
-          TextOverSymbols(screen, cells.columns, cells.rows, abilities_.colours, *text_codeset_);
+    if (text_codeset_ == nullptr) {
+      return EncodeSymbols(screen.pixels(), kScreenWidth, kScreenHeight, cells.columns, cells.rows,
+                           abilities_.colours);
     }
-    return symbols;
+    // Symbols blur the letters: the texts come as characters instead.
+    return EncodeSymbols(PixelsWithoutTexts(screen), kScreenWidth, kScreenHeight, cells.columns,
+                         cells.rows, abilities_.colours) +
+           TextOverSymbols(screen, cells.columns, cells.rows, abilities_.colours, *text_codeset_);
   }
   // A terminal that reports fewer pixels than rows does not know its cells' height.
   const int reported_height = size.height_px / size.rows;
