@@ -105,6 +105,7 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
       " и 2 если поочерёдно, а для выхода из прогр любую клавишу. ";
   static constexpr Cp866Text kNext = "Для рисования следующего графика нажимайте Enter. ";
   static constexpr Cp866Text kWindow = "Ряд Фурье: приближение ступенчатой функции";
+  static constexpr Cp866Text kOrderTitle = "Ряд Фурье: S_{k} из {n}";
   static constexpr Cp866Text kWindowDone =
       "Ряд Фурье: построение окончено. Закрыть окно: Esc, q или Enter";
   static constexpr Cp866Text kHowToFinish =
@@ -118,6 +119,7 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
       {kDisplayMore, " 2 for one at a time, or any other key to quit. "},
       {kNext, "Press Enter to draw the next graph. "},
       {kWindow, "Fourier series: approximating a step function"},
+      {kOrderTitle, "Fourier series: S_{k} of {n}"},
       {kWindowDone, "Fourier series: done. Close the window: Esc, q or Enter"},
       {kHowToFinish,
        "Done. To quit, press Esc, q or Enter here or in the window, or close the window."},

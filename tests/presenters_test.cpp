@@ -143,6 +143,47 @@ TEST_F(PresentersTest, OneByOneShowsEachPictureAndEachEchoInPlace) {
   EXPECT_TRUE(testing::SameSettings(run.before, run.after));
 }
 
+// A terminal with a title names the order shown one by one there, as a window does, and gets
+// its own title back at the end; the Linux console, which has none, is sent no title.
+TEST_F(PresentersTest, TerminalTitleNamesTheOrderShown) {
+  struct Case {
+    const char* term;
+    const char* language;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"TERM=xterm-256color", "--lang=ru", {"Ряд Фурье: S_0 из 1", "Ряд Фурье: S_1 из 1"}},
+      {"TERM=xterm-256color",
+       "--lang=en",
+       {"Fourier series: S_0 of 1", "Fourier series: S_1 of 1"}},
+      {"TERM=linux", "--lang=ru", {}},
+  };
+  for (const Case& c : cases) {
+    const PtyResult run =
+        RunInPty({"--display=terminal", "--terminal-graphics=symbols", c.language},
+                 {{"", "1\r1\r2\r\r"}},  // typed ahead: the prompts are in either language
+                 {c.term});
+    EXPECT_EQ(run.exit_code, 0) << c.term;
+    std::vector<std::string> titles;
+    for (std::size_t at = 0; (at = run.out.find("\x1b]2;", at)) != std::string::npos;) {
+      const std::size_t end = run.out.find("\x1b\\", at);
+      ASSERT_NE(end, std::string::npos) << c.term;
+      titles.push_back(run.out.substr(at + 4, end - at - 4));
+      at = end;
+    }
+    EXPECT_EQ(titles, c.titles) << c.term << " " << c.language;
+    const std::size_t saved = run.out.find("\x1b[22;2t"), restored = run.out.rfind("\x1b[23;2t");
+    if (c.titles.empty()) {
+      EXPECT_EQ(saved, std::string::npos) << c.term;
+      EXPECT_EQ(restored, std::string::npos) << c.term;
+    } else {
+      EXPECT_LT(saved, run.out.find("\x1b]2;")) << c.term;
+      EXPECT_GT(restored, run.out.rfind("\x1b]2;")) << c.term;
+      EXPECT_NE(restored, std::string::npos) << c.term;
+    }
+  }
+}
+
 TEST_F(PresentersTest, CtrlBreakDuringTheWaitIsShownOnThePicture) {
   const PtyResult run = RunInPty(
       {"--display=terminal", "--terminal-graphics=kitty"},

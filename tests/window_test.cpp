@@ -29,9 +29,12 @@ class WindowTest : public testing::TempDirTest {
     TempDirTest::SetUp();
   }
 
-  std::unique_ptr<Child> Start(const std::string& input) {
+  std::unique_ptr<Child> Start(const std::string& input,
+                               const std::vector<std::string>& more_arguments = {}) {
+    std::vector<std::string> arguments = {"--display=window", "--save-pictures=" + dir_.string()};
+    arguments.insert(arguments.end(), more_arguments.begin(), more_arguments.end());
     return std::make_unique<Child>(
-        std::vector<std::string>{"--display=window", "--save-pictures=" + dir_.string()}, input,
+        arguments, input,
         std::vector<std::string>{"DISPLAY=" + xvfb_.name(),
                                  "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=" + dir_.string(),
                                  // SDL loads the X11 and D-Bus libraries at run time and
@@ -141,6 +144,47 @@ TEST_F(WindowTest, ShowsThePicturesAdvancesWithEnterAndStaysUntilClosed) {
   EXPECT_EQ(kill(program->pid(), 0), 0) << "still running";
   xvfb_.RequestClose(*window);
   EXPECT_EQ(program->Wait(10000).exit_code, 0);
+}
+
+// The window's title names the order on the screen while they come one by one, in the program's
+// language.
+TEST_F(WindowTest, TitleNamesTheOrderShownOneByOne) {
+  struct Case {
+    const char* language;
+    std::vector<std::string> titles;  // of the orders 0 and 1 of n = 1
+  };
+  const Case cases[] = {
+      {"--lang=ru", {"Ряд Фурье: S_0 из 1", "Ряд Фурье: S_1 из 1"}},
+      {"--lang=en", {"Fourier series: S_0 of 1", "Fourier series: S_1 of 1"}},
+  };
+  for (const Case& c : cases) {
+    auto program = Start("1\n1\n2", {c.language});
+    const std::optional<Window> window = FirstPictureWindow();
+    ASSERT_TRUE(window.has_value()) << c.language;
+    // The title once it is `expected` (or a few seconds have passed).
+    auto title_when = [&](auto expected) {
+      std::string title = xvfb_.Title(*window);
+      for (int waited = 0; waited < 5000 && !expected(title); waited += 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        title = xvfb_.Title(*window);
+      }
+      return title;
+    };
+    for (std::size_t order = 0; order < c.titles.size(); ++order) {
+      ASSERT_TRUE(WaitFor(std::to_string(order))) << c.language;
+      const std::string& named = c.titles[order];
+      EXPECT_EQ(title_when([&](const std::string& title) { return title == named; }), named);
+      ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
+    }
+    // The run is over: the title says how to close the window, and no longer names an order.
+    const std::string over =
+        title_when([&](const std::string& title) { return title != c.titles.back(); });
+    EXPECT_EQ(over.find("S_"), std::string::npos) << over;
+    xvfb_.RequestClose(*window);
+    EXPECT_EQ(program->Wait(10000).exit_code, 0) << c.language;
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+  }
 }
 
 TEST_F(WindowTest, KeysTypedInTheWindowReachTheConsole) {

@@ -7,10 +7,12 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/presenters/terminal_images/symbol_text.hpp"
+#include "platform/presenters/window/window_texts.hpp"
 #include "platform/terminal/terminal_session.hpp"
 
 extern char** environ;
@@ -38,6 +40,13 @@ std::optional<std::vector<std::string_view>> DeviceAttributes(std::string_view a
     return parameters;
   }
   return std::nullopt;
+}
+
+// Whether a terminal of that TERM has a title: the Linux console would print the title's text,
+// and a real VT has none.
+bool HasTitle(const char* term) {
+  const std::string_view name = term != nullptr ? term : "";
+  return !name.empty() && name != "linux" && !name.starts_with("vt");
 }
 
 }  // namespace
@@ -86,6 +95,7 @@ TerminalAbilities DetectTerminal(std::optional<TerminalProtocol> forced,
     abilities.protocol = ProtocolOfAnswers(ask()).value_or(TerminalProtocol::kSymbols);
   }
   chafa_term_info_unref(info);
+  abilities.titled = HasTitle(std::getenv("TERM"));
   return abilities;
 }
 
@@ -121,6 +131,15 @@ void TerminalPresenter::PictureFinished(const Screen& screen, std::string_view) 
   Show(screen);
 }
 
+void TerminalPresenter::OrderShown(int order, int highest) {
+  if (!abilities_.titled || text_codeset_ == nullptr) return;
+  // The terminal's own title goes onto its title stack first (where it has one).
+  std::string title = title_saved_ ? "" : "\x1b[22;2t";
+  title_saved_ = true;
+  title += "\x1b]2;" + text_codeset_->FromCp866(OrderTitle(order, highest)) + "\x1b\\";
+  terminal_.WriteRaw(title);
+}
+
 void TerminalPresenter::Changed(const Screen& screen) {
   shown_current_ = false;
   Show(screen);
@@ -132,6 +151,7 @@ void TerminalPresenter::Waiting(const Screen& screen) {
 
 void TerminalPresenter::RunEnded(const Screen& screen, int) {
   if (!shown_current_) Show(screen);
+  if (title_saved_) terminal_.WriteRaw("\x1b[23;2t");
 }
 
 void TerminalPresenter::Poll(const Screen& screen) {

@@ -19,6 +19,7 @@ namespace fourier {
 struct TerminalAbilities {
   TerminalProtocol protocol = TerminalProtocol::kSymbols;
   TerminalColours colours = TerminalColours::k16;
+  bool titled = false;  // it has a title that OSC 2 sets (not the Linux console, not a real VT)
 };
 // The abilities from the terminal's entry in libchafa's terminal database (TERM, COLORTERM and
 // the variables terminals set), the protocol as forced. Where neither names a pixel protocol,
@@ -57,6 +58,8 @@ class TerminalPresenter : public PictureObserver {
   bool Start() override;  // only on a terminal
   void ModeSet(const Screen& screen) override;
   void PictureFinished(const Screen& screen, std::string_view name) override;
+  // A titled terminal's title names the order shown; the title it had comes back at the end.
+  void OrderShown(int order, int highest) override;
   void Changed(const Screen& screen) override;
   void Waiting(const Screen& screen) override;
   void RunEnded(const Screen& screen, int exit_code) override;
@@ -78,6 +81,7 @@ class TerminalPresenter : public PictureObserver {
   bool is_terminal_;
   TerminalAbilities abilities_;
   bool shown_current_ = false;  // the screen as it is now has been shown
+  bool title_saved_ = false;    // the terminal's own title is on its stack
   const Codeset* text_codeset_ = nullptr;
 };
 

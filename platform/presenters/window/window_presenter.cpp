@@ -112,7 +112,7 @@ bool WindowPresenter::Start() {
   window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kShownWidth * scale, kShownHeight * scale, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return false;
-  SetTitle(WindowText::kTitle);
+  SetTitle(WindowTextOf(WindowText::kTitle));
   // A picture that changes only on a key needs no graphics card: the software renderer works
   // on every display, and leaves no driver state behind.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -166,6 +166,10 @@ void WindowPresenter::PictureFinished(const Screen& screen, std::string_view) {
   Show(screen);
 }
 
+void WindowPresenter::OrderShown(int order, int highest) {
+  SetTitle(OrderTitle(order, highest));
+}
+
 void WindowPresenter::Changed(const Screen& screen) {
   Show(screen);
 }
@@ -211,9 +215,9 @@ void WindowPresenter::PumpKeys(FdKeySource& keys) {
   }
 }
 
-void WindowPresenter::SetTitle(WindowText text) {
+void WindowPresenter::SetTitle(std::string_view cp866) {
   static const Codeset kUtf8("UTF-8");
-  SDL_SetWindowTitle(window_, kUtf8.FromCp866(WindowTextOf(text)).c_str());
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, kUtf8.FromCp866(cp866).c_str());
 }
 
 void WindowPresenter::SayHowToFinish() {
@@ -242,7 +246,7 @@ void WindowPresenter::RunEnded(const Screen& screen, int exit_code) {
     terminal_.Flush();
   } else if (window_ != nullptr) {
     Show(screen);
-    SetTitle(WindowText::kTitleRunOver);
+    SetTitle(WindowTextOf(WindowText::kTitleRunOver));
     SayHowToFinish();
     WaitForTheEnd();
   }

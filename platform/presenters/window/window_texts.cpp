@@ -28,4 +28,21 @@ std::string_view WindowTextOf(WindowText text) {
   return {};
 }
 
+namespace {
+
+constexpr Cp866Text kOrderTitle = "Ряд Фурье: S_{k} из {n}";
+
+// The text with the first `placeholder` replaced by `value`.
+std::string Filled(std::string text, std::string_view placeholder, int value) {
+  const std::size_t at = text.find(placeholder);
+  if (at != std::string::npos) text.replace(at, placeholder.size(), std::to_string(value));
+  return text;
+}
+
+}  // namespace
+
+std::string OrderTitle(int order, int highest) {
+  return Filled(Filled(std::string(Translated(kOrderTitle)), "{k}", order), "{n}", highest);
+}
+
 }  // namespace fourier

@@ -1,6 +1,7 @@
 // What the window says to the user, in one table, translated like every text of the program.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace fourier {
@@ -13,5 +14,9 @@ enum class WindowText {
 
 // The text in the program's language, in code page 866 like every text of the program.
 std::string_view WindowTextOf(WindowText text);
+
+// The title while one order of 0 to `highest` is shown alone, "Ряд Фурье: S_3 из 7", in the
+// program's language and code page 866; the terminal's title says the same.
+std::string OrderTitle(int order, int highest);
 
 }  // namespace fourier
