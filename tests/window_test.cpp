@@ -152,10 +152,15 @@ TEST_F(WindowTest, TitleNamesTheOrderShownOneByOne) {
   struct Case {
     const char* language;
     std::vector<std::string> titles;  // of the orders 0 and 1 of n = 1
+    std::string run_over;
   };
   const Case cases[] = {
-      {"--lang=ru", {"Ряд Фурье: S_0 из 1", "Ряд Фурье: S_1 из 1"}},
-      {"--lang=en", {"Fourier series: S_0 of 1", "Fourier series: S_1 of 1"}},
+      {"--lang=ru",
+       {"Ряд Фурье: S_0 из 1", "Ряд Фурье: S_1 из 1"},
+       "Ряд Фурье: построение окончено. Закрыть окно: Esc, q, Enter или Ctrl-C"},
+      {"--lang=en",
+       {"Fourier series: S_0 of 1", "Fourier series: S_1 of 1"},
+       "Fourier series: done. Close the window: Esc, q, Enter or Ctrl-C"},
   };
   for (const Case& c : cases) {
     auto program = Start("1\n1\n2", {c.language});
@@ -177,9 +182,8 @@ TEST_F(WindowTest, TitleNamesTheOrderShownOneByOne) {
       ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
     }
     // The run is over: the title says how to close the window, and no longer names an order.
-    const std::string over =
-        title_when([&](const std::string& title) { return title != c.titles.back(); });
-    EXPECT_EQ(over.find("S_"), std::string::npos) << over;
+    EXPECT_EQ(title_when([&](const std::string& title) { return title == c.run_over; }),
+              c.run_over);
     xvfb_.RequestClose(*window);
     EXPECT_EQ(program->Wait(10000).exit_code, 0) << c.language;
     fs::remove_all(dir_);
@@ -241,7 +245,8 @@ TEST_F(WindowTest, FinishedWindowClosesOnEscInTheTerminalAndTypedKeysStayTheProg
   ASSERT_NE(shell, nullptr);
   ASSERT_TRUE(Answer(*shell, "1", "2", "1"));
   ASSERT_TRUE(WaitFor("all"));
-  EXPECT_TRUE(shell->WaitFor("Построение окончено. Чтобы выйти, нажмите Esc, q или Enter"))
+  EXPECT_TRUE(
+      shell->WaitFor("Построение окончено. Чтобы выйти, нажмите Esc, q, Enter или Ctrl-C здесь"))
       << shell->Pane();
   ASSERT_TRUE(xvfb_.FindWindow("fourier").has_value());
   // A command typed while the window waits is no command of the shell's afterwards. Its path

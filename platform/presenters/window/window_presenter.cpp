@@ -52,8 +52,9 @@ std::optional<Key> KeyOfKeyDown(const SDL_KeyboardEvent& event) {
 
 // The keys that end the wait of a finished run, typed in the window or in the terminal.
 bool EndsTheWait(Key key) {
-  return key.kind == Key::Kind::kEnd || key.Is(keycode::kEsc) || key.Is(keycode::kEnter) ||
-         key.Is(keycode::kCtrlC) || key.Is('q') || key.Is('Q');
+  if (key.kind == Key::Kind::kEnd || key.Is('Q')) return true;
+  return std::any_of(std::begin(kClosingKeys), std::end(kClosingKeys),
+                     [key](const ClosingKey& closing) { return key.Is(closing.code); });
 }
 
 // Drivers that open no window anyone could see.

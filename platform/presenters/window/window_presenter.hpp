@@ -14,7 +14,7 @@ struct SDL_Texture;
 namespace fourier {
 
 // A window beside the terminal: the keys typed in either reach the console. Once the run is
-// over, the window keeps the last picture until it is closed, or Esc, q, Enter or Ctrl-C is
+// over, the window keeps the last picture until it is closed, or one of kClosingKeys is
 // typed in either place; after a Ctrl-Break it closes at once, the "^C" also written to the
 // terminal's transcript.
 class WindowPresenter : public PictureObserver, public FdKeySource::Pump {
