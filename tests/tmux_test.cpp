@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -266,6 +268,41 @@ TEST_F(TmuxShell, SuspendAndResume) {
     tmux.Keys("Enter");
     EXPECT_TRUE(tmux.WaitFor("status=0")) << shell << "\n" << tmux.Pane();
   }
+}
+
+// The whole of a file, or nullopt when there is none.
+std::optional<std::string> FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// An interactive bash that a test starts keeps its history in the pane's own file, which it does
+// write: the user's ~/.bash_history stays as it was.
+TEST(TmuxShellHistory, StaysOutOfTheUsersHome) {
+  const char* home = std::getenv("HOME");
+  const std::string users = std::string(home != nullptr ? home : "/nonexistent") + "/.bash_history";
+  const std::optional<std::string> before = FileText(users);
+  const std::string typed = "echo fourier-history-" + std::to_string(getpid());
+  {
+    testing::Tmux tmux("env LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i");
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.WaitFor("$ "));
+    tmux.Type(typed);
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("\nfourier-history-")) << tmux.Pane();
+    tmux.Type("exit");
+    tmux.Keys("Enter");
+    std::optional<std::string> history;
+    for (int waited = 0; waited < 10000; waited += 50) {
+      history = FileText(tmux.HistoryFile());
+      if (history && history->find(typed) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(history.has_value()) << "the shell wrote no history where it was told";
+    EXPECT_NE(history->find(typed), std::string::npos) << *history;
+  }
+  EXPECT_EQ(FileText(users), before) << users;
 }
 
 }  // namespace
