@@ -1,6 +1,7 @@
 // Command-line options with getopt_long, and the text of --help, both from one table.
 #include "console/options.hpp"
 
+#include "platform/presenters/window/window_texts.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/quoted.hpp"
 
@@ -109,7 +110,8 @@ const OptionEntry kOptionTable[] = {
     {"export", 0, "FILE",
      "after the listing, write the coefficients, their\n"
      "exact bits, the integrals and each order's\n"
-     "overshoot and error to FILE.csv or FILE.json;\n"
+     "overshoot and error to FILE, whose name must end\n"
+     "in .csv or .json (the format it is written in);\n"
      "- writes CSV to standard output at the end",
      [](Options& options, const char* value, std::string& error) {
        options.export_to = ParseExportTarget(value, error);
@@ -199,8 +201,7 @@ constexpr const char* kKeysHelp =
     "  after the listing  1 all pictures at once, 2 one picture per order,\n"
     "                     any other key ends the run\n"
     "  between pictures   Enter shows the next one\n"
-    "  at any time        Ctrl-C ends the program (writes ^C)\n"
-    "  in the window      at the end of the run, Esc or q closes it\n";
+    "  at any time        Ctrl-C ends the program (writes ^C)\n";
 
 // "Exit codes:" and a line per code with its meaning beside it, from the table of exit codes.
 std::string ExitCodesHelp() {
@@ -216,8 +217,9 @@ constexpr const char* kMoreHelp = "The manual page tells more: man fourier\n";
 }  // namespace
 
 std::string UsageText() {
-  return std::string(kAboutHelp) + "\nOptions:\n" + OptionsHelp() + "\n" + kKeysHelp + "\n" +
-         ExitCodesHelp() + "\n" + kMoreHelp;
+  return std::string(kAboutHelp) + "\nOptions:\n" + OptionsHelp() + "\n" + kKeysHelp +
+         "  in the window      at the end of the run, " + ClosingKeyList(" or ") + " closes it\n" +
+         "\n" + ExitCodesHelp() + "\n" + kMoreHelp;
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {

@@ -55,6 +55,7 @@ void DrawOneByOne(const SeriesSetup& setup, Graphics& graphics, Console& console
     graphics.SetColor(kYellow);
     DrawApproximations(setup, graphics, framing, Table(curves), k, k);
     graphics.OutTextXY(10, 10, Translated(kNextPicture));
+    graphics.OrderShown(k, setup.n);
     graphics.PictureFinished(std::to_string(k));
     console.ReadLine();  // waits for Enter; what was typed is dropped
     console.Pause(kPauseMsPerOrder * k);

@@ -97,6 +97,10 @@ void Graphics::PictureFinished(std::string_view name) {
   for (PictureObserver* observer : observers_) observer->PictureFinished(screen_, name);
 }
 
+void Graphics::OrderShown(int order, int highest) {
+  for (PictureObserver* observer : observers_) observer->OrderShown(order, highest);
+}
+
 void Graphics::EndOfRun(int exit_code) {
   if (state_ != State::kGraphics) return;
   // What was written last without an echo (the "^C" of a Ctrl-Break) is shown too.

@@ -26,6 +26,9 @@ class PictureObserver {
   virtual bool Start() { return true; }
   virtual void ModeSet(const Screen&) {}  // the screen was just cleared
   virtual void PictureFinished(const Screen&, std::string_view /*name*/) {}
+  // The picture being drawn shows the partial sum of `order` alone, one of the orders 0 to
+  // `highest` that come one picture each.
+  virtual void OrderShown(int /*order*/, int /*highest*/) {}
   virtual void Changed(const Screen&) {}  // the echo of a key changed the screen
   virtual void Waiting(const Screen&) {}  // the program is about to wait for a key
   virtual void Poll(const Screen&) {}     // now and then while the program waits
@@ -76,6 +79,8 @@ class Graphics : public ConsoleObserver {
 
   // A picture is complete: the observers show or save it under the name.
   void PictureFinished(std::string_view name);
+  // The picture being drawn shows one order of 0 to `highest` alone: the observers may say so.
+  void OrderShown(int order, int highest);
   // The run is over with the exit code (kExitCtrlBreak after a Ctrl-Break); the last picture
   // stays where it is shown.
   void EndOfRun(int exit_code);

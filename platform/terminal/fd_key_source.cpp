@@ -5,9 +5,11 @@
 #include "platform/text_console/text_display.hpp"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace fourier {
 namespace {
@@ -116,6 +118,115 @@ std::optional<Key> FdKeySource::ReadIfReady() {
   if (const std::optional<Key> key = TakeInjected()) return key;
   if (decoder_.size() < kReadAheadKeys) Fill(Wait::kNo);
   return decoder_.Take();
+}
+
+namespace {
+
+// Sorts the bytes a terminal sends after a question into its answers and the keys typed
+// meanwhile. An answer is ESC [ ? ... up to a final byte or ESC _ ... up to ESC \; every other
+// byte goes on to the keys' decoder. The start of an answer that never ends is dropped.
+class AnswerSplitter {
+ public:
+  explicit AnswerSplitter(KeyDecoder& keys) : keys_(keys) {}
+
+  void Feed(unsigned char byte) {
+    switch (state_) {
+      case State::kKeys:
+        if (byte == keycode::kEsc) {
+          state_ = State::kEscape;
+        } else {
+          keys_.Feed(byte);
+        }
+        return;
+      case State::kEscape:
+        if (byte == '[') {
+          state_ = State::kBracket;
+        } else if (byte == '_') {
+          StartAnswer("\x1b_", State::kString);
+        } else {
+          GiveBack("\x1b", byte);
+        }
+        return;
+      case State::kBracket:
+        if (byte == '?') {
+          StartAnswer("\x1b[?", State::kControl);
+        } else {
+          GiveBack("\x1b[", byte);
+        }
+        return;
+      case State::kControl:
+        answers_ += static_cast<char>(byte);
+        if (byte >= 0x40 && byte <= 0x7E) state_ = State::kKeys;  // its final byte
+        return;
+      case State::kString:
+        answers_ += static_cast<char>(byte);
+        if (byte == keycode::kEsc) state_ = State::kStringEscape;
+        return;
+      case State::kStringEscape:
+        answers_ += static_cast<char>(byte);
+        state_ = byte == '\\' ? State::kKeys : State::kString;
+        return;
+    }
+  }
+
+  // No more bytes come now: an escape still undecided was a key's.
+  void Finish() {
+    if (state_ == State::kEscape) keys_.Feed(keycode::kEsc);
+    if (state_ == State::kBracket) {
+      keys_.Feed(keycode::kEsc);
+      keys_.Feed('[');
+    }
+    state_ = State::kKeys;
+  }
+
+  const std::string& answers() const { return answers_; }
+
+ private:
+  enum class State { kKeys, kEscape, kBracket, kControl, kString, kStringEscape };
+
+  void StartAnswer(std::string_view start, State state) {
+    answers_ += start;
+    state_ = state;
+  }
+  // The bytes held back were a key's after all, and so is what follows them.
+  void GiveBack(std::string_view held, unsigned char byte) {
+    for (const char c : held) keys_.Feed(static_cast<unsigned char>(c));
+    state_ = State::kKeys;
+    Feed(byte);
+  }
+
+  KeyDecoder& keys_;
+  State state_ = State::kKeys;
+  std::string answers_;
+};
+
+}  // namespace
+
+bool FdKeySource::IsTerminalOf(int output_fd) const {
+  struct stat input {};
+  struct stat output {};
+  return is_terminal_ && isatty(output_fd) == 1 && fstat(fd_, &input) == 0 &&
+         fstat(output_fd, &output) == 0 && input.st_rdev == output.st_rdev;
+}
+
+std::string FdKeySource::ReadAnswers(int timeout_ms,
+                                     const std::function<bool(std::string_view)>& complete) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  AnswerSplitter splitter(decoder_);
+  while (!ended_ && !complete(splitter.answers())) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    if (!Readable(fd_, static_cast<int>(left.count()))) continue;  // a signal, or the time is up
+    unsigned char bytes[256];
+    const ssize_t count = read(fd_, bytes, sizeof bytes);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) ended_ = true;
+    for (ssize_t i = 0; i < count; ++i) splitter.Feed(bytes[i]);
+  }
+  splitter.Finish();
+  if (ended_ || (decoder_.pending() && !ByteArrivesSoon())) decoder_.Flush();
+  return splitter.answers();
 }
 
 }  // namespace fourier

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/text_console/key_source.hpp"
@@ -37,6 +39,15 @@ class FdKeySource : public KeySource {
   void Inject(Key key) { injected_.push_back(key); }
   // Decodes UTF-8 text (from a window) into injected keys.
   void InjectText(std::string_view utf8);
+
+  // Whether this input is the terminal that `output_fd` writes to: only then do the answers to
+  // a question written there come back here.
+  bool IsTerminalOf(int output_fd) const;
+  // Reads the terminal's answers to a question for at most `timeout_ms`, until `complete` holds
+  // for the answers so far, and returns them: the sequences a terminal answers with (ESC [ ? up
+  // to a final byte, ESC _ up to ESC \), which no key sends. The keys typed meanwhile are kept,
+  // in order, for Read.
+  std::string ReadAnswers(int timeout_ms, const std::function<bool(std::string_view)>& complete);
 
  private:
   enum class Wait { kNo, kYes, kBriefly };

@@ -2,6 +2,8 @@
 // for Ctrl-Break.
 #include "platform/text_console/console.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -29,6 +31,17 @@ bool ErasesLine(Key key) {
 }
 bool IsPrintable(Key key) {
   return key.kind == Key::Kind::kChar && key.code >= 0x20;
+}
+
+// A number typed with a decimal comma (1,5) that a point would have made one: a line on
+// standard error, when that is a terminal, says so. A pipe's reader gets the report alone.
+template <typename Parse>
+void HintAtDecimalPoint(std::string_view token, Parse parse) {
+  if (token.find(',') == std::string_view::npos || isatty(STDERR_FILENO) != 1) return;
+  std::string with_point(token);
+  std::replace(with_point.begin(), with_point.end(), ',', '.');
+  if (!parse(with_point)) return;
+  std::fprintf(stderr, "fourier: use a point for the decimals: %s\n", with_point.c_str());
 }
 
 }  // namespace
@@ -182,8 +195,13 @@ Number Console::ReadNumber(Parse parse, CodeSite site) {
     const std::string_view token = FirstToken(*line);
     if (token.empty()) continue;  // an empty line: keep waiting
     const std::optional<Number> number = parse(token);
-    if (!number) RunError(RunErrorCode::kInvalidNumericFormat, site);
-    return *number;
+    if (number) return *number;
+    try {
+      RunError(RunErrorCode::kInvalidNumericFormat, site);
+    } catch (const ProgramExit&) {  // the report is out: the hint follows it
+      HintAtDecimalPoint(token, parse);
+      throw;
+    }
   }
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The manual page renders without a warning from groff, man and mandoc, and documents every
-# option that --help lists.
-# Usage: man_page_test.sh MANUAL_PAGE PROGRAM
+# option that --help lists; it and the README name the keys that close the finished window as
+# --help does.
+# Usage: man_page_test.sh MANUAL_PAGE PROGRAM README
 set -uo pipefail
-page="$1" program="$2"
+page="$1" program="$2" readme="$3"
 help=$("$program" --help) || { echo "FAIL: $program --help"; exit 1; }
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
@@ -40,6 +41,16 @@ while read -r code; do
   checked_codes=$((checked_codes + 1))
   grep -qE "^       $code( |$)" <<<"$codes" || fail "the manual page does not explain exit code $code"
 done < <(sed -n '/^Exit codes:/,/^$/p' <<<"$help" | grep -oE '^  [0-9]+' | tr -d ' ')
+# The keys that close the finished window, one list: --help's is the manual page's (read on one
+# long line per paragraph, its blanks single) and the README's.
+closing=$(sed -n 's/^  in the window  *at the end of the run, \(.*\) closes it$/\1/p' <<<"$help")
+[ -n "$closing" ] || fail "--help names no keys that close the window"
+window_keys=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -l "$page" 2>/dev/null |
+  sed -n '/^   In the window$/,/^[A-Z]/p' | tr -s ' ')
+grep -qF "or $closing is pressed in it or in the terminal" <<<"$window_keys" ||
+  fail "the manual page does not name the closing keys as --help does ($closing):"$'\n'"$window_keys"
+grep -qF "press $closing in it or in the terminal" "$readme" ||
+  fail "the README does not name the closing keys as --help does ($closing)"
 # --help's layout read as it is meant: its options and exit codes were found.
 [ "$checked_options" -ge 4 ] || fail "only $checked_options options read from --help"
 [ "$checked_codes" -ge 5 ] || fail "only $checked_codes exit codes read from --help"

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "helpers.hpp"
 #include "platform/graphics/screen.hpp"
@@ -142,6 +143,47 @@ TEST_F(PresentersTest, OneByOneShowsEachPictureAndEachEchoInPlace) {
   EXPECT_TRUE(testing::SameSettings(run.before, run.after));
 }
 
+// A terminal with a title names the order shown one by one there, as a window does, and gets
+// its own title back at the end; the Linux console, which has none, is sent no title.
+TEST_F(PresentersTest, TerminalTitleNamesTheOrderShown) {
+  struct Case {
+    const char* term;
+    const char* language;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"TERM=xterm-256color", "--lang=ru", {"Ряд Фурье: S_0 из 1", "Ряд Фурье: S_1 из 1"}},
+      {"TERM=xterm-256color",
+       "--lang=en",
+       {"Fourier series: S_0 of 1", "Fourier series: S_1 of 1"}},
+      {"TERM=linux", "--lang=ru", {}},
+  };
+  for (const Case& c : cases) {
+    const PtyResult run =
+        RunInPty({"--display=terminal", "--terminal-graphics=symbols", c.language},
+                 {{"", "1\r1\r2\r\r"}},  // typed ahead: the prompts are in either language
+                 {c.term});
+    EXPECT_EQ(run.exit_code, 0) << c.term;
+    std::vector<std::string> titles;
+    for (std::size_t at = 0; (at = run.out.find("\x1b]2;", at)) != std::string::npos;) {
+      const std::size_t end = run.out.find("\x1b\\", at);
+      ASSERT_NE(end, std::string::npos) << c.term;
+      titles.push_back(run.out.substr(at + 4, end - at - 4));
+      at = end;
+    }
+    EXPECT_EQ(titles, c.titles) << c.term << " " << c.language;
+    const std::size_t saved = run.out.find("\x1b[22;2t"), restored = run.out.rfind("\x1b[23;2t");
+    if (c.titles.empty()) {
+      EXPECT_EQ(saved, std::string::npos) << c.term;
+      EXPECT_EQ(restored, std::string::npos) << c.term;
+    } else {
+      EXPECT_LT(saved, run.out.find("\x1b]2;")) << c.term;
+      EXPECT_GT(restored, run.out.rfind("\x1b]2;")) << c.term;
+      EXPECT_NE(restored, std::string::npos) << c.term;
+    }
+  }
+}
+
 TEST_F(PresentersTest, CtrlBreakDuringTheWaitIsShownOnThePicture) {
   const PtyResult run = RunInPty(
       {"--display=terminal", "--terminal-graphics=kitty"},
@@ -176,6 +218,74 @@ TEST_F(PresentersTest, ResizedTerminalGetsThePictureAgainAtItsNewSize) {
   EXPECT_EQ(before.width, kScreenWidth);
   EXPECT_EQ(after.width, kScreenWidth * 3);
   EXPECT_EQ(after.height, kScreenHeight * 4);
+}
+
+// A terminal whose variables name no pixel protocol, nor a window system.
+const std::vector<std::string> kUnnamedTerminal = {
+    "TERM=xterm-256color", "COLORTERM=",   "TERM_PROGRAM=",    "LC_TERMINAL=", "TERMINAL_NAME=",
+    "KONSOLE_VERSION=",    "VTE_VERSION=", "KITTY_WINDOW_ID=", "DISPLAY=",     "WAYLAND_DISPLAY="};
+
+// Such a terminal is asked which pixel protocol it has, with kitty's query and the device
+// attributes; what it answers (or that it answers nothing in time) decides, and the keys typed
+// while the program waits for the answer stay the dialogue's: here the Enter that ends the only
+// picture of mode 2.
+TEST_F(PresentersTest, TerminalTheVariablesDoNotNameIsAskedForItsProtocol) {
+  struct Case {
+    const char* name;
+    std::string typed;  // once the question is out: the answer, and the Enter among it
+    const char* picture;
+  };
+  const Case cases[] = {
+      {"device attributes with sixel", "\r\x1b[?62;4;22c", "\x1bP0;1;0q"},
+      {"kitty's OK, then the attributes", "\x1b_Gi=31;OK\x1b\\\r\x1b[?62;22c", "\x1b_Ga=T"},
+      {"attributes without sixel", "\x1b[?62;22c\r", "\x1b[38;"},
+      {"the class of a VT132 is no sixel", "\x1b[?4;6c\r", "\x1b[38;"},
+      {"no answer", "\r", "\x1b[38;"},
+  };
+  const std::string question = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+  for (const std::string display : {"--display=terminal", "--display=auto"}) {
+    for (const Case& c : cases) {
+      const std::string name = display + ", " + c.name;
+      const PtyResult run = RunInPty(
+          {display},
+          {{kAskInterval, "1\r"}, {kAskHarmonics, "0\r"}, {kAskDisplay, "2"}, {question, c.typed}},
+          kUnnamedTerminal, 10000);
+      EXPECT_FALSE(run.timed_out) << name;
+      EXPECT_EQ(run.exit_code, 0) << name;
+      const std::size_t asked = run.out.find(question);
+      ASSERT_NE(asked, std::string::npos) << name;
+      EXPECT_EQ(run.out.find(question, asked + 1), std::string::npos) << name << ": asked once";
+      const std::string shown = run.out.substr(asked + question.size());
+      EXPECT_NE(shown.find(c.picture), std::string::npos) << name;
+      for (const char* other : {"\x1bP0;1;0q", "\x1b_Ga=T", "\x1b[38;"}) {
+        if (std::string(other) != c.picture) {
+          EXPECT_EQ(shown.find(other), std::string::npos) << name << ": " << other;
+        }
+      }
+    }
+  }
+}
+
+// A protocol given by name, or named by the variables, is not asked about.
+TEST_F(PresentersTest, ProtocolGivenOrNamedIsNotAskedAbout) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+  };
+  std::vector<std::string> foot = kUnnamedTerminal;
+  foot.front() = "TERM=foot";
+  const Case cases[] = {
+      {{"--display=terminal", "--terminal-graphics=symbols"}, kUnnamedTerminal},
+      {{"--display=terminal"}, foot},
+  };
+  for (const Case& c : cases) {
+    const PtyResult run =
+        RunInPty(c.arguments, {{kAskInterval, "1\r"}, {kAskHarmonics, "0\r"}, {kAskDisplay, "1"}},
+                 c.environment, 10000);
+    EXPECT_EQ(run.exit_code, 0) << c.arguments.back();
+    EXPECT_EQ(run.out.find("\x1b[c"), std::string::npos) << c.arguments.back();
+    EXPECT_EQ(run.out.find("a=q"), std::string::npos) << c.arguments.back();
+  }
 }
 
 TEST_F(PresentersTest, AskedForButUnavailableIsTheLibraryError) {

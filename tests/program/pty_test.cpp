@@ -100,6 +100,42 @@ TEST(Terminal, SettingsAreRestoredOnEveryWayOut) {
   }
 }
 
+// A number typed with a decimal comma is still error 106, and a line on the terminal's standard
+// error then says to use a point, where that makes it a number; through a pipe only the report.
+TEST(Terminal, DecimalCommaGetsAHintAfterTheReport) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string typed;
+    const char* hint;  // nullptr: none
+  };
+  const Case cases[] = {
+      {{}, "1,5\r", "fourier: use a point for the decimals: 1.5\r\n"},
+      {{"--lang=en"}, "1,5\r", "fourier: use a point for the decimals: 1.5\r\n"},
+      {{}, "-,25E1\r", "fourier: use a point for the decimals: -.25E1\r\n"},
+      {{}, "1,5,3\r", nullptr},   // no number with a point either
+      {{}, "1;5\r", nullptr},     // no comma
+      {{}, "1\r2,5\r", nullptr},  // n is an integer: a point does not help
+  };
+  const std::string report = "Runtime error 106 at ";
+  for (const Case& c : cases) {
+    const std::string name = ::testing::PrintToString(c.typed) + (c.arguments.empty() ? "" : " en");
+    // Typed ahead: the prompts are in either language.
+    const PtyResult run = RunInPty(c.arguments, {{"", c.typed}});
+    EXPECT_FALSE(run.timed_out) << name;
+    EXPECT_EQ(run.exit_code, 106) << name;
+    const std::size_t reported = run.out.find(report);
+    ASSERT_NE(reported, std::string::npos) << name << "\n" << run.out;
+    const std::string after = run.out.substr(run.out.find("\r\n", reported) + 2);
+    EXPECT_EQ(after, c.hint != nullptr ? c.hint : "") << name;
+  }
+  // Through a pipe standard error is no terminal: the report alone.
+  const testing::ProcessResult piped = testing::RunProgram({}, "1,5\n");
+  EXPECT_EQ(piped.exit_code, 106);
+  EXPECT_NE(piped.out.find(report), std::string::npos);
+  EXPECT_EQ(piped.out.find("point"), std::string::npos);
+  EXPECT_EQ(piped.err, "");
+}
+
 // A terminal that declares no capabilities gets the transcript a pipe gets, with raw keys.
 TEST(Terminal, DumbTerminalGetsThePlainTranscript) {
   for (const char* term : {"TERM=dumb", "TERM="}) {

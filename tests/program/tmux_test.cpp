@@ -4,10 +4,13 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -149,6 +152,69 @@ TEST(TmuxSymbols, TextsOnThePictureAreCharacters) {
                                       << pane;
 }
 
+// A pane's line as code points, one a cell.
+std::u32string CellsOf(const std::string& line) {
+  std::u32string cells;
+  for (std::size_t i = 0; i < line.size();) {
+    const unsigned char lead = line[i];
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < line.size(); ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+    }
+    cells.push_back(code);
+    i += length;
+  }
+  return cells;
+}
+
+// In a wide pane a cell is narrower than a letter: the cells the message of mode 2 covers beyond
+// its letters are blank, and no piece of the letters shows above or below them.
+TEST(TmuxSymbols, CellsTheMessageCoversAreWhollyText) {
+  testing::Tmux tmux("env LC_ALL=C.UTF-8 COLORTERM=truecolor " + testing::ProgramPath() +
+                         " --display=terminal --terminal-graphics=symbols; sleep 30",
+                     250, 60);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.WaitFor(testing::kIntervalPromptEnd));
+  tmux.Type("1");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor(testing::kHarmonicsPromptEnd));
+  tmux.Type("3");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor(testing::kDisplayPromptEnd));
+  tmux.Type("2");
+  const std::string message = "Для рисования следующего графика нажимайте Enter.";
+  ASSERT_TRUE(tmux.WaitFor(message)) << tmux.Pane();
+  std::vector<std::u32string> rows;
+  const std::string pane = tmux.Pane();
+  for (std::size_t at = 0; at < pane.size();) {
+    const std::size_t end = std::min(pane.find('\n', at), pane.size());
+    rows.push_back(CellsOf(pane.substr(at, end - at)));
+    at = end + 1;
+  }
+  std::size_t row = 0;
+  while (row < rows.size() && rows[row].find(U"Enter.") == std::u32string::npos) ++row;
+  ASSERT_GT(row, 0u);
+  ASSERT_LT(row + 1, rows.size());
+  // 250 columns of cells twice as tall as wide, 59 rows free: the picture is 157 cells wide. The
+  // message's 50 characters (a blank last) are 400 pixels from x = 10: cells 2 to 100.
+  const std::size_t first = 10 * 157 / 640, last = 409 * 157 / 640;
+  const std::size_t after_text = rows[row].find(U"Enter.") + 6;
+  ASSERT_LT(after_text, last);
+  for (std::size_t column = after_text; column <= last && column < rows[row].size(); ++column) {
+    EXPECT_EQ(rows[row][column], U' ') << "column " << column << "\n" << pane;
+  }
+  // The letters' tops and bottoms would be horizontal blocks (upper half, lower eighths).
+  for (const std::size_t beside : {row - 1, row + 1}) {
+    for (std::size_t column = first; column <= last && column < rows[beside].size(); ++column) {
+      const char32_t cell = rows[beside][column];
+      EXPECT_FALSE(cell >= U'\u2580' && cell <= U'\u2587')
+          << "row " << beside << ", column " << column << "\n"
+          << pane;
+    }
+  }
+}
+
 class TmuxShell : public testing::TempDirTest {
  protected:
   // The process id the command line wrote (the program's, which it became with exec).
@@ -202,6 +268,41 @@ TEST_F(TmuxShell, SuspendAndResume) {
     tmux.Keys("Enter");
     EXPECT_TRUE(tmux.WaitFor("status=0")) << shell << "\n" << tmux.Pane();
   }
+}
+
+// The whole of a file, or nullopt when there is none.
+std::optional<std::string> FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// An interactive bash that a test starts keeps its history in the pane's own file, which it does
+// write: the user's ~/.bash_history stays as it was.
+TEST(TmuxShellHistory, StaysOutOfTheUsersHome) {
+  const char* home = std::getenv("HOME");
+  const std::string users = std::string(home != nullptr ? home : "/nonexistent") + "/.bash_history";
+  const std::optional<std::string> before = FileText(users);
+  const std::string typed = "echo fourier-history-" + std::to_string(getpid());
+  {
+    testing::Tmux tmux("env LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i");
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.WaitFor("$ "));
+    tmux.Type(typed);
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("\nfourier-history-")) << tmux.Pane();
+    tmux.Type("exit");
+    tmux.Keys("Enter");
+    std::optional<std::string> history;
+    for (int waited = 0; waited < 10000; waited += 50) {
+      history = FileText(tmux.HistoryFile());
+      if (history && history->find(typed) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(history.has_value()) << "the shell wrote no history where it was told";
+    EXPECT_NE(history->find(typed), std::string::npos) << *history;
+  }
+  EXPECT_EQ(FileText(users), before) << users;
 }
 
 }  // namespace

@@ -29,9 +29,12 @@ class WindowTest : public testing::TempDirTest {
     TempDirTest::SetUp();
   }
 
-  std::unique_ptr<Child> Start(const std::string& input) {
+  std::unique_ptr<Child> Start(const std::string& input,
+                               const std::vector<std::string>& more_arguments = {}) {
+    std::vector<std::string> arguments = {"--display=window", "--save-pictures=" + dir_.string()};
+    arguments.insert(arguments.end(), more_arguments.begin(), more_arguments.end());
     return std::make_unique<Child>(
-        std::vector<std::string>{"--display=window", "--save-pictures=" + dir_.string()}, input,
+        arguments, input,
         std::vector<std::string>{"DISPLAY=" + xvfb_.name(),
                                  "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=" + dir_.string(),
                                  // SDL loads the X11 and D-Bus libraries at run time and
@@ -143,6 +146,51 @@ TEST_F(WindowTest, ShowsThePicturesAdvancesWithEnterAndStaysUntilClosed) {
   EXPECT_EQ(program->Wait(10000).exit_code, 0);
 }
 
+// The window's title names the order on the screen while they come one by one, in the program's
+// language.
+TEST_F(WindowTest, TitleNamesTheOrderShownOneByOne) {
+  struct Case {
+    const char* language;
+    std::vector<std::string> titles;  // of the orders 0 and 1 of n = 1
+    std::string run_over;
+  };
+  const Case cases[] = {
+      {"--lang=ru",
+       {"Ряд Фурье: S_0 из 1", "Ряд Фурье: S_1 из 1"},
+       "Ряд Фурье: построение окончено. Закрыть окно: Esc, q, Enter или Ctrl-C"},
+      {"--lang=en",
+       {"Fourier series: S_0 of 1", "Fourier series: S_1 of 1"},
+       "Fourier series: done. Close the window: Esc, q, Enter or Ctrl-C"},
+  };
+  for (const Case& c : cases) {
+    auto program = Start("1\n1\n2", {c.language});
+    const std::optional<Window> window = FirstPictureWindow();
+    ASSERT_TRUE(window.has_value()) << c.language;
+    // The title once it is `expected` (or a few seconds have passed).
+    auto title_when = [&](auto expected) {
+      std::string title = xvfb_.Title(*window);
+      for (int waited = 0; waited < 5000 && !expected(title); waited += 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        title = xvfb_.Title(*window);
+      }
+      return title;
+    };
+    for (std::size_t order = 0; order < c.titles.size(); ++order) {
+      ASSERT_TRUE(WaitFor(std::to_string(order))) << c.language;
+      const std::string& named = c.titles[order];
+      EXPECT_EQ(title_when([&](const std::string& title) { return title == named; }), named);
+      ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
+    }
+    // The run is over: the title says how to close the window, and no longer names an order.
+    EXPECT_EQ(title_when([&](const std::string& title) { return title == c.run_over; }),
+              c.run_over);
+    xvfb_.RequestClose(*window);
+    EXPECT_EQ(program->Wait(10000).exit_code, 0) << c.language;
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+  }
+}
+
 TEST_F(WindowTest, KeysTypedInTheWindowReachTheConsole) {
   auto program = Start("1\n0\n2");
   const std::optional<Window> window = FirstPictureWindow();
@@ -197,7 +245,8 @@ TEST_F(WindowTest, FinishedWindowClosesOnEscInTheTerminalAndTypedKeysStayTheProg
   ASSERT_NE(shell, nullptr);
   ASSERT_TRUE(Answer(*shell, "1", "2", "1"));
   ASSERT_TRUE(WaitFor("all"));
-  EXPECT_TRUE(shell->WaitFor("Построение окончено. Чтобы выйти, нажмите Esc, q или Enter"))
+  EXPECT_TRUE(
+      shell->WaitFor("Построение окончено. Чтобы выйти, нажмите Esc, q, Enter или Ctrl-C здесь"))
       << shell->Pane();
   ASSERT_TRUE(xvfb_.FindWindow("fourier").has_value());
   // A command typed while the window waits is no command of the shell's afterwards. Its path

@@ -2,11 +2,13 @@
 // what the pane shows, keys typed into it, a shell running in it.
 #pragma once
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -33,19 +35,28 @@ inline std::string Quoted(const std::string& text) {
 
 class Tmux {
  public:
-  // Starts `command` (a shell command line) in a pane of columns x rows.
+  // Starts `command` (a shell command line) in a pane of columns x rows. A shell started in the
+  // pane keeps its history in HistoryFile(), never in the user's ~/.bash_history.
   Tmux(const std::string& command, int columns = 100, int rows = 30)
       : tmux_("tmux -L fourier-test-" + std::to_string(getpid()) + "-" +
-              std::to_string(++Sessions()) + " -f /dev/null ") {
-    started_ = std::system((tmux_ + "new-session -d -x " + std::to_string(columns) + " -y " +
-                            std::to_string(rows) + " " + Quoted(command))
+              std::to_string(++Sessions()) + " -f /dev/null "),
+        folder_(NewFolder()) {
+    started_ = !folder_.empty() &&
+               std::system((tmux_ + "new-session -d -e " + Quoted("HISTFILE=" + HistoryFile()) +
+                            " -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+                            Quoted(command))
                                .c_str()) == 0;
   }
-  ~Tmux() { std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
+  ~Tmux() {
+    std::system((tmux_ + "kill-server 2>/dev/null").c_str());
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
   bool started() const { return started_; }
+  // Where the shells of the pane keep their history (HISTFILE), in a folder of the pane's own.
+  std::string HistoryFile() const { return folder_ + "/bash_history"; }
   // Types text as it stands.
   void Type(const std::string& text) { Keys("-l " + Quoted(text)); }
   // Presses keys by tmux's names (Enter, Escape, C-c).
@@ -75,12 +86,18 @@ class Tmux {
   }
 
  private:
+  // A new temporary folder, or "" when none can be made.
+  static std::string NewFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fourier-tmux-XXXXXX").string();
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+  }
   static int& Sessions() {
     static int sessions = 0;
     return sessions;
   }
 
   std::string tmux_;
+  std::string folder_;
   bool started_ = false;
 };
 

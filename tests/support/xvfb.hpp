@@ -102,6 +102,24 @@ class Xvfb {
     return rgb;
   }
 
+  // The window's title as a window manager shows it: _NET_WM_NAME in UTF-8.
+  std::string Title(Window window) {
+    const Atom name = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display_, window, name, 0, 4096, False, utf8, &type, &format, &items,
+                           &left, &data) == Success &&
+        data != nullptr) {
+      if (type == utf8 && format == 8) title.assign(reinterpret_cast<char*>(data), items);
+      XFree(data);
+    }
+    return title;
+  }
+
   // What a window manager sends when the user closes the window.
   void RequestClose(Window window) {
     XEvent event{};

@@ -6,7 +6,11 @@ extern "C" fourier::PictureObserver* FourierMakeTerminalPresenter(
     const fourier::PresenterContext& context,
     const std::optional<fourier::TerminalProtocol>& protocol, bool only_with_pixels) {
   using namespace fourier;
-  const TerminalAbilities abilities = DetectTerminal(protocol);
+  // Found once: auto may come back for symbols after a window failed, and the terminal is
+  // asked no second time.
+  static const TerminalAbilities abilities = DetectTerminal(protocol, [&context] {
+    return AskTerminal(context.terminal, context.keys, context.output_fd);
+  });
   if (only_with_pixels && abilities.protocol == TerminalProtocol::kSymbols) return nullptr;
   auto* presenter = new TerminalPresenter(context.terminal, context.output_fd,
                                           context.output_is_terminal, abilities);

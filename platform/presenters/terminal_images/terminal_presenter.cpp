@@ -7,16 +7,75 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/presenters/terminal_images/symbol_text.hpp"
+#include "platform/presenters/window/window_texts.hpp"
 #include "platform/terminal/terminal_session.hpp"
 
 extern char** environ;
 
 namespace fourier {
 
-TerminalAbilities DetectTerminal(std::optional<TerminalProtocol> forced) {
+namespace {
+
+// Long enough for a terminal on this machine or nearby; one that says nothing in that time has
+// no answer to give (or none worth the wait).
+constexpr int kAnswerWaitMs = 100;
+
+// The parameters of the device attributes' answer (ESC [ ? class ; attribute ... c), or none.
+std::optional<std::vector<std::string_view>> DeviceAttributes(std::string_view answers) {
+  for (std::size_t at = 0; (at = answers.find("\x1b[?", at)) != std::string_view::npos; ++at) {
+    const std::size_t start = at + 3;
+    const std::size_t end = answers.find_first_not_of("0123456789;", start);
+    if (end == std::string_view::npos || answers[end] != 'c') continue;
+    std::vector<std::string_view> parameters;
+    for (std::size_t from = start; from <= end;) {
+      const std::size_t next = std::min(answers.find(';', from), end);
+      parameters.push_back(answers.substr(from, next - from));
+      from = next + 1;
+    }
+    return parameters;
+  }
+  return std::nullopt;
+}
+
+// Whether a terminal of that TERM has a title: the Linux console would print the title's text,
+// and a real VT has none.
+bool HasTitle(const char* term) {
+  const std::string_view name = term != nullptr ? term : "";
+  return !name.empty() && name != "linux" && !name.starts_with("vt");
+}
+
+}  // namespace
+
+bool AnswersComplete(std::string_view answers) {
+  return DeviceAttributes(answers).has_value();
+}
+
+std::optional<TerminalProtocol> ProtocolOfAnswers(std::string_view answers) {
+  if (answers.find("\x1b_Gi=31;OK\x1b\\") != std::string_view::npos) {
+    return TerminalProtocol::kKitty;
+  }
+  const std::optional<std::vector<std::string_view>> attributes = DeviceAttributes(answers);
+  // The first parameter is the terminal's class (VT132's is 4): the attributes follow it.
+  if (attributes &&
+      std::find(attributes->begin() + 1, attributes->end(), "4") != attributes->end()) {
+    return TerminalProtocol::kSixel;
+  }
+  return std::nullopt;
+}
+
+std::string AskTerminal(TerminalDisplay& terminal, FdKeySource& keys, int output_fd) {
+  if (!keys.IsTerminalOf(output_fd)) return {};
+  terminal.WriteRaw(kPixelProtocolQuestion);
+  return keys.ReadAnswers(kAnswerWaitMs, AnswersComplete);
+}
+
+TerminalAbilities DetectTerminal(std::optional<TerminalProtocol> forced,
+                                 const std::function<std::string()>& ask) {
   ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environ);
   TerminalAbilities abilities;
   if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) {
@@ -32,8 +91,11 @@ TerminalAbilities DetectTerminal(std::optional<TerminalProtocol> forced) {
     abilities.protocol = TerminalProtocol::kSixel;
   } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) {
     abilities.protocol = TerminalProtocol::kIterm2;
+  } else if (ask) {
+    abilities.protocol = ProtocolOfAnswers(ask()).value_or(TerminalProtocol::kSymbols);
   }
   chafa_term_info_unref(info);
+  abilities.titled = HasTitle(std::getenv("TERM"));
   return abilities;
 }
 
@@ -69,6 +131,15 @@ void TerminalPresenter::PictureFinished(const Screen& screen, std::string_view) 
   Show(screen);
 }
 
+void TerminalPresenter::OrderShown(int order, int highest) {
+  if (!abilities_.titled || text_codeset_ == nullptr) return;
+  // The terminal's own title goes onto its title stack first (where it has one).
+  std::string title = title_saved_ ? "" : "\x1b[22;2t";
+  title_saved_ = true;
+  title += "\x1b]2;" + text_codeset_->FromCp866(OrderTitle(order, highest)) + "\x1b\\";
+  terminal_.WriteRaw(title);
+}
+
 void TerminalPresenter::Changed(const Screen& screen) {
   shown_current_ = false;
   Show(screen);
@@ -80,6 +151,7 @@ void TerminalPresenter::Waiting(const Screen& screen) {
 
 void TerminalPresenter::RunEnded(const Screen& screen, int) {
   if (!shown_current_) Show(screen);
+  if (title_saved_) terminal_.WriteRaw("\x1b[23;2t");
 }
 
 void TerminalPresenter::Poll(const Screen& screen) {
@@ -106,14 +178,14 @@ std::string TerminalPresenter::Encode(const Screen& screen, int& rows_used) {
             : 2.0;
     const SymbolCells cells = FitSymbolCells(size.columns, free_rows, cell_aspect);
     rows_used = cells.rows;
-    std::string symbols = EncodeSymbols(screen.pixels(), kScreenWidth, kScreenHeight, cells.columns,
-                                        cells.rows, abilities_.colours);
-    // Symbols blur the letters: the texts come again as characters over them.
-    if (text_codeset_ != nullptr) {
-      symbols +=
-          TextOverSymbols(screen, cells.columns, cells.rows, abilities_.colours, *text_codeset_);
+    if (text_codeset_ == nullptr) {
+      return EncodeSymbols(screen.pixels(), kScreenWidth, kScreenHeight, cells.columns, cells.rows,
+                           abilities_.colours);
     }
-    return symbols;
+    // Symbols blur the letters: the texts come as characters instead.
+    return EncodeSymbols(PixelsWithoutTexts(screen), kScreenWidth, kScreenHeight, cells.columns,
+                         cells.rows, abilities_.colours) +
+           TextOverSymbols(screen, cells.columns, cells.rows, abilities_.colours, *text_codeset_);
   }
   // A terminal that reports fewer pixels than rows does not know its cells' height.
   const int reported_height = size.height_px / size.rows;

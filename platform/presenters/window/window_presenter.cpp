@@ -52,8 +52,9 @@ std::optional<Key> KeyOfKeyDown(const SDL_KeyboardEvent& event) {
 
 // The keys that end the wait of a finished run, typed in the window or in the terminal.
 bool EndsTheWait(Key key) {
-  return key.kind == Key::Kind::kEnd || key.Is(keycode::kEsc) || key.Is(keycode::kEnter) ||
-         key.Is(keycode::kCtrlC) || key.Is('q') || key.Is('Q');
+  if (key.kind == Key::Kind::kEnd || key.Is('Q')) return true;
+  return std::any_of(std::begin(kClosingKeys), std::end(kClosingKeys),
+                     [key](const ClosingKey& closing) { return key.Is(closing.code); });
 }
 
 // Drivers that open no window anyone could see.
@@ -112,7 +113,7 @@ bool WindowPresenter::Start() {
   window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kShownWidth * scale, kShownHeight * scale, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return false;
-  SetTitle(WindowText::kTitle);
+  SetTitle(WindowTextOf(WindowText::kTitle));
   // A picture that changes only on a key needs no graphics card: the software renderer works
   // on every display, and leaves no driver state behind.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -166,6 +167,10 @@ void WindowPresenter::PictureFinished(const Screen& screen, std::string_view) {
   Show(screen);
 }
 
+void WindowPresenter::OrderShown(int order, int highest) {
+  SetTitle(OrderTitle(order, highest));
+}
+
 void WindowPresenter::Changed(const Screen& screen) {
   Show(screen);
 }
@@ -211,9 +216,9 @@ void WindowPresenter::PumpKeys(FdKeySource& keys) {
   }
 }
 
-void WindowPresenter::SetTitle(WindowText text) {
+void WindowPresenter::SetTitle(std::string_view cp866) {
   static const Codeset kUtf8("UTF-8");
-  SDL_SetWindowTitle(window_, kUtf8.FromCp866(WindowTextOf(text)).c_str());
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, kUtf8.FromCp866(cp866).c_str());
 }
 
 void WindowPresenter::SayHowToFinish() {
@@ -242,7 +247,7 @@ void WindowPresenter::RunEnded(const Screen& screen, int exit_code) {
     terminal_.Flush();
   } else if (window_ != nullptr) {
     Show(screen);
-    SetTitle(WindowText::kTitleRunOver);
+    SetTitle(WindowTextOf(WindowText::kTitleRunOver));
     SayHowToFinish();
     WaitForTheEnd();
   }

@@ -14,7 +14,7 @@ struct SDL_Texture;
 namespace fourier {
 
 // A window beside the terminal: the keys typed in either reach the console. Once the run is
-// over, the window keeps the last picture until it is closed, or Esc, q, Enter or Ctrl-C is
+// over, the window keeps the last picture until it is closed, or one of kClosingKeys is
 // typed in either place; after a Ctrl-Break it closes at once, the "^C" also written to the
 // terminal's transcript.
 class WindowPresenter : public PictureObserver, public FdKeySource::Pump {
@@ -32,6 +32,8 @@ class WindowPresenter : public PictureObserver, public FdKeySource::Pump {
   // offscreen drivers).
   bool Start() override;
   void PictureFinished(const Screen& screen, std::string_view name) override;
+  // The title names the order shown.
+  void OrderShown(int order, int highest) override;
   void Changed(const Screen& screen) override;
   void Waiting(const Screen& screen) override;
   void RunEnded(const Screen& screen, int exit_code) override;
@@ -45,7 +47,7 @@ class WindowPresenter : public PictureObserver, public FdKeySource::Pump {
   void Close();
   // Handles one event; false when the window is to close.
   bool Handle(const void* event);
-  void SetTitle(WindowText text);
+  void SetTitle(std::string_view cp866);
   void SayHowToFinish();
   // Waits until the window is closed or a key that ends the wait is typed in either place.
   void WaitForTheEnd();

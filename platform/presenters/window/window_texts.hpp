@@ -1,9 +1,34 @@
 // What the window says to the user, in one table, translated like every text of the program.
 #pragma once
 
+#include <iterator>
+#include <string>
 #include <string_view>
 
+#include "platform/text_console/keys.hpp"
+
 namespace fourier {
+
+// A key that closes the window once the run is over, typed in it or in the terminal.
+struct ClosingKey {
+  std::string_view name;  // as the texts name it
+  unsigned char code;
+};
+// The one list of them, which the window's title and its line on standard error, --help, the
+// manual page and the README name.
+inline constexpr ClosingKey kClosingKeys[] = {
+    {"Esc", keycode::kEsc}, {"q", 'q'}, {"Enter", keycode::kEnter}, {"Ctrl-C", keycode::kCtrlC}};
+
+// The names of the closing keys, "Esc, q, Enter or Ctrl-C", with `or_word` (" or " or its
+// translation) before the last.
+inline std::string ClosingKeyList(std::string_view or_word) {
+  std::string list;
+  for (std::size_t i = 0; i < std::size(kClosingKeys); ++i) {
+    if (i > 0) list += i + 1 == std::size(kClosingKeys) ? or_word : std::string_view(", ");
+    list += kClosingKeys[i].name;
+  }
+  return list;
+}
 
 enum class WindowText {
   kTitle,         // the window's title during the run
@@ -13,5 +38,9 @@ enum class WindowText {
 
 // The text in the program's language, in code page 866 like every text of the program.
 std::string_view WindowTextOf(WindowText text);
+
+// The title while one order of 0 to `highest` is shown alone, "Ряд Фурье: S_3 из 7", in the
+// program's language and code page 866; the terminal's title says the same.
+std::string OrderTitle(int order, int highest);
 
 }  // namespace fourier

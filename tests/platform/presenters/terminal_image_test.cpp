@@ -214,3 +214,57 @@ TEST(DetectTerminal, ProtocolFromTheTerminalsVariablesUnlessForced) {
 
 }  // namespace
 }  // namespace fourier
+
+namespace fourier {
+namespace {
+
+// Where the variables name no pixel protocol and none is forced, the terminal's answers decide;
+// the terminal is asked nothing otherwise.
+TEST(DetectTerminal, AsksTheTerminalOnlyWhereNeitherVariablesNorTheOptionDecide) {
+  struct Case {
+    const char* term;
+    std::optional<TerminalProtocol> forced;
+    std::string answers;
+    TerminalProtocol protocol;
+    bool asked;
+  };
+  const std::string kitty_ok = "\x1b_Gi=31;OK\x1b\\";
+  const Case cases[] = {
+      {"xterm-256color", std::nullopt, "\x1b[?62;4;22c", TerminalProtocol::kSixel, true},
+      {"xterm-256color", std::nullopt, "\x1b[?65;1;9;4c", TerminalProtocol::kSixel, true},
+      {"xterm-256color", std::nullopt, kitty_ok + "\x1b[?62;4c", TerminalProtocol::kKitty, true},
+      {"xterm-256color", std::nullopt, "\x1b_Gi=31;EINVAL\x1b\\\x1b[?62;c",
+       TerminalProtocol::kSymbols, true},
+      {"xterm-256color", std::nullopt, "\x1b[?62;14;22c", TerminalProtocol::kSymbols, true},
+      {"xterm-256color", std::nullopt, "\x1b[?4;6c", TerminalProtocol::kSymbols, true},  // VT132
+      {"xterm-256color", std::nullopt, "", TerminalProtocol::kSymbols, true},
+      {"linux", std::nullopt, "\x1b[?6c", TerminalProtocol::kSymbols, true},
+      {"xterm-kitty", std::nullopt, "\x1b[?62;4c", TerminalProtocol::kKitty, false},
+      {"foot", std::nullopt, kitty_ok, TerminalProtocol::kSixel, false},
+      {"xterm-256color", TerminalProtocol::kSymbols, "\x1b[?62;4c", TerminalProtocol::kSymbols,
+       false},
+  };
+  for (const Case& c : cases) {
+    const Environment environment(
+        {{"TERM", c.term}, {"TERM_PROGRAM", ""}, {"COLORTERM", ""}, {"KITTY_WINDOW_ID", ""}});
+    int asked = 0;
+    const TerminalAbilities abilities = DetectTerminal(c.forced, [&] {
+      ++asked;
+      return c.answers;
+    });
+    EXPECT_EQ(abilities.protocol, c.protocol)
+        << c.term << " " << ::testing::PrintToString(c.answers);
+    EXPECT_EQ(asked, c.asked ? 1 : 0) << c.term << " " << ::testing::PrintToString(c.answers);
+  }
+}
+
+TEST(DetectTerminal, AnswersAreCompleteOnceTheDeviceAttributesHaveCome) {
+  EXPECT_FALSE(AnswersComplete(""));
+  EXPECT_FALSE(AnswersComplete("\x1b_Gi=31;OK\x1b\\"));
+  EXPECT_FALSE(AnswersComplete("\x1b[?62;4"));
+  EXPECT_TRUE(AnswersComplete("\x1b_Gi=31;OK\x1b\\\x1b[?62;4c"));
+  EXPECT_TRUE(AnswersComplete("\x1b[?1;2c"));
+}
+
+}  // namespace
+}  // namespace fourier

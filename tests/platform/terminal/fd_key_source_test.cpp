@@ -1,12 +1,15 @@
-// The keys of a file descriptor, joined by the text of a second source such as a window.
+// The keys of a file descriptor: joined by the text of a second source such as a window, and
+// with a terminal's answers to a question taken out of them.
 #include "platform/terminal/fd_key_source.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console_fakes.hpp"
 #include "platform/text_console/console.hpp"
@@ -45,6 +48,78 @@ TEST(JoinedKeys, TextOfAWindowIsReadLikeTypedKeysAfterTheInputEnded) {
                                                            "1"));
   EXPECT_EQ(console.ReadLine(), std::nullopt) << "the window closed, and the input had ended";
   std::fclose(empty);
+}
+
+}  // namespace
+}  // namespace fourier
+
+
+namespace fourier {
+namespace {
+
+// What a terminal sends after a question: its answers among the keys typed meanwhile.
+TEST(TerminalAnswers, AreTakenOutOfTheKeysWhichStayInOrder) {
+  struct Case {
+    const char* name;
+    std::string sent;
+    std::string answers;
+    std::vector<Key> keys;
+  };
+  const Key no_code = Key::NoCode();
+  const Case cases[] = {
+      {"keys around the attributes",
+       "1\x1b[?62;4c\r",
+       "\x1b[?62;4c",
+       {Key::Char('1'), Key::Char(keycode::kEnter)}},
+      {"kitty's answer, an arrow key, the attributes",
+       "\x1b_Gi=31;OK\x1b\\\x1b[D\x1b[?62c2",
+       "\x1b_Gi=31;OK\x1b\\\x1b[?62c",
+       {no_code, Key::Char('2')}},
+      {"Esc and Ctrl-C typed first",
+       "\x1b\x03\x1b[?1;2c",
+       "\x1b[?1;2c",
+       {Key::Char(keycode::kEsc), Key::Char(keycode::kCtrlC)}},
+      {"no answer: the keys alone, a lone Esc last", "x\x1bO", "", {Key::Char('x'), no_code}},
+      {"an escape at the end is a lone Esc",
+       "q\x1b",
+       "",
+       {Key::Char('q'), Key::Char(keycode::kEsc)}},
+      {"the start of a key sequence at the end", "\x1b[", "", {no_code}},
+  };
+  const Codeset codeset("UTF-8");
+  for (const Case& c : cases) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    ASSERT_EQ(write(pipe_fds[1], c.sent.data(), c.sent.size()),
+              static_cast<ssize_t>(c.sent.size()));
+    FdKeySource keys(pipe_fds[0], true, codeset);  // read as a terminal is
+    // Complete at the device attributes' final byte; without them the wait ends at its time.
+    const std::string answers =
+        keys.ReadAnswers(50, [](std::string_view so_far) { return so_far.ends_with('c'); });
+    EXPECT_EQ(answers, c.answers) << c.name;
+    std::vector<Key> read;
+    while (const std::optional<Key> key = keys.ReadIfReady()) read.push_back(*key);
+    EXPECT_EQ(read, c.keys) << c.name;
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+  }
+}
+
+// The keys read before the question stay ahead of those typed while it is answered.
+TEST(TerminalAnswers, KeysReadBeforeTheQuestionComeFirst) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const Codeset codeset("UTF-8");
+  FdKeySource keys(pipe_fds[0], true, codeset);
+  ASSERT_EQ(write(pipe_fds[1], "ab", 2), 2);
+  EXPECT_EQ(keys.ReadIfReady(), Key::Char('a'));  // "b" read with it, not yet taken
+  ASSERT_EQ(write(pipe_fds[1], "c\x1b[?6c", 6), 6);
+  EXPECT_EQ(keys.ReadAnswers(50, [](std::string_view so_far) { return !so_far.empty(); }),
+            "\x1b[?6c");
+  EXPECT_EQ(keys.ReadIfReady(), Key::Char('b'));
+  EXPECT_EQ(keys.ReadIfReady(), Key::Char('c'));
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
 }
 
 }  // namespace

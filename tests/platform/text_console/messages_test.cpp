@@ -105,11 +105,11 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
       " и 2 если поочерёдно, а для выхода из прогр любую клавишу. ";
   static constexpr Cp866Text kNext = "Для рисования следующего графика нажимайте Enter. ";
   static constexpr Cp866Text kWindow = "Ряд Фурье: приближение ступенчатой функции";
-  static constexpr Cp866Text kWindowDone =
-      "Ряд Фурье: построение окончено. Закрыть окно: Esc, q или Enter";
+  static constexpr Cp866Text kOrderTitle = "Ряд Фурье: S_{k} из {n}";
+  static constexpr Cp866Text kWindowDone = "Ряд Фурье: построение окончено. Закрыть окно: {keys}";
   static constexpr Cp866Text kHowToFinish =
-      "Построение окончено. Чтобы выйти, нажмите Esc, q или Enter здесь или в окне либо закройте "
-      "окно.";
+      "Построение окончено. Чтобы выйти, нажмите {keys} здесь или в окне либо закройте окно.";
+  static constexpr Cp866Text kOr = " или ";
   const std::vector<std::pair<std::string_view, std::string_view>> texts = {
       {kInterval, "Set the interval (-l,l). Enter the number l. "},
       {kHarmonics, "Enter the number of Fourier series approximations, a number from 1 to 100 . "},
@@ -118,9 +118,10 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
       {kDisplayMore, " 2 for one at a time, or any other key to quit. "},
       {kNext, "Press Enter to draw the next graph. "},
       {kWindow, "Fourier series: approximating a step function"},
-      {kWindowDone, "Fourier series: done. Close the window: Esc, q or Enter"},
-      {kHowToFinish,
-       "Done. To quit, press Esc, q or Enter here or in the window, or close the window."},
+      {kOrderTitle, "Fourier series: S_{k} of {n}"},
+      {kWindowDone, "Fourier series: done. Close the window: {keys}"},
+      {kHowToFinish, "Done. To quit, press {keys} here or in the window, or close the window."},
+      {kOr, " or "},
   };
   EXPECT_EQ(english->size(), texts.size());
   for (const auto& [russian, translation] : texts) EXPECT_EQ(english->Find(russian), translation);
