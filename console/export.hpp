@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,24 +13,33 @@
 
 namespace fourier {
 
-enum class ExportFormat { kCsv, kJson };
+// A format of the export: the name ending that chooses it (in any case) and the writer of its
+// text.
+struct ExportFormat {
+  std::string_view suffix;
+  std::string (*text)(const SeriesSetup& setup);
+};
+
+// Every export format, one row each: a new format is a row and its writer. The first is also the
+// format written to standard output.
+std::span<const ExportFormat> ExportFormats();
 
 // Where the table goes: a file, or standard output for "-".
 struct ExportTarget {
   std::string path;
-  ExportFormat format = ExportFormat::kCsv;
+  const ExportFormat* format = nullptr;
   bool to_standard_output() const { return path == "-"; }
 };
 
-// CSV for a name ending in .csv, JSON for .json (either in any case), CSV on standard output for
-// "-"; nullopt with the message for any other name.
+// The format whose suffix the name ends in (CSV for .csv, JSON for .json), CSV on standard
+// output for "-"; nullopt with the message for any other name.
 std::optional<ExportTarget> ParseExportTarget(std::string_view file, std::string& error);
 
 // The table in the format: CSV with one row per order k = 0 ... max(n, 0) and named columns, the
 // setup's l, h, m and n repeated on every row; JSON as one object with l, h, m, n and a list of
 // the orders. Every Real is written with 17 significant digits (its value is a double exactly,
 // so they read back to the same bits) and as C99 hexadecimal of its exact bits.
-std::string ExportText(const SeriesSetup& setup, ExportFormat format);
+std::string ExportText(const SeriesSetup& setup, const ExportFormat& format);
 
 // A file opened for the export: created, or emptied when it exists; a symbolic link in its place
 // is refused rather than followed.
@@ -52,8 +62,5 @@ class ExportFile {
   int fd_ = -1;
   std::string path_;
 };
-
-// Writes the text to the descriptor whole; false with errno set when that fails.
-bool WriteWhole(int fd, std::string_view text);
 
 }  // namespace fourier

@@ -13,6 +13,7 @@
 #include "console/export.hpp"
 #include "console/language.hpp"
 #include "console/options.hpp"
+#include "platform/files/files.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/png.hpp"
 #include "platform/presenters/presenters.hpp"
@@ -40,7 +41,7 @@ bool CoprocessorDeclaredAbsent() {
 }
 
 // Writes the export file once the listing is complete; a failure ends the run.
-void WriteExportFile(ExportFile& file, const SeriesSetup& setup, ExportFormat format) {
+void WriteExportFile(ExportFile& file, const SeriesSetup& setup, const ExportFormat& format) {
   std::string error;
   if (file.WriteAndClose(ExportText(setup, format), error)) return;
   std::fprintf(stderr, "fourier: %s\n", error.c_str());
@@ -48,8 +49,8 @@ void WriteExportFile(ExportFile& file, const SeriesSetup& setup, ExportFormat fo
 }
 
 // The export on standard output, after everything else the run wrote there.
-int WriteExportToOutput(const SeriesSetup& setup, ExportFormat format) {
-  if (WriteWhole(STDOUT_FILENO, ExportText(setup, format))) return 0;
+int WriteExportToOutput(const SeriesSetup& setup, const ExportFormat& format) {
+  if (WriteAll(STDOUT_FILENO, ExportText(setup, format))) return 0;
   if (errno == EPIPE) return kExitOutputClosed;
   std::fprintf(stderr, "fourier: cannot write the export to standard output: %s\n",
                std::strerror(errno));
@@ -87,11 +88,11 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
                          [&](const SeriesSetup& complete) {
                            listed = true;
                            if (export_file) {
-                             WriteExportFile(*export_file, complete, options.export_to->format);
+                             WriteExportFile(*export_file, complete, *options.export_to->format);
                            }
                          });
   if (code == 0 && listed && options.export_to && options.export_to->to_standard_output()) {
-    code = WriteExportToOutput(setup, options.export_to->format);
+    code = WriteExportToOutput(setup, *options.export_to->format);
   }
   if (code == 0 && saver && !saver->all_saved()) code = kExitPictureNotSaved;
   return code;

@@ -78,17 +78,34 @@ TEST_F(LanguageTest, TheLocaleNeverChoosesTheLanguage) {
   }
 }
 
+// The built English catalogue with the "Se" of "Set the interval" replaced by an overlong "S"
+// (C1 93): two bytes for two, so that only the UTF-8 is wrong.
+std::string CatalogueWithAnOverlongForm() {
+  std::string bytes = Contents(FOURIER_ENGLISH_MO);
+  const std::size_t at = bytes.find("Set the interval");
+  if (at != std::string::npos) bytes.replace(at, 2, "\xC1\x93");
+  return bytes;
+}
+
 TEST_F(LanguageTest, AMissingOrDamagedCatalogueFallsBackToRussianWithANote) {
-  const fs::path damaged = dir_ / "damaged";
-  fs::create_directories(damaged / "en" / "LC_MESSAGES");
-  std::ofstream(damaged / "en" / "LC_MESSAGES" / "fourier.mo") << "not a catalogue";
+  const auto catalogue_dir = [this](const char* name, const std::string& bytes) {
+    const fs::path dir = dir_ / name;
+    fs::create_directories(dir / "en" / "LC_MESSAGES");
+    std::ofstream(dir / "en" / "LC_MESSAGES" / "fourier.mo", std::ios::binary) << bytes;
+    return dir;
+  };
+  const std::string overlong = CatalogueWithAnOverlongForm();
+  ASSERT_NE(overlong, Contents(FOURIER_ENGLISH_MO));
   struct Case {
     fs::path locale_dir;
     std::string note;
   };
   const Case cases[] = {
       {dir_ / "empty", "no English texts found (looked for " + (dir_ / "empty").string()},
-      {damaged, "fourier.mo: not a compiled message catalogue; the texts stay Russian"},
+      {catalogue_dir("damaged", "not a catalogue"),
+       "fourier.mo: not a compiled message catalogue; the texts stay Russian"},
+      {catalogue_dir("overlong", overlong),
+       "fourier.mo: the catalogue has text that is not well-formed UTF-8; the texts stay Russian"},
   };
   for (const Case& c : cases) {
     const ProcessResult run = RunProgram({"--lang=en", "--display=none"}, "1\n3\n1",

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/text_console/cp866.hpp"
+#include "platform/text_console/utf8.hpp"
 
 namespace fourier {
 namespace {
@@ -57,26 +58,6 @@ std::optional<bool> BigEndian(std::string_view bytes) {
   return std::nullopt;
 }
 
-// The UTF-8 sequence at `in`: its code point, and `in` moved past it; false when malformed.
-bool NextCodePoint(std::string_view utf8, std::size_t& in, char32_t& code_point) {
-  const auto lead = static_cast<unsigned char>(utf8[in]);
-  int length = lead < 0x80             ? 1
-               : (lead & 0xE0) == 0xC0 ? 2
-               : (lead & 0xF0) == 0xE0 ? 3
-               : (lead & 0xF8) == 0xF0 ? 4
-                                       : 0;
-  if (length == 0 || utf8.size() - in < static_cast<std::size_t>(length)) return false;
-  char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(utf8[in + i]);
-    if ((next & 0xC0) != 0x80) return false;
-    value = (value << 6) | (next & 0x3F);
-  }
-  in += length;
-  code_point = value;
-  return true;
-}
-
 std::optional<MessageCatalogue>& ChosenCatalogue() {
   static std::optional<MessageCatalogue> catalogue;
   return catalogue;
@@ -87,9 +68,10 @@ std::optional<MessageCatalogue>& ChosenCatalogue() {
 std::optional<std::string> Utf8ToCp866(std::string_view utf8, std::optional<char> unknown) {
   std::string cp866;
   for (std::size_t in = 0; in < utf8.size();) {
-    char32_t code_point = 0;
-    if (!NextCodePoint(utf8, in, code_point)) return std::nullopt;
-    const int byte = Cp866OfLetter(code_point);
+    const Utf8Character character = DecodeUtf8(utf8, in);
+    if (character.length == 0) return std::nullopt;
+    in += character.length;
+    const int byte = Cp866OfLetter(character.code_point);
     if (byte < 0 && !unknown) return std::nullopt;
     cp866 += byte < 0 ? *unknown : static_cast<char>(byte);
   }
@@ -118,6 +100,10 @@ std::optional<MessageCatalogue> MessageCatalogue::Parse(std::string_view bytes,
     std::string_view original, translation;
     if (!words.String(originals, i, original) || !words.String(translations, i, translation)) {
       error = "the catalogue is damaged";
+      return std::nullopt;
+    }
+    if (!IsUtf8(original) || !IsUtf8(translation)) {
+      error = "the catalogue has text that is not well-formed UTF-8";
       return std::nullopt;
     }
     // The header has an empty source text; a context comes before a 0x04, plural forms after a

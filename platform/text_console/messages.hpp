@@ -13,9 +13,9 @@ namespace fourier {
 class MessageCatalogue {
  public:
   // Reads the bytes of a .mo file (either byte order); nullopt with the reason when they are not
-  // one. Entries with a context or plural forms, and those whose source text is not ASCII and
-  // Russian letters, are left out; characters a translation has outside code page 866's letters
-  // become '?'.
+  // one, or when a text in it is not well-formed UTF-8. Entries with a context or plural forms, and
+  // those whose source text is not ASCII and Russian letters, are left out; characters a
+  // translation has outside code page 866's letters become '?'.
   static std::optional<MessageCatalogue> Parse(std::string_view bytes, std::string& error);
   // The same from a file.
   static std::optional<MessageCatalogue> Read(const std::string& path, std::string& error);
