@@ -1,19 +1,15 @@
 // Export tables in CSV and JSON, and the safe creation of their file.
 #include "console/export.hpp"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "analysis/accuracy.hpp"
-#include "platform/files/files.hpp"
 #include "platform/text_console/quoted.hpp"
 
 namespace fourier {
@@ -193,39 +189,27 @@ std::string ExportText(const SeriesSetup& setup, const ExportFormat& format) {
   return format.text(setup);
 }
 
-ExportFile::~ExportFile() {
-  if (fd_ >= 0) close(fd_);
-}
-
-ExportFile::ExportFile(ExportFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-
-ExportFile& ExportFile::operator=(ExportFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
 std::optional<ExportFile> ExportFile::Open(const std::string& path, std::string& error) {
-  std::string reason;
-  const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, reason);
-  if (fd < 0) {
-    error = "cannot create the export file " + Quoted(path) + ": " + reason;
+  const std::string cannot = "cannot create the export file " + Quoted(path) + ": ";
+  // What is there already is replaced only when it is a file like the one to come.
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    error = cannot + "it is " + std::string(FileKind(status.st_mode)) + ", not a regular file";
     return std::nullopt;
   }
-  return ExportFile(fd, path);
+  std::string reason;
+  std::optional<ReplacingFile> file = ReplacingFile::Create(path, reason);
+  if (!file) {
+    error = cannot + reason;
+    return std::nullopt;
+  }
+  return ExportFile(std::move(*file), path);
 }
 
 bool ExportFile::WriteAndClose(std::string_view text, std::string& error) {
-  const bool written = WriteAll(fd_, text);
-  const int write_errno = errno;
-  const bool closed = close(std::exchange(fd_, -1)) == 0;
-  if (written && closed) return true;
-  error = "cannot write the export file " + Quoted(path_) + ": " +
-          std::strerror(written ? errno : write_errno);
+  std::string reason;
+  if (file_.Commit(text, reason)) return true;
+  error = "cannot write the export file " + Quoted(path_) + ": " + reason;
   return false;
 }
 

@@ -7,8 +7,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "analysis/series.hpp"
+#include "platform/files/files.hpp"
 #include "platform/runtime/exit_codes.hpp"
 
 namespace fourier {
@@ -41,25 +43,24 @@ std::optional<ExportTarget> ParseExportTarget(std::string_view file, std::string
 // so they read back to the same bits) and as C99 hexadecimal of its exact bits.
 std::string ExportText(const SeriesSetup& setup, const ExportFormat& format);
 
-// A file opened for the export: created, or emptied when it exists; a symbolic link in its place
-// is refused rather than followed.
+// The export file, written safely: a new file is made beside it before the dialogue (so that a
+// name that cannot be written is found at the start) and renamed into place once complete, so
+// that on any failure, or a run that ends before the listing, the previous file (or none) stays.
+// A symbolic link, or anything but a regular file, in its place is refused.
 class ExportFile {
  public:
-  ExportFile() = default;
-  ~ExportFile();
-  ExportFile(ExportFile&& other) noexcept;
-  ExportFile& operator=(ExportFile&& other) noexcept;
-  ExportFile(const ExportFile&) = delete;
-
-  // Opens the path; nullopt with the message when it cannot be.
+  // Checks the path and makes the new file beside it; nullopt with the message when it cannot
+  // be used.
   static std::optional<ExportFile> Open(const std::string& path, std::string& error);
 
-  // Writes the whole text and closes the file; false with the message when that fails.
+  // Writes the whole text and puts the file in place; false with the message when that fails.
   bool WriteAndClose(std::string_view text, std::string& error);
 
  private:
-  explicit ExportFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  int fd_ = -1;
+  ExportFile(ReplacingFile file, std::string path)
+      : file_(std::move(file)), path_(std::move(path)) {}
+
+  ReplacingFile file_;
   std::string path_;
 };
 

@@ -1,6 +1,7 @@
 // The options for teaching, run as the built program: the English texts, the export of the
 // numbers behind the pictures, and the pictures fitted to the interval.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,6 +315,85 @@ TEST_F(ExportTest, ABadNameIsAUsageErrorBeforeTheDialogue) {
     EXPECT_EQ(run.err.rfind("fourier: ", 0), 0u) << run.err;
   }
   EXPECT_EQ(Contents(target), "kept");
+}
+
+// Everything in the directory, by name.
+std::set<std::string> Entries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST_F(ExportTest, AFileThatCannotBeUsedIsNamedForWhatItIs) {
+  const fs::path fifo = dir_ / "fifo.csv";  // nobody reads it: opened, it would say ENXIO
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink(dir_ / "elsewhere.csv", dir_ / "link.csv");
+  fs::create_directory(dir_ / "folder.json");
+  const std::pair<fs::path, std::string> cases[] = {
+      {fifo, "it is a FIFO, not a regular file"},
+      {dir_ / "link.csv", "it is a symbolic link, not a regular file"},
+      {dir_ / "folder.json", "it is a directory, not a regular file"},
+      {dir_ / "missing" / "series.csv", "No such file or directory"},
+  };
+  for (const auto& [path, reason] : cases) {
+    const ProcessResult run = RunProgram({"--export=" + path.string()}, "1\n5\n1");
+    EXPECT_EQ(run.exit_code, 2) << path;
+    EXPECT_EQ(run.out, "") << path;
+    EXPECT_EQ(run.err,
+              "fourier: cannot create the export file '" + path.string() + "': " + reason + "\n");
+  }
+  EXPECT_EQ(Entries(dir_),
+            (std::set<std::string>{"fifo.csv", "folder.json", "link.csv", "read_back.py"}));
+}
+
+// The file is replaced only by a complete table: a write that fails (here beyond a file size
+// limit, as on a full disk) or a run that ends before the listing leaves the previous file whole,
+// or none, and nothing half-written beside it.
+TEST_F(ExportTest, AFailedOrUnfinishedRunLeavesThePreviousFile) {
+  struct Case {
+    const char* name;
+    std::string input;
+    long file_size_limit;
+    int exit_code;
+    std::string message;  // the start of standard error
+  };
+  const Case cases[] = {
+      {"a file size limit below the table's size", "1\n100\nx", 4096, 4,
+       "fourier: cannot write the export file '"},
+      {"the input ends before n", "1\n", -1, 3, ""},
+      {"a number in an invalid format", "1,5\n", -1, 106, ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool previous : {true, false}) {
+      const fs::path file = dir_ / "series.csv";
+      fs::remove(file);
+      if (previous) std::ofstream(file) << "the previous table\n";
+      testing::ChildSetup setup;
+      setup.file_size_limit = c.file_size_limit;
+      const ProcessResult run =
+          testing::RunProgramWith({"--display=none", "--export=" + file.string()}, c.input, setup);
+      EXPECT_EQ(run.exit_code, c.exit_code) << c.name;
+      EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.name << ": " << run.err;
+      if (c.exit_code == 4) {
+        EXPECT_NE(run.err.find("': File too large\n"), std::string::npos) << run.err;
+      }
+      const std::set<std::string> left = previous
+                                             ? std::set<std::string>{"read_back.py", "series.csv"}
+                                             : std::set<std::string>{"read_back.py"};
+      EXPECT_EQ(Entries(dir_), left) << c.name;
+      if (previous) {
+        EXPECT_EQ(Contents(file), "the previous table\n") << c.name;
+      }
+    }
+  }
+  // A complete table replaces the previous one, and only the table is left.
+  const fs::path file = dir_ / "series.csv";
+  const ProcessResult run = RunProgram({"--display=none", "--export=" + file.string()}, "1\n2\nx");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Contents(file).rfind("k,a,b,", 0), 0u);
+  EXPECT_EQ(Entries(dir_), (std::set<std::string>{"read_back.py", "series.csv"}));
 }
 
 // A label in the 8x8 font at (x, y): where its glyphs have ink the picture is white (or yellow,
