@@ -1,4 +1,5 @@
 // fourier: the Fourier series of a step function, listed on the console and plotted.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -32,6 +33,19 @@
 
 namespace fourier {
 namespace {
+
+// Standard input, output and error opened on /dev/null where one was closed: else the first
+// file the program opens would get its number, and the transcript or a note on standard error
+// would be written into that file. Where even /dev/null cannot be opened the run goes on as it
+// can.
+void OpenStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, as those below it are open.
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) close(null);
+  }
+}
 
 // The variable named 87 declares the arithmetic hardware: "Y" present without a test, any
 // other value absent. Unset, the hardware is there (it always is on today's machines).
@@ -131,5 +145,6 @@ int Main(int argc, char** argv) {
 }  // namespace fourier
 
 int main(int argc, char** argv) {
+  fourier::OpenStandardDescriptors();
   return fourier::Main(argc, argv);
 }

@@ -144,6 +144,7 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& input
       dup2(file, 1);
       close(file);
     }
+    if (setup.closed_descriptor >= 0) close(setup.closed_descriptor);
     if (setup.file_size_limit >= 0) {
       const rlimit limit{static_cast<rlim_t>(setup.file_size_limit),
                          static_cast<rlim_t>(setup.file_size_limit)};

@@ -225,6 +225,9 @@ std::string ListedField(const std::string& out, int k, bool sine) {
   return out.substr(out.find("* sin(", cos) - 7, 7);
 }
 
+constexpr std::string_view kCsvHeader =
+    "k,a,b,a_integral,b_integral,max_s_inside,rms_error,a_hex,b_hex,l,h,m,n,l_hex,h_hex";
+
 class ExportTest : public testing::TempDirTest {
  protected:
   void SetUp() override {
@@ -394,6 +397,41 @@ TEST_F(ExportTest, AFailedOrUnfinishedRunLeavesThePreviousFile) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(Contents(file).rfind("k,a,b,", 0), 0u);
   EXPECT_EQ(Entries(dir_), (std::set<std::string>{"read_back.py", "series.csv"}));
+}
+
+// A closed standard descriptor is opened on /dev/null first: no file the program opens gets its
+// number, so neither the transcript nor a note on standard error lands in the table.
+TEST_F(ExportTest, AClosedStandardDescriptorNeverBecomesTheExportFile) {
+  struct Case {
+    int closed;
+    std::vector<std::string> environment;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {0, {}, 3},  // no input: the run ends before the listing
+      {1, {}, 0},
+      {2, {"FOURIER_LOCALEDIR=/nonexistent"}, 0},  // the note on the catalogue goes nowhere
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir_ / "c.csv";
+    fs::remove(file);
+    testing::ChildSetup setup;
+    setup.closed_descriptor = c.closed;
+    const ProcessResult run =
+        testing::RunProgramWith({"--lang=en", "--display=none", "--export=" + file.string()},
+                                "1\n5\nx", setup, c.environment);
+    EXPECT_EQ(run.exit_code, c.exit_code) << "descriptor " << c.closed << " closed: " << run.err;
+    if (c.closed == 0) {
+      EXPECT_EQ(run.err, "fourier: standard input ended while a number was awaited\n");
+      EXPECT_EQ(Entries(dir_), std::set<std::string>{"read_back.py"}) << "no table begun";
+      continue;
+    }
+    const std::string table = Contents(file);
+    EXPECT_EQ(table.substr(0, table.find('\n')), std::string(kCsvHeader))
+        << "descriptor " << c.closed << " closed";
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 7) << "the header and k = 0 ... 5";
+    EXPECT_EQ(run.out.empty(), c.closed == 1) << "the transcript where it belongs";
+  }
 }
 
 // A label in the 8x8 font at (x, y): where its glyphs have ink the picture is white (or yellow,
