@@ -29,6 +29,9 @@ struct ChildSetup {
   int closed_descriptor = -1;  // 0, 1 or 2: that standard descriptor closed when it starts
   // Started by a small launcher that measures its peak memory (pid() is then the launcher's).
   bool measure_memory = false;
+  // Started by this command (a program and its options, e.g. strace's), the program and its
+  // arguments after it; pid() is then the command's.
+  std::vector<std::string> launcher;
 };
 
 // The program running in the background: its standard input is `input`, then closed; its

@@ -1,6 +1,7 @@
 // The options for teaching, run as the built program: the English texts, the export of the
 // numbers behind the pictures, and the pictures fitted to the interval.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -397,6 +398,21 @@ TEST_F(ExportTest, AFailedOrUnfinishedRunLeavesThePreviousFile) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(Contents(file).rfind("k,a,b,", 0), 0u);
   EXPECT_EQ(Entries(dir_), (std::set<std::string>{"read_back.py", "series.csv"}));
+}
+
+// A signal that ends the program during the dialogue removes the table begun beside the file.
+TEST_F(ExportTest, ASignalDuringTheDialogueLeavesThePreviousFileAlone) {
+  const fs::path file = dir_ / "series.json";
+  std::ofstream(file) << "the previous table\n";
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    const testing::PtyResult run = testing::RunInPty(
+        {"--display=none", "--export=" + file.string()},
+        {{testing::kIntervalPromptEnd, "1\r"}, {testing::kHarmonicsPromptEnd, "", signal_number}});
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 128 + signal_number);
+    EXPECT_EQ(Entries(dir_), (std::set<std::string>{"read_back.py", "series.json"}));
+    EXPECT_EQ(Contents(file), "the previous table\n");
+  }
 }
 
 // A closed standard descriptor is opened on /dev/null first: no file the program opens gets its

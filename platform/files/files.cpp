@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -15,6 +17,37 @@ namespace fourier {
 namespace {
 
 constexpr std::string_view kPartialSuffix = ".partial";
+
+// The names of the files being written, for RemovePartialFiles: fixed buffers, so that a signal
+// handler can read them. A slot is claimed, filled, then marked ready; a name longer than a slot,
+// or one more file than there are slots, goes unnoted (the program writes one or two at a time).
+constexpr int kPartialSlots = 4;
+constexpr std::size_t kLongestPartialName = 4096;
+enum SlotState : int { kFree, kFilling, kReady };
+struct PartialSlot {
+  std::atomic<int> state{kFree};
+  char name[kLongestPartialName];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the slots are read in signal handlers");
+PartialSlot g_partial_slots[kPartialSlots];
+
+// Notes the name of a file being written; the slot, or -1 when it cannot be noted.
+int NotePartialFile(const std::string& name) {
+  [[maybe_unused]] static const bool removed_at_exit = std::atexit(RemovePartialFiles) == 0;
+  if (name.size() >= kLongestPartialName) return -1;
+  for (int slot = 0; slot < kPartialSlots; ++slot) {
+    int expected = kFree;
+    if (!g_partial_slots[slot].state.compare_exchange_strong(expected, kFilling)) continue;
+    std::memcpy(g_partial_slots[slot].name, name.c_str(), name.size() + 1);
+    g_partial_slots[slot].state.store(kReady, std::memory_order_release);
+    return slot;
+  }
+  return -1;
+}
+
+void ForgetPartialFile(int slot) {
+  if (slot >= 0) g_partial_slots[slot].state.store(kFree, std::memory_order_release);
+}
 
 // The permissions a new file gets by default: what open() would make of 0666.
 mode_t NewFileMode() {
@@ -84,12 +117,16 @@ int OpenRegularFile(const std::string& path, int flags, std::string& reason) {
 }
 
 ReplacingFile::ReplacingFile(int fd, std::string target, std::string partial)
-    : fd_(fd), target_(std::move(target)), partial_(std::move(partial)) {}
+    : fd_(fd),
+      target_(std::move(target)),
+      partial_(std::move(partial)),
+      note_(NotePartialFile(partial_)) {}
 
 ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       target_(std::move(other.target_)),
-      partial_(std::exchange(other.partial_, {})) {}
+      partial_(std::exchange(other.partial_, {})),
+      note_(std::exchange(other.note_, -1)) {}
 
 ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
   if (this != &other) {
@@ -97,6 +134,7 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     target_ = std::move(other.target_);
     partial_ = std::exchange(other.partial_, {});
+    note_ = std::exchange(other.note_, -1);
   }
   return *this;
 }
@@ -138,12 +176,20 @@ bool ReplacingFile::Commit(std::string_view bytes, std::string& reason) {
     return false;
   }
   partial_.clear();
+  ForgetPartialFile(std::exchange(note_, -1));
   return true;
 }
 
 void ReplacingFile::Discard() {
   if (fd_ >= 0) close(std::exchange(fd_, -1));
   if (!partial_.empty()) unlink(std::exchange(partial_, {}).c_str());
+  ForgetPartialFile(std::exchange(note_, -1));
+}
+
+void RemovePartialFiles() {
+  for (PartialSlot& slot : g_partial_slots) {
+    if (slot.state.load(std::memory_order_acquire) == kReady) unlink(slot.name);
+  }
 }
 
 std::optional<std::string> ProgramDirectory() {

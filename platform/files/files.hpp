@@ -24,7 +24,9 @@ std::string_view FileKind(mode_t mode);
 int OpenRegularFile(const std::string& path, int flags, std::string& reason);
 
 // A new file written beside its target and renamed into place once complete, so that a reader
-// never sees half of it and a failure leaves whatever was there before.
+// never sees half of it and a failure leaves whatever was there before. While it is written its
+// name is noted where RemovePartialFiles finds it, so that neither the end of the program nor a
+// signal that ends it leaves the file behind (only SIGKILL can).
 class ReplacingFile {
  public:
   // Creates TARGET.XXXXXX.partial, a new file of its own (made afresh, never opened through a
@@ -53,7 +55,13 @@ class ReplacingFile {
   int fd_ = -1;
   std::string target_;
   std::string partial_;  // empty once committed or discarded
+  int note_ = -1;        // where the name is noted for RemovePartialFiles, if it could be
 };
+
+// Removes every file a ReplacingFile is writing now. Safe to call from a signal handler (it
+// only unlinks names noted beforehand), as the handlers of the signals that end the program do;
+// it also runs at exit.
+void RemovePartialFiles();
 
 // The folder the running program's file is in; nullopt when the system does not say.
 std::optional<std::string> ProgramDirectory();
