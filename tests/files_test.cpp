@@ -121,6 +121,20 @@ TEST_F(FilesTest, OnlyRegularFilesOpenAndNothingElseIsWaitedOn) {
   }
 }
 
+TEST_F(FilesTest, AFileIsReadWholeUpToItsLimit) {
+  const fs::path file = dir_ / "catalogue";
+  std::ofstream(file) << std::string(1000, 'x');
+  std::string reason;
+  EXPECT_EQ(ReadRegularFile(file.string(), 1000, reason), std::string(1000, 'x')) << reason;
+  EXPECT_FALSE(ReadRegularFile(file.string(), 999, reason));
+  EXPECT_EQ(reason, "it is larger than 999 bytes");
+  std::ofstream(dir_ / "empty") << "";
+  EXPECT_EQ(ReadRegularFile((dir_ / "empty").string(), 10, reason), "");
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadRegularFile((dir_ / "fifo").string(), 10, reason));
+  EXPECT_EQ(reason, "it is a FIFO, not a regular file");
+}
+
 TEST(ProgramDirectory, IsTheFolderOfTheRunningProgram) {
   const std::optional<std::string> directory = ProgramDirectory();
   ASSERT_TRUE(directory);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,37 @@ int OpenRegularFile(const std::string& path, int flags, std::string& reason) {
   }
   close(fd);
   return -1;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t max_size,
+                                           std::string& reason) {
+  // Left non-blocking: the few regular files that could wait (under /proc) do not.
+  const int fd = OpenRegularFile(path, O_RDONLY | O_NONBLOCK, reason);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  // One byte more than allowed tells a file too large, whatever size it claims (or grows to).
+  char buffer[65536];
+  std::optional<std::string> result;
+  for (;;) {
+    const std::size_t room = max_size + 1 - bytes.size();
+    const ssize_t got = read(fd, buffer, std::min(sizeof buffer, room));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      reason = std::strerror(errno);
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > max_size) {
+      reason = "it is larger than " + std::to_string(max_size) + " bytes";
+      break;
+    }
+    if (got == 0) {
+      result = std::move(bytes);
+      break;
+    }
+  }
+  close(fd);
+  return result;
 }
 
 ReplacingFile::ReplacingFile(int fd, std::string target, std::string partial)

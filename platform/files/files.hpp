@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@ std::string_view FileKind(mode_t mode);
 // file. The descriptor, or -1 with the reason ("it is a FIFO, not a regular file", or the
 // system's own).
 int OpenRegularFile(const std::string& path, int flags, std::string& reason);
+
+// The whole of a regular file of at most `max_size` bytes, opened as OpenRegularFile does and
+// read without waiting; nullopt with the reason (such as "it is a device, not a regular file"
+// or "it is larger than 1048576 bytes") otherwise.
+std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t max_size,
+                                           std::string& reason);
 
 // A new file written beside its target and renamed into place once complete, so that a reader
 // never sees half of it and a failure leaves whatever was there before. While it is written its

@@ -2,9 +2,8 @@
 #include "platform/text_console/messages.hpp"
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
+#include "platform/files/files.hpp"
 #include "platform/text_console/cp866.hpp"
 #include "platform/text_console/utf8.hpp"
 
@@ -14,6 +13,8 @@ namespace {
 constexpr std::uint32_t kMagic = 0x950412DE;
 constexpr std::uint32_t kMagicSwapped = 0xDE120495;
 constexpr std::size_t kHeaderSize = 28;  // magic, revision, count, two table offsets, hash table
+// Far more than the program's few texts in any language: a larger file is no catalogue of ours.
+constexpr std::size_t kLargestCatalogue = std::size_t{1} << 20;
 
 // The 32-bit words of a .mo file in its own byte order.
 class MoWords {
@@ -121,14 +122,9 @@ std::optional<MessageCatalogue> MessageCatalogue::Parse(std::string_view bytes,
 
 std::optional<MessageCatalogue> MessageCatalogue::Read(const std::string& path,
                                                        std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot be opened";
-    return std::nullopt;
-  }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return Parse(bytes.str(), error);
+  const std::optional<std::string> bytes = ReadRegularFile(path, kLargestCatalogue, error);
+  if (!bytes) return std::nullopt;
+  return Parse(*bytes, error);
 }
 
 std::optional<std::string_view> MessageCatalogue::Find(std::string_view cp866) const {

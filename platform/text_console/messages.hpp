@@ -17,7 +17,8 @@ class MessageCatalogue {
   // those whose source text is not ASCII and Russian letters, are left out; characters a
   // translation has outside code page 866's letters become '?'.
   static std::optional<MessageCatalogue> Parse(std::string_view bytes, std::string& error);
-  // The same from a file.
+  // The same from a file: a regular file of at most 1 MB, opened without waiting (a FIFO or a
+  // device in its place is refused, not waited on or read for ever).
   static std::optional<MessageCatalogue> Read(const std::string& path, std::string& error);
 
   // The translation of a code page 866 text, or nullopt when the catalogue has none.
