@@ -8,10 +8,21 @@
 namespace fourier {
 namespace {
 
-// The length of a well-formed UTF-8 character of U+00A0 or above at `at`, or 0.
+// The bidirectional controls: they reorder the text around them (U+202E shows "exe.txt" for
+// "txt.exe"), so a message could show a name other than the one it quotes.
+bool IsBidirectionalControl(char32_t code_point) {
+  return code_point == 0x061C || code_point == 0x200E || code_point == 0x200F ||
+         (code_point >= 0x202A && code_point <= 0x202E) ||
+         (code_point >= 0x2066 && code_point <= 0x2069);
+}
+
+// The length of a well-formed UTF-8 character of U+00A0 or above that is no bidirectional
+// control at `at`, or 0.
 std::size_t PrintableUtf8Length(std::string_view text, std::size_t at) {
   const Utf8Character character = DecodeUtf8(text, at);
-  return character.code_point >= 0xA0 ? character.length : 0;
+  const bool printable =
+      character.code_point >= 0xA0 && !IsBidirectionalControl(character.code_point);
+  return printable ? character.length : 0;
 }
 
 }  // namespace
