@@ -1,15 +1,11 @@
 // Export tables in CSV and JSON, and the safe creation of their file.
 #include "console/export.hpp"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -66,7 +62,8 @@ std::vector<Row> Rows(const SeriesSetup& setup) {
 // Writes values in the CSV or JSON way: a missing value is empty, or null.
 class Writer {
  public:
-  explicit Writer(ExportFormat format) : json_(format == ExportFormat::kJson) {}
+  enum class Style { kCsv, kJson };
+  explicit Writer(Style style) : json_(style == Style::kJson) {}
   std::string Missing() const { return json_ ? "null" : ""; }
   std::string Number(std::optional<Extended> value) const {
     return value ? Decimal(*value) : Missing();
@@ -106,7 +103,7 @@ std::vector<std::pair<const char*, std::string>> SetupFields(const Writer& w,
 }
 
 std::string Csv(const SeriesSetup& setup) {
-  const Writer w(ExportFormat::kCsv);
+  const Writer w(Writer::Style::kCsv);
   const auto setup_fields = SetupFields(w, setup);
   std::string text;
   bool header = true;
@@ -143,7 +140,7 @@ std::string JsonObject(const std::vector<std::pair<const char*, std::string>>& f
 }
 
 std::string Json(const SeriesSetup& setup) {
-  const Writer w(ExportFormat::kJson);
+  const Writer w(Writer::Style::kJson);
   auto fields = SetupFields(w, setup);
   fields.push_back({"pi", "3.1416"});
   std::string orders = "[";
@@ -164,71 +161,55 @@ std::string Json(const SeriesSetup& setup) {
 
 }  // namespace
 
+std::span<const ExportFormat> ExportFormats() {
+  static constexpr ExportFormat kFormats[] = {
+      {".csv", Csv},
+      {".json", Json},
+  };
+  return kFormats;
+}
+
 std::optional<ExportTarget> ParseExportTarget(std::string_view file, std::string& error) {
-  if (file == "-") return ExportTarget{std::string(file), ExportFormat::kCsv};
-  if (EndsWith(file, ".csv")) return ExportTarget{std::string(file), ExportFormat::kCsv};
-  if (EndsWith(file, ".json")) return ExportTarget{std::string(file), ExportFormat::kJson};
-  error = "the export file " + Quoted(file) +
-          " must end in .csv or .json (or be - for standard output)";
+  const std::span<const ExportFormat> formats = ExportFormats();
+  if (file == "-") return ExportTarget{std::string(file), &formats.front()};
+  for (const ExportFormat& format : formats) {
+    if (EndsWith(file, format.suffix)) return ExportTarget{std::string(file), &format};
+  }
+  std::string suffixes;
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    if (i > 0) suffixes += i + 1 < formats.size() ? ", " : " or ";
+    suffixes += formats[i].suffix;
+  }
+  error = "the export file " + Quoted(file) + " must end in " + suffixes +
+          " (or be - for standard output)";
   return std::nullopt;
 }
 
-std::string ExportText(const SeriesSetup& setup, ExportFormat format) {
-  return format == ExportFormat::kJson ? Json(setup) : Csv(setup);
-}
-
-bool WriteWhole(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-ExportFile::~ExportFile() {
-  if (fd_ >= 0) close(fd_);
-}
-
-ExportFile::ExportFile(ExportFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-
-ExportFile& ExportFile::operator=(ExportFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-  }
-  return *this;
+std::string ExportText(const SeriesSetup& setup, const ExportFormat& format) {
+  return format.text(setup);
 }
 
 std::optional<ExportFile> ExportFile::Open(const std::string& path, std::string& error) {
-  // Without O_NONBLOCK a FIFO nobody reads would hang the start; only regular files are taken.
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) {
-    const int reason = errno;
-    error = "cannot create the export file " + Quoted(path) + ": " +
-            (reason == ELOOP ? "it is a symbolic link" : std::strerror(reason));
-    return std::nullopt;
-  }
-  ExportFile file(fd, path);
+  const std::string cannot = "cannot create the export file " + Quoted(path) + ": ";
+  // What is there already is replaced only when it is a file like the one to come.
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    error = "cannot create the export file " + Quoted(path) + ": it is not a regular file";
+  if (lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    error = cannot + "it is " + std::string(FileKind(status.st_mode)) + ", not a regular file";
     return std::nullopt;
   }
-  return file;
+  std::string reason;
+  std::optional<ReplacingFile> file = ReplacingFile::Create(path, reason);
+  if (!file) {
+    error = cannot + reason;
+    return std::nullopt;
+  }
+  return ExportFile(std::move(*file), path);
 }
 
 bool ExportFile::WriteAndClose(std::string_view text, std::string& error) {
-  const bool written = WriteWhole(fd_, text);
-  const int write_errno = errno;
-  const bool closed = close(std::exchange(fd_, -1)) == 0;
-  if (written && closed) return true;
-  error = "cannot write the export file " + Quoted(path_) + ": " +
-          std::strerror(written ? errno : write_errno);
+  std::string reason;
+  if (file_.Commit(text, reason)) return true;
+  error = "cannot write the export file " + Quoted(path_) + ": " + reason;
   return false;
 }
 

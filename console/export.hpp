@@ -4,56 +4,64 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "analysis/series.hpp"
+#include "platform/files/files.hpp"
 #include "platform/runtime/exit_codes.hpp"
 
 namespace fourier {
 
-enum class ExportFormat { kCsv, kJson };
+// A format of the export: the name ending that chooses it (in any case) and the writer of its
+// text.
+struct ExportFormat {
+  std::string_view suffix;
+  std::string (*text)(const SeriesSetup& setup);
+};
+
+// Every export format, one row each: a new format is a row and its writer. The first is also the
+// format written to standard output.
+std::span<const ExportFormat> ExportFormats();
 
 // Where the table goes: a file, or standard output for "-".
 struct ExportTarget {
   std::string path;
-  ExportFormat format = ExportFormat::kCsv;
+  const ExportFormat* format = nullptr;
   bool to_standard_output() const { return path == "-"; }
 };
 
-// CSV for a name ending in .csv, JSON for .json (either in any case), CSV on standard output for
-// "-"; nullopt with the message for any other name.
+// The format whose suffix the name ends in (CSV for .csv, JSON for .json), CSV on standard
+// output for "-"; nullopt with the message for any other name.
 std::optional<ExportTarget> ParseExportTarget(std::string_view file, std::string& error);
 
 // The table in the format: CSV with one row per order k = 0 ... max(n, 0) and named columns, the
 // setup's l, h, m and n repeated on every row; JSON as one object with l, h, m, n and a list of
 // the orders. Every Real is written with 17 significant digits (its value is a double exactly,
 // so they read back to the same bits) and as C99 hexadecimal of its exact bits.
-std::string ExportText(const SeriesSetup& setup, ExportFormat format);
+std::string ExportText(const SeriesSetup& setup, const ExportFormat& format);
 
-// A file opened for the export: created, or emptied when it exists; a symbolic link in its place
-// is refused rather than followed.
+// The export file, written safely: a new file is made beside it before the dialogue (so that a
+// name that cannot be written is found at the start) and renamed into place once complete, so
+// that on any failure, or a run that ends before the listing, the previous file (or none) stays.
+// A symbolic link, or anything but a regular file, in its place is refused.
 class ExportFile {
  public:
-  ExportFile() = default;
-  ~ExportFile();
-  ExportFile(ExportFile&& other) noexcept;
-  ExportFile& operator=(ExportFile&& other) noexcept;
-  ExportFile(const ExportFile&) = delete;
-
-  // Opens the path; nullopt with the message when it cannot be.
+  // Checks the path and makes the new file beside it; nullopt with the message when it cannot
+  // be used.
   static std::optional<ExportFile> Open(const std::string& path, std::string& error);
 
-  // Writes the whole text and closes the file; false with the message when that fails.
+  // Writes the whole text and puts the file in place; false with the message when that fails.
   bool WriteAndClose(std::string_view text, std::string& error);
 
  private:
-  explicit ExportFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  int fd_ = -1;
+  ExportFile(ReplacingFile file, std::string path)
+      : file_(std::move(file)), path_(std::move(path)) {}
+
+  ReplacingFile file_;
   std::string path_;
 };
-
-// Writes the text to the descriptor whole; false with errno set when that fails.
-bool WriteWhole(int fd, std::string_view text);
 
 }  // namespace fourier

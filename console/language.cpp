@@ -1,6 +1,8 @@
 // Finding and reading the message catalogue of the chosen language.
 #include "console/language.hpp"
 
+#include "platform/files/files.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,11 +22,9 @@ constexpr const char* kDomain = "fourier";
 std::vector<fs::path> LocaleDirectories() {
   if (const char* dir = std::getenv("FOURIER_LOCALEDIR"); dir && *dir) return {dir};
   std::vector<fs::path> dirs;
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    dirs.push_back(program.parent_path() / ".." / "share" / "locale");
-    dirs.push_back(program.parent_path() / ".." / "locale");
+  if (const std::optional<std::string> program_dir = ProgramDirectory()) {
+    dirs.push_back(fs::path(*program_dir) / ".." / "share" / "locale");
+    dirs.push_back(fs::path(*program_dir) / ".." / "locale");
   }
   dirs.push_back(FOURIER_INSTALLED_LOCALEDIR);
   return dirs;

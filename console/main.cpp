@@ -1,4 +1,5 @@
 // fourier: the Fourier series of a step function, listed on the console and plotted.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "console/export.hpp"
 #include "console/language.hpp"
 #include "console/options.hpp"
+#include "platform/files/files.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/png.hpp"
 #include "platform/presenters/presenters.hpp"
@@ -32,6 +34,19 @@
 namespace fourier {
 namespace {
 
+// Standard input, output and error opened on /dev/null where one was closed: else the first
+// file the program opens would get its number, and the transcript or a note on standard error
+// would be written into that file. Where even /dev/null cannot be opened the run goes on as it
+// can.
+void OpenStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, as those below it are open.
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) close(null);
+  }
+}
+
 // The variable named 87 declares the arithmetic hardware: "Y" present without a test, any
 // other value absent. Unset, the hardware is there (it always is on today's machines).
 bool CoprocessorDeclaredAbsent() {
@@ -40,7 +55,7 @@ bool CoprocessorDeclaredAbsent() {
 }
 
 // Writes the export file once the listing is complete; a failure ends the run.
-void WriteExportFile(ExportFile& file, const SeriesSetup& setup, ExportFormat format) {
+void WriteExportFile(ExportFile& file, const SeriesSetup& setup, const ExportFormat& format) {
   std::string error;
   if (file.WriteAndClose(ExportText(setup, format), error)) return;
   std::fprintf(stderr, "fourier: %s\n", error.c_str());
@@ -48,8 +63,8 @@ void WriteExportFile(ExportFile& file, const SeriesSetup& setup, ExportFormat fo
 }
 
 // The export on standard output, after everything else the run wrote there.
-int WriteExportToOutput(const SeriesSetup& setup, ExportFormat format) {
-  if (WriteWhole(STDOUT_FILENO, ExportText(setup, format))) return 0;
+int WriteExportToOutput(const SeriesSetup& setup, const ExportFormat& format) {
+  if (WriteAll(STDOUT_FILENO, ExportText(setup, format))) return 0;
   if (errno == EPIPE) return kExitOutputClosed;
   std::fprintf(stderr, "fourier: cannot write the export to standard output: %s\n",
                std::strerror(errno));
@@ -87,11 +102,11 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
                          [&](const SeriesSetup& complete) {
                            listed = true;
                            if (export_file) {
-                             WriteExportFile(*export_file, complete, options.export_to->format);
+                             WriteExportFile(*export_file, complete, *options.export_to->format);
                            }
                          });
   if (code == 0 && listed && options.export_to && options.export_to->to_standard_output()) {
-    code = WriteExportToOutput(setup, options.export_to->format);
+    code = WriteExportToOutput(setup, *options.export_to->format);
   }
   if (code == 0 && saver && !saver->all_saved()) code = kExitPictureNotSaved;
   return code;
@@ -130,5 +145,6 @@ int Main(int argc, char** argv) {
 }  // namespace fourier
 
 int main(int argc, char** argv) {
+  fourier::OpenStandardDescriptors();
   return fourier::Main(argc, argv);
 }

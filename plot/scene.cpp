@@ -51,7 +51,7 @@ Mapping PictureMapping(const SeriesSetup& setup, Framing framing) {
 
 void DrawScene(const SeriesSetup& setup, Graphics& graphics, Evaluation evaluation,
                Framing framing) {
-  graphics.InitGraph(kEgaDriver, kEgaHighMode, "");
+  graphics.InitGraph(kEgaDriver, kEgaHighMode);
   const Mapping mapping = PictureMapping(setup, framing);
   if (Fitted(setup, framing)) {
     DrawFittedGrid(graphics, mapping);

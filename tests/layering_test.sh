@@ -12,12 +12,12 @@ ALLOWED='
 console                plot analysis platform/*
 plot                   analysis platform/*
 analysis               platform/runtime platform/threads
-platform/presenters    platform/graphics platform/terminal platform/text_console platform/runtime platform/threads
+platform/presenters    platform/graphics platform/terminal platform/text_console platform/runtime platform/threads platform/files
 platform/web           platform/graphics platform/text_console platform/runtime platform/threads
-platform/terminal      platform/text_console platform/runtime platform/threads
-platform/windows       platform/text_console platform/runtime platform/threads
-platform/graphics      platform/text_console platform/runtime
-platform/text_console  platform/runtime
+platform/terminal      platform/text_console platform/runtime platform/threads platform/files
+platform/windows       platform/graphics platform/text_console platform/runtime platform/threads platform/files
+platform/graphics      platform/text_console platform/runtime platform/files
+platform/text_console  platform/runtime platform/files
 platform/threads       platform/runtime
 platform/runtime       -
 platform/files         -

@@ -47,8 +47,7 @@ Graphics::Graphics(Console& console) : console_(console), cells_(screen_) {
   console_.SetObserver(this);
 }
 
-void Graphics::InitGraph(int driver, int mode, std::string_view /*driver_path*/) {
-  // The drivers are built in, so the search path does not matter.
+void Graphics::InitGraph(int driver, int mode) {
   if (driver != kEgaDriver || mode != kEgaHighMode) {
     state_ = State::kFailed;
     return;

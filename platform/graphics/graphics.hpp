@@ -67,8 +67,9 @@ class Graphics : public ConsoleObserver {
 
   // Sets the graphics mode: a cleared screen, the defaults (colour 15, whole screen with
   // clipping, the 8x8 font), and the console's characters on the screen from its top-left cell.
-  // When the pictures cannot be shown, the graphics stay uninitialised.
-  void InitGraph(int driver, int mode, std::string_view driver_path);
+  // When the pictures cannot be shown, the graphics stay uninitialised. The drivers are built
+  // in: there is no driver file to look for, so no search path.
+  void InitGraph(int driver, int mode);
   // The operations below end the program with "BGI Error: Graphics not initialized (use
   // InitGraph)" and exit code 1 when the graphics are not initialised.
   void SetColor(int colour);

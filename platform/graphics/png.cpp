@@ -1,42 +1,18 @@
 // Pictures saved as PNG files, written into new files and renamed.
 #include "platform/graphics/png.hpp"
 
+#include "platform/files/files.hpp"
 #include "platform/text_console/quoted.hpp"
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
+#include <optional>
 
 namespace fourier {
-namespace {
-
-// The permissions a new file gets by default: what open() would make of 0666.
-mode_t NewFileMode() {
-  static const mode_t mode = [] {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-  }();
-  return mode;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-}  // namespace
 
 bool WritePng(const std::string& path, const Screen& screen, std::string& error) {
   const std::string png = EncodePng(screen.pixels(), kScreenWidth, kScreenHeight);
@@ -44,30 +20,13 @@ bool WritePng(const std::string& path, const Screen& screen, std::string& error)
     error = "cannot encode the picture for " + Quoted(path);
     return false;
   }
-  // Written into a new file of its own beside the target (created, never opened through a link
-  // someone left there) and renamed, so that a reader never sees half a picture.
-  constexpr std::string_view kSuffix = ".partial";
-  std::string partial = path + ".XXXXXX" + std::string(kSuffix);
-  const int fd = mkostemps(partial.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot save " + Quoted(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  bool saved = fchmod(fd, NewFileMode()) == 0 && WriteAll(fd, png);
-  int failure = errno;
-  if (close(fd) != 0 && saved) {
-    saved = false;
-    failure = errno;
-  }
-  if (saved && std::rename(partial.c_str(), path.c_str()) != 0) {
-    saved = false;
-    failure = errno;
-  }
-  if (!saved) {
-    unlink(partial.c_str());
-    error = "cannot save " + Quoted(path) + ": " + std::strerror(failure);
-  }
-  return saved;
+  // Written into a new file beside the target and renamed, so that a reader never sees half a
+  // picture.
+  std::string reason;
+  std::optional<ReplacingFile> file = ReplacingFile::Create(path, reason);
+  if (file && file->Commit(png, reason)) return true;
+  error = "cannot save " + Quoted(path) + ": " + reason;
+  return false;
 }
 
 void PictureSaver::PictureFinished(const Screen& screen, std::string_view name) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/files/files.hpp"
 #include "platform/presenters/presenter_modules.hpp"
 #endif
 
@@ -23,20 +24,11 @@ ChosenPresenter::~ChosenPresenter() = default;
 #if FOURIER_WITH_PRESENTERS
 namespace {
 
-// The folder of the running program: the build tree keeps the modules beside it.
-std::string ProgramDirectory() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return ".";
-  const std::string program(path, static_cast<std::size_t>(length));
-  const std::size_t slash = program.rfind('/');
-  return slash == std::string::npos ? "." : program.substr(0, slash);
-}
-
 // Looks a module's entry up, loading the module beside the program or in the installed
 // module folder. A module is never closed: its objects live to the end of the run.
 void* ModuleEntry(const char* module, const char* entry) {
-  const std::string directory = ProgramDirectory();
+  // The build tree keeps the modules beside the program.
+  const std::string directory = ProgramDirectory().value_or(".");
   const std::string beside = directory + "/" + module;
   const std::string installed = directory + "/" FOURIER_MODULE_DIR "/" + module;
   for (const std::string& path : {beside, installed}) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/files.hpp"
 #include "platform/text_console/console.hpp"
 
 namespace fourier {
@@ -42,6 +43,7 @@ bool IsHandler(const struct sigaction& action) {
 }
 
 void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
+  RemovePartialFiles();  // no half-written picture or table is left behind
   RestoreTerminal();
   // A fault of the program itself (not a signal someone sent) goes to the handler that was there
   // before, if any: returning repeats the faulting instruction, and that handler takes it.

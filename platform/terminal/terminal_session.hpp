@@ -9,7 +9,8 @@ namespace fourier {
 // signal keys, no flow control) without discarding what was typed ahead, and restores the
 // settings when it goes (dropping the keys it never read), at exit, and on every signal that
 // ends the program (SIGTERM, SIGHUP, SIGQUIT, a crash's SIGSEGV, SIGBUS, SIGFPE, SIGILL or
-// SIGABRT, SIGUSR1, SIGALRM and the other fatal ones), whose default action then follows.
+// SIGABRT, SIGUSR1, SIGALRM and the other fatal ones), whose default action then follows; such
+// a signal also removes the files being written (RemovePartialFiles).
 // SIGTSTP restores the settings and stops the program; SIGCONT puts the keys back into raw mode
 // and is noted for TakeContinueSignal. SIGINT becomes a Ctrl-Break that the console notices;
 // SIGWINCH is noted for TakeResizeSignal; SIGPIPE is ignored, so a closed output is an error the

@@ -3,6 +3,7 @@
 #include "platform/text_console/codeset.hpp"
 
 #include "platform/text_console/cp866.hpp"
+#include "platform/text_console/utf8.hpp"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -14,22 +15,6 @@
 
 namespace fourier {
 namespace {
-
-// UTF-8 of a character of the Basic Multilingual Plane.
-std::string Utf8Of(char32_t code_point) {
-  std::string out;
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
-  return out;
-}
 
 // One iconv conversion, opened once and used for one character at a time.
 class Converter {
@@ -97,7 +82,7 @@ Codeset::Codeset(const std::string& terminal_codeset)
     const std::string one(1, static_cast<char>(byte));
     unicode_[code] = UnicodeOfCp866(code);
     std::string converted = byte < 0x80         ? one
-                            : terminal_is_utf8_ ? Utf8Of(unicode_[code])
+                            : terminal_is_utf8_ ? EncodeUtf8(unicode_[code])
                                                 : cp866_to_terminal.Convert(one);
     terminal_[code] = converted.empty() ? std::string(1, '?') : std::move(converted);
     terminal_bytes_[code] = (terminal_is_utf8_ || byte < 0x80)

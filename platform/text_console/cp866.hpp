@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/text_console/utf8.hpp"
+
 namespace fourier {
 
 // The upper half of code page 866 in Unicode.
@@ -50,18 +52,12 @@ template <std::size_t N>
 class Cp866Text {
  public:
   consteval Cp866Text(const char (&utf8)[N]) {  // NOLINT: implicit on purpose, for literals
-    std::size_t in = 0;
-    while (in + 1 < N) {
-      const auto lead = static_cast<unsigned char>(utf8[in]);
-      if (lead < 0x80) {
-        bytes_[size_++] = static_cast<char>(lead);
-        in += 1;
-        continue;
-      }
-      if ((lead & 0xE0) != 0xC0 || in + 2 >= N) throw "only ASCII and Cyrillic letters";
-      const auto next = static_cast<unsigned char>(utf8[in + 1]);
-      bytes_[size_++] = static_cast<char>(FromCyrillic(((lead & 0x1Fu) << 6) | (next & 0x3Fu)));
-      in += 2;
+    const std::string_view text(utf8, N - 1);
+    for (std::size_t in = 0; in < text.size();) {
+      const Utf8Character character = DecodeUtf8(text, in);
+      if (character.length == 0) throw "only ASCII and Cyrillic letters";
+      bytes_[size_++] = static_cast<char>(FromLetter(character.code_point));
+      in += character.length;
     }
   }
 
@@ -69,10 +65,10 @@ class Cp866Text {
   constexpr operator std::string_view() const { return view(); }  // NOLINT
 
  private:
-  static consteval unsigned FromCyrillic(unsigned code_point) {
+  static consteval int FromLetter(char32_t code_point) {
     const int byte = Cp866OfLetter(code_point);
-    if (byte < 0x80) throw "only ASCII and Cyrillic letters";
-    return static_cast<unsigned>(byte);
+    if (byte < 0) throw "only ASCII and Cyrillic letters";
+    return byte;
   }
 
   char bytes_[N] = {};

@@ -1,6 +1,8 @@
 // Bytes into keys: UTF-8 or the terminal's codeset, escape sequences, Ctrl-C among the keys.
 #include "platform/text_console/keys.hpp"
 
+#include "platform/text_console/utf8.hpp"
+
 namespace fourier {
 namespace {
 
@@ -11,20 +13,6 @@ bool IsCsiFinal(unsigned char byte) {
 }
 bool IsCsiInner(unsigned char byte) {
   return byte >= 0x20 && byte <= 0x3F;
-}
-
-// Whether `byte` can follow `lead` as byte `index` of a well-formed UTF-8 character: a
-// continuation byte, and right after the lead only those that make neither an overlong form
-// (E0 80 B5 is no "5", E0 80 83 no Ctrl-C), nor a surrogate, nor a value beyond U+10FFFF.
-bool FitsAfter(unsigned char lead, std::size_t index, unsigned char byte) {
-  unsigned char low = 0x80, high = 0xBF;
-  if (index == 1) {
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  }
-  return byte >= low && byte <= high;
 }
 
 }  // namespace
@@ -49,18 +37,13 @@ void KeyDecoder::Feed(unsigned char byte) {
 
 void KeyDecoder::FeedUtf8(unsigned char byte) {
   if (utf8_left_ == 0) {
-    if (byte >= 0xC2 && byte <= 0xDF)
-      utf8_left_ = 1;
-    else if (byte >= 0xE0 && byte <= 0xEF)
-      utf8_left_ = 2;
-    else if (byte >= 0xF0 && byte <= 0xF4)
-      utf8_left_ = 3;
-    else
-      return keys_.push_back(Key::NoCode());  // not a lead byte
+    const std::size_t length = Utf8Length(byte);
+    if (length < 2) return keys_.push_back(Key::NoCode());  // not a lead byte
+    utf8_left_ = static_cast<int>(length) - 1;
     sequence_.assign(1, static_cast<char>(byte));
     return;
   }
-  if (!FitsAfter(static_cast<unsigned char>(sequence_[0]), sequence_.size(), byte)) {
+  if (!Utf8Continues(static_cast<unsigned char>(sequence_[0]), sequence_.size(), byte)) {
     // A broken or ill-formed character: drop what came of it, decode this byte afresh.
     sequence_.clear();
     utf8_left_ = 0;
@@ -69,11 +52,7 @@ void KeyDecoder::FeedUtf8(unsigned char byte) {
   }
   sequence_ += static_cast<char>(byte);
   if (--utf8_left_ > 0) return;
-  const auto lead = static_cast<unsigned char>(sequence_[0]);
-  char32_t code_point = lead & (lead >= 0xF0 ? 0x07u : lead >= 0xE0 ? 0x0Fu : 0x1Fu);
-  for (std::size_t i = 1; i < sequence_.size(); ++i) {
-    code_point = (code_point << 6) | (static_cast<unsigned char>(sequence_[i]) & 0x3Fu);
-  }
+  const char32_t code_point = DecodeUtf8(sequence_).code_point;
   sequence_.clear();
   EmitCharacter(code_point);
 }

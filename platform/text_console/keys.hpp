@@ -34,7 +34,6 @@ inline constexpr unsigned char kCtrlF = 0x06;
 inline constexpr unsigned char kBackspace = 0x08;
 inline constexpr unsigned char kEnter = 0x0D;
 inline constexpr unsigned char kCtrlS = 0x13;
-inline constexpr unsigned char kCtrlZ = 0x1A;
 inline constexpr unsigned char kEsc = 0x1B;
 inline constexpr unsigned char kDelete = 0x7F;  // sent by the Backspace key of most terminals
 }  // namespace keycode

@@ -2,10 +2,10 @@
 #include "platform/text_console/messages.hpp"
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
+#include "platform/files/files.hpp"
 #include "platform/text_console/cp866.hpp"
+#include "platform/text_console/utf8.hpp"
 
 namespace fourier {
 namespace {
@@ -13,6 +13,8 @@ namespace {
 constexpr std::uint32_t kMagic = 0x950412DE;
 constexpr std::uint32_t kMagicSwapped = 0xDE120495;
 constexpr std::size_t kHeaderSize = 28;  // magic, revision, count, two table offsets, hash table
+// Far more than the program's few texts in any language: a larger file is no catalogue of ours.
+constexpr std::size_t kLargestCatalogue = std::size_t{1} << 20;
 
 // The 32-bit words of a .mo file in its own byte order.
 class MoWords {
@@ -57,26 +59,6 @@ std::optional<bool> BigEndian(std::string_view bytes) {
   return std::nullopt;
 }
 
-// The UTF-8 sequence at `in`: its code point, and `in` moved past it; false when malformed.
-bool NextCodePoint(std::string_view utf8, std::size_t& in, char32_t& code_point) {
-  const auto lead = static_cast<unsigned char>(utf8[in]);
-  int length = lead < 0x80             ? 1
-               : (lead & 0xE0) == 0xC0 ? 2
-               : (lead & 0xF0) == 0xE0 ? 3
-               : (lead & 0xF8) == 0xF0 ? 4
-                                       : 0;
-  if (length == 0 || utf8.size() - in < static_cast<std::size_t>(length)) return false;
-  char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(utf8[in + i]);
-    if ((next & 0xC0) != 0x80) return false;
-    value = (value << 6) | (next & 0x3F);
-  }
-  in += length;
-  code_point = value;
-  return true;
-}
-
 std::optional<MessageCatalogue>& ChosenCatalogue() {
   static std::optional<MessageCatalogue> catalogue;
   return catalogue;
@@ -87,9 +69,10 @@ std::optional<MessageCatalogue>& ChosenCatalogue() {
 std::optional<std::string> Utf8ToCp866(std::string_view utf8, std::optional<char> unknown) {
   std::string cp866;
   for (std::size_t in = 0; in < utf8.size();) {
-    char32_t code_point = 0;
-    if (!NextCodePoint(utf8, in, code_point)) return std::nullopt;
-    const int byte = Cp866OfLetter(code_point);
+    const Utf8Character character = DecodeUtf8(utf8, in);
+    if (character.length == 0) return std::nullopt;
+    in += character.length;
+    const int byte = Cp866OfLetter(character.code_point);
     if (byte < 0 && !unknown) return std::nullopt;
     cp866 += byte < 0 ? *unknown : static_cast<char>(byte);
   }
@@ -120,6 +103,10 @@ std::optional<MessageCatalogue> MessageCatalogue::Parse(std::string_view bytes,
       error = "the catalogue is damaged";
       return std::nullopt;
     }
+    if (!IsUtf8(original) || !IsUtf8(translation)) {
+      error = "the catalogue has text that is not well-formed UTF-8";
+      return std::nullopt;
+    }
     // The header has an empty source text; a context comes before a 0x04, plural forms after a
     // NUL: none of them is one of the program's texts.
     if (original.empty() ||
@@ -135,14 +122,9 @@ std::optional<MessageCatalogue> MessageCatalogue::Parse(std::string_view bytes,
 
 std::optional<MessageCatalogue> MessageCatalogue::Read(const std::string& path,
                                                        std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot be opened";
-    return std::nullopt;
-  }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return Parse(bytes.str(), error);
+  const std::optional<std::string> bytes = ReadRegularFile(path, kLargestCatalogue, error);
+  if (!bytes) return std::nullopt;
+  return Parse(*bytes, error);
 }
 
 std::optional<std::string_view> MessageCatalogue::Find(std::string_view cp866) const {

@@ -13,11 +13,12 @@ namespace fourier {
 class MessageCatalogue {
  public:
   // Reads the bytes of a .mo file (either byte order); nullopt with the reason when they are not
-  // one. Entries with a context or plural forms, and those whose source text is not ASCII and
-  // Russian letters, are left out; characters a translation has outside code page 866's letters
-  // become '?'.
+  // one, or when a text in it is not well-formed UTF-8. Entries with a context or plural forms, and
+  // those whose source text is not ASCII and Russian letters, are left out; characters a
+  // translation has outside code page 866's letters become '?'.
   static std::optional<MessageCatalogue> Parse(std::string_view bytes, std::string& error);
-  // The same from a file.
+  // The same from a file: a regular file of at most 1 MB, opened without waiting (a FIFO or a
+  // device in its place is refused, not waited on or read for ever).
   static std::optional<MessageCatalogue> Read(const std::string& path, std::string& error);
 
   // The translation of a code page 866 text, or nullopt when the catalogue has none.

@@ -1,29 +1,28 @@
 // Quoting of untrusted text for messages.
 #include "platform/text_console/quoted.hpp"
 
+#include "platform/text_console/utf8.hpp"
+
 #include <cstdio>
 
 namespace fourier {
 namespace {
 
-// The length of a well-formed UTF-8 character of U+00A0 or above at `at`, or 0.
+// The bidirectional controls: they reorder the text around them (U+202E shows "exe.txt" for
+// "txt.exe"), so a message could show a name other than the one it quotes.
+bool IsBidirectionalControl(char32_t code_point) {
+  return code_point == 0x061C || code_point == 0x200E || code_point == 0x200F ||
+         (code_point >= 0x202A && code_point <= 0x202E) ||
+         (code_point >= 0x2066 && code_point <= 0x2069);
+}
+
+// The length of a well-formed UTF-8 character of U+00A0 or above that is no bidirectional
+// control at `at`, or 0.
 std::size_t PrintableUtf8Length(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  const unsigned char lead = byte(0);
-  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  char32_t code_point = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    code_point = (code_point << 6) | (byte(i) & 0x3Fu);
-  }
-  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  const bool valid = code_point >= kShortest[length] && code_point <= 0x10FFFF &&
-                     (code_point < 0xD800 || code_point > 0xDFFF);
-  return valid && code_point >= 0xA0 ? length : 0;
+  const Utf8Character character = DecodeUtf8(text, at);
+  const bool printable =
+      character.code_point >= 0xA0 && !IsBidirectionalControl(character.code_point);
+  return printable ? character.length : 0;
 }
 
 }  // namespace

@@ -46,12 +46,28 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
+// The format of that suffix, from the table of formats.
+const ExportFormat& Format(std::string_view suffix) {
+  for (const ExportFormat& format : ExportFormats()) {
+    if (format.suffix == suffix) return format;
+  }
+  ADD_FAILURE() << "no format " << suffix;
+  return ExportFormats().front();
+}
+
+const ExportFormat& Csv() {
+  return Format(".csv");
+}
+const ExportFormat& Json() {
+  return Format(".json");
+}
+
 constexpr const char* kHeader =
     "k,a,b,a_integral,b_integral,max_s_inside,rms_error,a_hex,b_hex,l,h,m,n,l_hex,h_hex";
 
 TEST(ExportText, CsvHeaderAndTheDigitsOfEveryColumn) {
   const SeriesSetup setup = HandMadeSetup();
-  const std::vector<std::string> lines = Split(ExportText(setup, ExportFormat::kCsv), '\n');
+  const std::vector<std::string> lines = Split(ExportText(setup, Csv()), '\n');
   ASSERT_EQ(lines.size(), 4u) << "a header, two orders, and the text ends with a line end";
   EXPECT_EQ(lines[0], kHeader);
   EXPECT_EQ(lines[1], "0,0.5,,0,,0.5,1,0x1p-1,,2,0.5,8,1,0x1p+1,0x1p-1");
@@ -78,7 +94,7 @@ TEST(ExportText, CsvHeaderAndTheDigitsOfEveryColumn) {
 
 TEST(ExportText, JsonHoldsTheSameNumbersAsTheCsv) {
   const SeriesSetup setup = HandMadeSetup();
-  const std::vector<std::string> csv = Split(ExportText(setup, ExportFormat::kCsv), '\n');
+  const std::vector<std::string> csv = Split(ExportText(setup, Csv()), '\n');
   ASSERT_EQ(csv.size(), 4u);
   const std::vector<std::string> order_1 = Split(csv[2], ',');
   ASSERT_EQ(order_1.size(), 15u);
@@ -100,7 +116,7 @@ TEST(ExportText, JsonHoldsTheSameNumbersAsTheCsv) {
       ", \"a_hex\": \"-0x1p-2\", \"b_hex\": \"0x1.000000000ep+0\"}\n"
       "  ]\n"
       "}\n";
-  EXPECT_EQ(ExportText(setup, ExportFormat::kJson), expected);
+  EXPECT_EQ(ExportText(setup, Json()), expected);
 }
 
 // Python's JSON reader, strict (no NaN or Infinity): prints the number of orders and the
@@ -149,10 +165,8 @@ TEST(ExportText, EverySeriesIsStrictJsonAndCsvOfEvenRows) {
     const SeriesSetup setup = testing::FilledSetup(c.l, c.n);
     const std::string name =
         "l = " + std::to_string(static_cast<double>(c.l)) + ", n = " + std::to_string(c.n);
-    EXPECT_EQ(ReadWithPython(kStrictJson, ExportText(setup, ExportFormat::kJson)),
-              c.orders_and_nulls)
-        << name;
-    const std::vector<std::string> lines = Split(ExportText(setup, ExportFormat::kCsv), '\n');
+    EXPECT_EQ(ReadWithPython(kStrictJson, ExportText(setup, Json())), c.orders_and_nulls) << name;
+    const std::vector<std::string> lines = Split(ExportText(setup, Csv()), '\n');
     ASSERT_GE(lines.size(), 2u) << name;
     EXPECT_EQ(lines[0], kHeader) << name;
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(std::max<int>(c.n, 0)) + 3) << name;
@@ -166,20 +180,20 @@ TEST(ParseExportTarget, TheEndOfTheNameChoosesTheFormat) {
   struct Case {
     std::string name;
     bool accepted;
-    ExportFormat format;
+    const char* suffix;  // of the format chosen
   };
   const Case cases[] = {
-      {"series.csv", true, ExportFormat::kCsv},
-      {"SERIES.CSV", true, ExportFormat::kCsv},
-      {"a/b.JsOn", true, ExportFormat::kJson},
-      {"-", true, ExportFormat::kCsv},
-      {".csv", true, ExportFormat::kCsv},
-      {"series.txt", false, {}},
-      {"series.csv.bak", false, {}},
-      {"series", false, {}},
-      {"csv", false, {}},
-      {"", false, {}},
-      {"--", false, {}},
+      {"series.csv", true, ".csv"},
+      {"SERIES.CSV", true, ".csv"},
+      {"a/b.JsOn", true, ".json"},
+      {"-", true, ".csv"},
+      {".csv", true, ".csv"},
+      {"series.txt", false, nullptr},
+      {"series.csv.bak", false, nullptr},
+      {"series", false, nullptr},
+      {"csv", false, nullptr},
+      {"", false, nullptr},
+      {"--", false, nullptr},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -187,7 +201,8 @@ TEST(ParseExportTarget, TheEndOfTheNameChoosesTheFormat) {
     ASSERT_EQ(target.has_value(), c.accepted) << c.name;
     if (c.accepted) {
       EXPECT_EQ(target->path, c.name);
-      EXPECT_EQ(target->format, c.format) << c.name;
+      ASSERT_NE(target->format, nullptr) << c.name;
+      EXPECT_EQ(target->format->suffix, c.suffix) << c.name;
       EXPECT_EQ(target->to_standard_output(), c.name == "-");
     } else {
       EXPECT_EQ(error, "the export file '" + c.name +

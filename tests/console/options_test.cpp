@@ -76,7 +76,7 @@ std::string Described(const Options& options) {
   if (options.save_pictures) text += " save=" + *options.save_pictures;
   if (options.export_to) {
     text += " export=" + options.export_to->path;
-    text += options.export_to->format == ExportFormat::kJson ? "(json)" : "(csv)";
+    text += "(" + std::string(options.export_to->format->suffix.substr(1)) + ")";
   }
   if (options.fit) text += " fit";
   if (options.help) text += " help";

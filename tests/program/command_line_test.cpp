@@ -66,6 +66,14 @@ TEST(CommandLine, ControlBytesOfSettingsAreEscapedInMessages) {
         "31m\xff\xe0\x80\xb5 Ж"},
        {},
        "'\\xC2\\x9B31m\\xFF\\xE0\\x80\\xB5 Ж'"},
+      // Characters that reorder what follows them, so that the message shows another name;
+      // their neighbours in Unicode (U+061B, U+2010, U+202F, U+2070) stay as they are.
+      {"bidirectional controls",
+       {"--display=\u202Egnp.exe\u061C\u061B\u200E\u200F\u2010\u202A\u202D\u202F\u2066\u2069"
+        "\u2070"},
+       {},
+       "'\\xE2\\x80\\xAEgnp.exe\\xD8\\x9C\u061B\\xE2\\x80\\x8E\\xE2\\x80\\x8F\u2010"
+       "\\xE2\\x80\\xAA\\xE2\\x80\\xAD\u202F\\xE2\\x81\\xA6\\xE2\\x81\\xA9\u2070'"},
   };
   for (const Case& c : cases) {
     const ProcessResult run = RunProgram(c.arguments, "", c.environment);

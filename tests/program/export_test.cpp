@@ -2,6 +2,8 @@
 // that read back to the listed digits and the exact bits, the table on standard output, and the
 // names refused before the dialogue.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -9,8 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis.hpp"
@@ -91,6 +95,9 @@ std::string ListedField(const std::string& out, int k, bool sine) {
   if (!sine) return out.substr(cos - 7, 7);
   return out.substr(out.find("* sin(", cos) - 7, 7);
 }
+
+constexpr std::string_view kCsvHeader =
+    "k,a,b,a_integral,b_integral,max_s_inside,rms_error,a_hex,b_hex,l,h,m,n,l_hex,h_hex";
 
 class ExportTest : public testing::TempDirTest {
  protected:
@@ -182,6 +189,135 @@ TEST_F(ExportTest, ABadNameIsAUsageErrorBeforeTheDialogue) {
     EXPECT_EQ(run.err.rfind("fourier: ", 0), 0u) << run.err;
   }
   EXPECT_EQ(Contents(target), "kept");
+}
+
+// Everything in the directory, by name.
+std::set<std::string> Entries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST_F(ExportTest, AFileThatCannotBeUsedIsNamedForWhatItIs) {
+  const fs::path fifo = dir_ / "fifo.csv";  // nobody reads it: opened, it would say ENXIO
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink(dir_ / "elsewhere.csv", dir_ / "link.csv");
+  fs::create_directory(dir_ / "folder.json");
+  const std::pair<fs::path, std::string> cases[] = {
+      {fifo, "it is a FIFO, not a regular file"},
+      {dir_ / "link.csv", "it is a symbolic link, not a regular file"},
+      {dir_ / "folder.json", "it is a directory, not a regular file"},
+      {dir_ / "missing" / "series.csv", "No such file or directory"},
+  };
+  for (const auto& [path, reason] : cases) {
+    const ProcessResult run = RunProgram({"--export=" + path.string()}, "1\n5\n1");
+    EXPECT_EQ(run.exit_code, 2) << path;
+    EXPECT_EQ(run.out, "") << path;
+    EXPECT_EQ(run.err,
+              "fourier: cannot create the export file '" + path.string() + "': " + reason + "\n");
+  }
+  EXPECT_EQ(Entries(dir_),
+            (std::set<std::string>{"fifo.csv", "folder.json", "link.csv", "read_back.py"}));
+}
+
+// The file is replaced only by a complete table: a write that fails (here beyond a file size
+// limit, as on a full disk) or a run that ends before the listing leaves the previous file whole,
+// or none, and nothing half-written beside it.
+TEST_F(ExportTest, AFailedOrUnfinishedRunLeavesThePreviousFile) {
+  struct Case {
+    const char* name;
+    std::string input;
+    long file_size_limit;
+    int exit_code;
+    std::string message;  // the start of standard error
+  };
+  const Case cases[] = {
+      {"a file size limit below the table's size", "1\n100\nx", 4096, 4,
+       "fourier: cannot write the export file '"},
+      {"the input ends before n", "1\n", -1, 3, ""},
+      {"a number in an invalid format", "1,5\n", -1, 106, ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool previous : {true, false}) {
+      const fs::path file = dir_ / "series.csv";
+      fs::remove(file);
+      if (previous) std::ofstream(file) << "the previous table\n";
+      testing::ChildSetup setup;
+      setup.file_size_limit = c.file_size_limit;
+      const ProcessResult run =
+          testing::RunProgramWith({"--display=none", "--export=" + file.string()}, c.input, setup);
+      EXPECT_EQ(run.exit_code, c.exit_code) << c.name;
+      EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.name << ": " << run.err;
+      if (c.exit_code == 4) {
+        EXPECT_NE(run.err.find("': File too large\n"), std::string::npos) << run.err;
+      }
+      const std::set<std::string> left = previous
+                                             ? std::set<std::string>{"read_back.py", "series.csv"}
+                                             : std::set<std::string>{"read_back.py"};
+      EXPECT_EQ(Entries(dir_), left) << c.name;
+      if (previous) {
+        EXPECT_EQ(Contents(file), "the previous table\n") << c.name;
+      }
+    }
+  }
+  // A complete table replaces the previous one, and only the table is left.
+  const fs::path file = dir_ / "series.csv";
+  const ProcessResult run = RunProgram({"--display=none", "--export=" + file.string()}, "1\n2\nx");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Contents(file).rfind("k,a,b,", 0), 0u);
+  EXPECT_EQ(Entries(dir_), (std::set<std::string>{"read_back.py", "series.csv"}));
+}
+
+// A signal that ends the program during the dialogue removes the table begun beside the file.
+TEST_F(ExportTest, ASignalDuringTheDialogueLeavesThePreviousFileAlone) {
+  const fs::path file = dir_ / "series.json";
+  std::ofstream(file) << "the previous table\n";
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    const testing::PtyResult run = testing::RunInPty(
+        {"--display=none", "--export=" + file.string()},
+        {{testing::kIntervalPromptEnd, "1\r"}, {testing::kHarmonicsPromptEnd, "", signal_number}});
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 128 + signal_number);
+    EXPECT_EQ(Entries(dir_), (std::set<std::string>{"read_back.py", "series.json"}));
+    EXPECT_EQ(Contents(file), "the previous table\n");
+  }
+}
+
+// A closed standard descriptor is opened on /dev/null first: no file the program opens gets its
+// number, so neither the transcript nor a note on standard error lands in the table.
+TEST_F(ExportTest, AClosedStandardDescriptorNeverBecomesTheExportFile) {
+  struct Case {
+    int closed;
+    std::vector<std::string> environment;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {0, {}, 3},  // no input: the run ends before the listing
+      {1, {}, 0},
+      {2, {"FOURIER_LOCALEDIR=/nonexistent"}, 0},  // the note on the catalogue goes nowhere
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir_ / "c.csv";
+    fs::remove(file);
+    testing::ChildSetup setup;
+    setup.closed_descriptor = c.closed;
+    const ProcessResult run =
+        testing::RunProgramWith({"--lang=en", "--display=none", "--export=" + file.string()},
+                                "1\n5\nx", setup, c.environment);
+    EXPECT_EQ(run.exit_code, c.exit_code) << "descriptor " << c.closed << " closed: " << run.err;
+    if (c.closed == 0) {
+      EXPECT_EQ(run.err, "fourier: standard input ended while a number was awaited\n");
+      EXPECT_EQ(Entries(dir_), std::set<std::string>{"read_back.py"}) << "no table begun";
+      continue;
+    }
+    const std::string table = Contents(file);
+    EXPECT_EQ(table.substr(0, table.find('\n')), std::string(kCsvHeader))
+        << "descriptor " << c.closed << " closed";
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 7) << "the header and k = 0 ... 5";
+    EXPECT_EQ(run.out.empty(), c.closed == 1) << "the transcript where it belongs";
+  }
 }
 
 }  // namespace

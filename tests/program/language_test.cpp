@@ -1,6 +1,7 @@
 // The language of the texts, run as the built program: --lang and FOURIER_LANG, never the locale;
 // the English dialogue and picture; Russian with a note when the English catalogue is missing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -64,22 +65,55 @@ TEST_F(LanguageTest, TheLocaleNeverChoosesTheLanguage) {
   }
 }
 
+// The built English catalogue with the "Se" of "Set the interval" replaced by an overlong "S"
+// (C1 93): two bytes for two, so that only the UTF-8 is wrong.
+std::string CatalogueWithAnOverlongForm() {
+  std::string bytes = Contents(FOURIER_ENGLISH_MO);
+  const std::size_t at = bytes.find("Set the interval");
+  if (at != std::string::npos) bytes.replace(at, 2, "\xC1\x93");
+  return bytes;
+}
+
 TEST_F(LanguageTest, AMissingOrDamagedCatalogueFallsBackToRussianWithANote) {
-  const fs::path damaged = dir_ / "damaged";
-  fs::create_directories(damaged / "en" / "LC_MESSAGES");
-  std::ofstream(damaged / "en" / "LC_MESSAGES" / "fourier.mo") << "not a catalogue";
+  // A folder of catalogues whose English one is made by `make` at the path it is given.
+  const auto catalogue_dir = [this](const char* name, auto make) {
+    const fs::path dir = dir_ / name;
+    fs::create_directories(dir / "en" / "LC_MESSAGES");
+    make(dir / "en" / "LC_MESSAGES" / "fourier.mo");
+    return dir;
+  };
+  const auto holding = [](const std::string& bytes) {
+    return [bytes](const fs::path& file) { std::ofstream(file, std::ios::binary) << bytes; };
+  };
+  const std::string overlong = CatalogueWithAnOverlongForm();
+  ASSERT_NE(overlong, Contents(FOURIER_ENGLISH_MO));
   struct Case {
     fs::path locale_dir;
     std::string note;
   };
   const Case cases[] = {
       {dir_ / "empty", "no English texts found (looked for " + (dir_ / "empty").string()},
-      {damaged, "fourier.mo: not a compiled message catalogue; the texts stay Russian"},
+      {catalogue_dir("damaged", holding("not a catalogue")),
+       "fourier.mo: not a compiled message catalogue; the texts stay Russian"},
+      {catalogue_dir("overlong", holding(overlong)),
+       "fourier.mo: the catalogue has text that is not well-formed UTF-8; the texts stay Russian"},
+      // Files nobody would install, which must neither hang the start nor be read for ever.
+      {catalogue_dir("fifo", [](const fs::path& file) { mkfifo(file.c_str(), 0600); }),
+       "fourier.mo: it is a FIFO, not a regular file; the texts stay Russian"},
+      {catalogue_dir("zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }),
+       "fourier.mo: it is a device, not a regular file; the texts stay Russian"},
+      {catalogue_dir("huge",
+                     [](const fs::path& file) {
+                       std::ofstream(file) << "";
+                       fs::resize_file(file, 2 << 20);  // sparse: no room taken
+                     }),
+       "fourier.mo: it is larger than 1048576 bytes; the texts stay Russian"},
   };
   for (const Case& c : cases) {
-    const ProcessResult run = RunProgram({"--lang=en", "--display=none"}, "1\n3\n1",
-                                         {"FOURIER_LOCALEDIR=" + c.locale_dir.string()});
-    EXPECT_EQ(run.exit_code, 0);
+    const ProcessResult run = testing::Child({"--lang=en", "--display=none"}, "1\n3\n1",
+                                             {"FOURIER_LOCALEDIR=" + c.locale_dir.string()})
+                                  .Wait(20000);
+    EXPECT_EQ(run.exit_code, 0) << c.locale_dir;
     EXPECT_EQ(run.out, Fixture(kRussianDialogue)) << c.locale_dir;
     EXPECT_EQ(run.err.rfind("fourier: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;

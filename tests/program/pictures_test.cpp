@@ -1,5 +1,6 @@
 // The built program's pictures as PNG files.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -152,6 +153,37 @@ TEST_F(PicturesTest, PictureNotSavedIsReportedAndEndsTheRunWithItsCode) {
     EXPECT_NE(run.err.find("picture-" + std::string(k) + ".png"), std::string::npos) << run.err;
   }
   EXPECT_TRUE(Entries(each).empty());
+}
+
+// The program of that name on PATH, or empty.
+std::string OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = dir + "/" + name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// A signal that ends the program in the middle of a save leaves no half-written file: strace
+// sends it as the second picture's new file gets its permissions, before a byte is written.
+TEST_F(PicturesTest, ASignalDuringASaveLeavesNoPartialFile) {
+  const std::string strace = OnPath("strace");
+  if (strace.empty()) GTEST_SKIP() << "no strace here (scripts/install-deps test installs it)";
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    const fs::path out = dir_ / std::to_string(signal_number);
+    fs::create_directory(out);
+    testing::ChildSetup setup;
+    setup.launcher = {strace, "-qq",
+                      "-o",   "/dev/null",
+                      "-e",   "trace=fchmod",
+                      "-e",   "inject=fchmod:signal=" + std::to_string(signal_number) + ":when=2"};
+    const ProcessResult run = testing::RunProgramWith(
+        {"--display=none", "--save-pictures", out.string()}, "1\n2\n2", setup);
+    EXPECT_EQ(run.exit_code, 128 + signal_number) << run.err;
+    EXPECT_EQ(Entries(out), std::set<std::string>{"picture-0.png"}) << "signal " << signal_number;
+  }
 }
 
 TEST_F(PicturesTest, UnusableDirectoryIsAnErrorBeforeTheDialogue) {

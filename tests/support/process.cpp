@@ -51,9 +51,8 @@ class Command {
  public:
   // With a launcher, the launcher is started with the program and its arguments after it.
   Command(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-          const char* launcher = nullptr)
-      : env_storage_(ChildEnvironment(environment)) {
-    if (launcher != nullptr) argv_storage_.push_back(launcher);
+          const std::vector<std::string>& launcher = {})
+      : argv_storage_(launcher), env_storage_(ChildEnvironment(environment)) {
     argv_storage_.push_back(ProgramPath());
     argv_storage_.insert(argv_storage_.end(), arguments.begin(), arguments.end());
     for (std::string& a : argv_storage_) argv_.push_back(a.data());
@@ -125,7 +124,9 @@ long ReadMemoryReport(int fd) {
 Child::Child(const std::vector<std::string>& arguments, const std::string& input,
              const std::vector<std::string>& environment, int keep_open_ms, const ChildSetup& setup)
     : io_(new Io) {
-  Command command(arguments, environment, setup.measure_memory ? FOURIER_PEAK_MEMORY : nullptr);
+  std::vector<std::string> launcher = setup.launcher;
+  if (setup.measure_memory) launcher.insert(launcher.begin(), FOURIER_PEAK_MEMORY);
+  Command command(arguments, environment, launcher);
   int in[2], out[2], err[2], report[2] = {-1, -1};
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   if (setup.measure_memory && pipe(report) != 0) throw std::runtime_error("pipe");
@@ -144,6 +145,9 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& input
       dup2(file, 1);
       close(file);
     }
+    const rlimit no_core{0, 0};  // the signals that dump core leave no file behind
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (setup.closed_descriptor >= 0) close(setup.closed_descriptor);
     if (setup.file_size_limit >= 0) {
       const rlimit limit{static_cast<rlim_t>(setup.file_size_limit),
                          static_cast<rlim_t>(setup.file_size_limit)};

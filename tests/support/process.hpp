@@ -24,10 +24,14 @@ struct ProcessResult {
 
 // Where a child's standard output goes and what it may write, when not as usual.
 struct ChildSetup {
-  std::string stdout_file;    // standard output into this file (e.g. /dev/full), not a pipe
-  long file_size_limit = -1;  // the largest file it may write (RLIMIT_FSIZE), in bytes; -1 any
+  std::string stdout_file;     // standard output into this file (e.g. /dev/full), not a pipe
+  long file_size_limit = -1;   // the largest file it may write (RLIMIT_FSIZE), in bytes; -1 any
+  int closed_descriptor = -1;  // 0, 1 or 2: that standard descriptor closed when it starts
   // Started by a small launcher that measures its peak memory (pid() is then the launcher's).
   bool measure_memory = false;
+  // Started by this command (a program and its options, e.g. strace's), the program and its
+  // arguments after it; pid() is then the command's.
+  std::vector<std::string> launcher;
 };
 
 // The program running in the background: its standard input is `input`, then closed; its

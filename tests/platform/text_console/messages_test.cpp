@@ -91,6 +91,28 @@ TEST(MessageCatalogue, DamagedBytesAreRefusedWithoutReadingBeyondThem) {
   EXPECT_FALSE(MessageCatalogue::Read("/nonexistent/fourier.mo", error));
 }
 
+// A text that is not well-formed UTF-8 makes the whole catalogue damaged, whether it is a source
+// text or a translation, and even where the reader would have left the entry out.
+TEST(MessageCatalogue, IllFormedUtf8AnywhereRefusesTheCatalogue) {
+  struct Case {
+    const char* name;
+    Entries entries;
+  };
+  const Case cases[] = {
+      {"an overlong E in a translation", {{"Введите число l. ", "\xC1\x85nter the number l. "}}},
+      {"an overlong letter in a source text", {{"\xE0\x90\x92ведите", "Enter"}}},
+      {"a surrogate", {{"Ряд", "\xED\xA0\x80"}}},
+      {"beyond U+10FFFF", {{"Ряд", "\xF4\x90\x80\x80"}}},
+      {"cut short", {{"Ряд", "series\xD0"}}},
+      {"in an entry with a context", {{"Ёлка\x04Ряд", "\xC0\xAF"}}},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(MessageCatalogue::Parse(MoBytes(c.entries), error)) << c.name;
+    EXPECT_EQ(error, "the catalogue has text that is not well-formed UTF-8") << c.name;
+  }
+}
+
 // The catalogue msgfmt built from po/en.po: every text a person reads has an ASCII translation.
 TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
   std::string error;
@@ -151,6 +173,10 @@ TEST(Messages, Utf8ToCodePage866) {
       {"\xD0", std::nullopt, std::nullopt},      // cut short
       {"\xD0\x41", std::nullopt, std::nullopt},  // no continuation byte
       {"\xFF", std::nullopt, std::nullopt},
+      {"\xC0\xB1", std::nullopt, std::nullopt},          // an overlong "1"
+      {"\xE0\x90\x92", std::nullopt, std::nullopt},      // an overlong В
+      {"\xED\xA0\x80", std::nullopt, std::nullopt},      // a surrogate
+      {"\xF4\x90\x80\x80", std::nullopt, std::nullopt},  // beyond U+10FFFF
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8ToCp866(c.utf8), c.cp866) << c.utf8;
