@@ -56,7 +56,7 @@ std::optional<MessageCatalogue> LoadCatalogue(Language language, std::string& no
     if (!fs::exists(path, error)) continue;
     std::string reason;
     std::optional<MessageCatalogue> catalogue = MessageCatalogue::Read(path, reason);
-    if (!catalogue) note = path + ": " + reason + keeping;
+    if (!catalogue) note = path + ": " + reason.append(keeping);
     return catalogue;
   }
   std::string looked;

@@ -215,8 +215,8 @@ SymbolCells FitSymbolCells(int columns, int free_rows, double cell_aspect) {
     fitted_rows = height;
     fitted_columns = std::min(width, height * 4.0 / 3.0 * aspect);
   }
-  return {std::max(1, static_cast<int>(fitted_columns + 0.5)),
-          std::max(1, static_cast<int>(fitted_rows + 0.5))};
+  return {std::max(1, static_cast<int>(std::lround(fitted_columns))),
+          std::max(1, static_cast<int>(std::lround(fitted_rows)))};
 }
 
 std::string EncodeSymbols(std::span<const std::uint8_t> indices, int width, int height, int columns,

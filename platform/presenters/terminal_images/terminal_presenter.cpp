@@ -5,6 +5,7 @@
 
 #include <chafa.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,8 +15,6 @@
 #include "platform/presenters/terminal_images/symbol_text.hpp"
 #include "platform/presenters/window/window_texts.hpp"
 #include "platform/terminal/terminal_session.hpp"
-
-extern char** environ;
 
 namespace fourier {
 
