@@ -30,7 +30,8 @@ std::int64_t Mapping::Row(Real y) const {
 }
 
 Mapping FittedMapping(Real l) {
-  const Extended half_width = kScreenWidth / 2, half_height = kScreenHeight / 2;
+  // Half of 640 and of 350, exact in either type.
+  const Extended half_width = Extended{kScreenWidth} / 2, half_height = Extended{kScreenHeight} / 2;
   const Extended reach_x = l.value() < 0 ? -l.value() : l.value();
   return {half_width / reach_x, half_height / kFittedReachY, kScreenWidth / 2, kScreenHeight / 2};
 }

@@ -55,7 +55,7 @@ std::optional<Key> FdKeySource::TakeInjected() {
   return key;
 }
 
-bool FdKeySource::ByteArrivesSoon() {
+bool FdKeySource::ByteArrivesSoon() const {
   return Readable(fd_, kEscapePauseMs);
 }
 

@@ -53,7 +53,7 @@ class FdKeySource : public KeySource {
   enum class Wait { kNo, kYes, kBriefly };
   // Reads what is there (waiting for it when asked); false when a signal interrupted the wait.
   bool Fill(Wait wait);
-  bool ByteArrivesSoon();
+  bool ByteArrivesSoon() const;
   bool WaitForInput();
   std::optional<Key> TakeInjected();
 
