@@ -101,9 +101,9 @@ const OptionEntry kOptionTable[] = {
        return true;
      }},
     {"lang", 0, "LANGUAGE",
-     "the language of the texts: ru (the default) or en,\n"
-     "whatever the locale; the variable FOURIER_LANG\n"
-     "sets the default",
+     "the language of the texts, whatever the locale:\n"
+     "{languages}; ru is the default, and the variable\n"
+     "FOURIER_LANG sets another",
      [](Options& options, const char* value, std::string& error) {
        return SetLanguage(options, value, error);
      }},
@@ -178,11 +178,22 @@ void AppendColumned(std::string& text, std::string heading, std::string_view hel
   }
 }
 
+// The help of an option, with "{languages}" (if any) replaced by the codes of the languages.
+std::string Expanded(std::string_view help) {
+  std::string text(help);
+  constexpr std::string_view kLanguagesField = "{languages}";
+  if (const std::size_t at = text.find(kLanguagesField); at != std::string::npos) {
+    text.replace(at, kLanguagesField.size(), Alternatives(kLanguages, &Language::code));
+  }
+  return text;
+}
+
 // The options' part of --help: each heading with its description in a column beside it.
 std::string OptionsHelp() {
   std::string text;
-  for (const OptionEntry& entry : kOptionTable)
-    AppendColumned(text, OptionHeading(entry), entry.help, 27);
+  for (const OptionEntry& entry : kOptionTable) {
+    AppendColumned(text, OptionHeading(entry), Expanded(entry.help), 27);
+  }
   return text;
 }
 

@@ -37,6 +37,7 @@ cases=(
   "auto iterm2 kitty sixel symbols|fourier|--terminal-graphics|=|"
   "sixel symbols|fourier|--save-pictures|out|--terminal-graphics|s"
   "out|fourier|--save-pictures|"
+  "en ru|fourier|--lang|"
   "|fourier|--version|x"
 )
 for entry in "${cases[@]}"; do
