@@ -77,19 +77,26 @@ std::string TerminalCodesetName() {
 
 Codeset::Codeset(const std::string& terminal_codeset)
     : terminal_is_utf8_(IsUtf8(terminal_codeset)) {
-  const Converter cp866_to_terminal(terminal_codeset.c_str(), "CP866");
-  const Converter terminal_to_unicode("UTF-32LE", terminal_codeset.c_str());
   for (int byte = 0; byte < 256; ++byte) {
     const auto code = static_cast<unsigned char>(byte);
-    const std::string one(1, static_cast<char>(byte));
     unicode_[code] = UnicodeOfCp866(code);
-    std::string converted = byte < 0x80         ? one
-                            : terminal_is_utf8_ ? EncodeUtf8(unicode_[code])
-                                                : cp866_to_terminal.Convert(one);
+    terminal_bytes_[code] = static_cast<char32_t>(byte);
+    terminal_[code] =
+        byte < 0x80 ? std::string(1, static_cast<char>(byte)) : EncodeUtf8(unicode_[code]);
+  }
+  // A UTF-8 terminal needs only the program's own table; iconv (and the code page modules it
+  // loads) serves the other codesets.
+  if (!terminal_is_utf8_) ConvertForTerminal(terminal_codeset);
+}
+
+void Codeset::ConvertForTerminal(const std::string& terminal_codeset) {
+  const Converter cp866_to_terminal(terminal_codeset.c_str(), "CP866");
+  const Converter terminal_to_unicode("UTF-32LE", terminal_codeset.c_str());
+  for (int byte = 0x80; byte < 256; ++byte) {
+    const auto code = static_cast<unsigned char>(byte);
+    std::string converted = cp866_to_terminal.Convert(std::string(1, static_cast<char>(byte)));
     terminal_[code] = converted.empty() ? std::string(1, '?') : std::move(converted);
-    terminal_bytes_[code] = (terminal_is_utf8_ || byte < 0x80)
-                                ? static_cast<char32_t>(byte)
-                                : terminal_to_unicode.ToUnicode(code);
+    terminal_bytes_[code] = terminal_to_unicode.ToUnicode(code);
   }
 }
 

@@ -30,6 +30,9 @@ class Codeset {
   char32_t UnicodeOfTerminalByte(unsigned char byte) const { return terminal_bytes_[byte]; }
 
  private:
+  // The bytes 0x80 ... 0xFF both ways for a terminal codeset other than UTF-8.
+  void ConvertForTerminal(const std::string& terminal_codeset);
+
   std::array<char32_t, 256> unicode_{};         // code page 866 → Unicode
   std::array<std::string, 256> terminal_{};     // code page 866 → terminal bytes
   std::array<char32_t, 256> terminal_bytes_{};  // terminal byte → Unicode (single-byte codesets)
