@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "console_fakes.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/text_console/numbers.hpp"
+#include "platform/threads/parallel.hpp"
 #include "plot/curves.hpp"
 #include "plot/plot.hpp"
 #include "series_fixture.hpp"
@@ -295,6 +297,16 @@ TEST(ColumnPolylines, CutAnywhereAndJoinedAgainAreTheSame) {
     joined.Append(Kept(points, cut, points.size()));
     ASSERT_TRUE(SamePixels(joined.Pixels(0, 1), whole)) << "cut before point " << cut;
   }
+}
+
+// A slice that fails ends the work, on whatever thread it ran: its exception reaches the caller.
+TEST(FastPath, ExceptionOfASliceReachesTheCaller) {
+  const auto fail_at_the_end = [](std::size_t, std::size_t end, std::size_t, StopToken) {
+    if (end == 100000) throw std::runtime_error("the last slice");
+  };
+  EXPECT_THROW(ParallelFor(100000, 10, fail_at_the_end), std::runtime_error);
+  const WaitWatch watched([] {});  // the calling thread waits for every slice, even a lone one
+  EXPECT_THROW(ParallelFor(100000, 100000, fail_at_the_end), std::runtime_error);
 }
 
 TEST(TrigChoice, ListingsOfManyIntervalsAreTheSame) {

@@ -28,6 +28,10 @@ struct ChildSetup {
   long file_size_limit = -1;  // the largest file it may write (RLIMIT_FSIZE), in bytes; -1 any
   // Started by a small launcher that measures its peak memory (pid() is then the launcher's).
   bool measure_memory = false;
+  // How many processes and threads its user may have (RLIMIT_NPROC); -1 any. Root is not held to
+  // the limit, so a test run as root starts the program as the user nobody.
+  long process_limit = -1;
+  long address_space_limit = -1;  // the largest address space it may have (RLIMIT_AS); -1 any
 };
 
 // The program running in the background: its standard input is `input`, then closed; its
