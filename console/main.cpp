@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "console/dialogue.hpp"
@@ -138,6 +139,9 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "fourier: cannot write to standard output: %s\n",
                  std::strerror(failed.error));
     return kExitOutputFailed;
+  } catch (const std::bad_alloc&) {  // where fewer threads, down to none, do not help either
+    std::fputs("fourier: too little memory for the run\n", stderr);
+    return kExitOutOfMemory;
   }
 }
 

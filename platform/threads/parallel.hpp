@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -19,6 +20,11 @@ unsigned WorkerCount();
 // How many slices ParallelFor cuts [0, count) into.
 std::size_t SliceCount(std::size_t count, std::size_t min_slice);
 
+// Whether the address space has room for one more thread's stack and still a good part of it
+// free for the rest of the run: always, but under a limit on it (ulimit -v), where each stack
+// takes its share and a thread started regardless could leave the run without memory.
+bool RoomForAnotherThread();
+
 // Threads started with a stop token each; when this goes, however it goes (an exception
 // included), they are asked to stop and joined.
 class StoppingThreads {
@@ -28,10 +34,17 @@ class StoppingThreads {
   StoppingThreads(const StoppingThreads&) = delete;
   StoppingThreads& operator=(const StoppingThreads&) = delete;
 
-  // Starts work(stop) on a thread of its own.
+  // Starts work(stop) on a thread of its own; false, with nothing started, when the system gives
+  // no more threads (a limit on processes, no room for a thread's stack).
   template <typename Work>
-  void Start(Work work) {
-    threads_.emplace_back(std::move(work), StopToken(stop_requested_));
+  bool Start(Work work) {
+    if (!RoomForAnotherThread()) return false;
+    try {
+      threads_.emplace_back(std::move(work), StopToken(stop_requested_));
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
   }
   bool empty() const { return threads_.empty(); }
   void StopAndJoin();
@@ -66,8 +79,11 @@ void WaitWatched(std::unique_lock<std::mutex>& lock, std::condition_variable& ch
 // Calls work(begin, end, slice, stop) on the SliceCount consecutive slices of [0, count), each
 // at least `min_slice` long (but for a shorter count), one thread each, and returns when all are
 // done. The work returns early once `stop` is requested: when the watcher of the waiting
-// thread throws. Without threads there is one slice, handed over in consecutive pieces of
-// `min_slice` with a work break (below) between them.
+// thread throws. An exception of the work goes on from here. Without threads there is one slice,
+// handed over in consecutive pieces of `min_slice` with a work break (below) between them. Where
+// the system gives fewer threads than slices, those it gives take the slices in turn; where it
+// gives none, the calling thread takes them, each in such pieces. A slice is the same work
+// wherever it runs, so the results are those of one thread a slice.
 using SliceWork = std::function<void(std::size_t, std::size_t, std::size_t, StopToken)>;
 void ParallelFor(std::size_t count, std::size_t min_slice, const SliceWork& work);
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,8 +16,10 @@
 namespace fourier {
 namespace {
 
+using testing::ChildSetup;
 using testing::ProcessResult;
 using testing::RunProgram;
+using testing::RunProgramWith;
 
 const std::string kAskInterval = "Задайте интервал (-l,l). Введите число l. \n";
 const std::string kAskHarmonics =
@@ -206,6 +210,94 @@ TEST(Dialogue, OverlongCharactersAreNoKeysOfTheirOwn) {
   // An overlong "5" is no digit: the line holds no number.
   const ProcessResult five = RunProgram({}, "\xe0\x80\xb5\n");
   EXPECT_EQ(five.exit_code, 3);
+}
+
+// The address-space limits below leave no room for AddressSanitizer's shadow memory: those
+// tests need a build without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Runs of l = 60, n = 7 and mode 1 (a long grid whose harmonics share their pieces among the
+// threads, and a picture computed on them) under limits, compared with a run without any.
+class ResourceLimits : public testing::TempDirTest {
+ protected:
+  ProcessResult Run(const ChildSetup& setup, const std::string& folder) {
+    const std::filesystem::path pictures = dir_ / folder;
+    std::filesystem::create_directory(pictures);
+    // A run under a limit on processes may be another user's.
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    std::filesystem::permissions(pictures, std::filesystem::perms::all);
+    // The leak check at the end would need a thread of its own.
+    return RunProgramWith({"--display=none", "--save-pictures=" + pictures.string()}, "60\n7\n1\n",
+                          setup, {"ASAN_OPTIONS=detect_leaks=0"});
+  }
+  void ExpectAsWithoutLimits(const ProcessResult& limited, const std::string& folder,
+                             const std::string& what) {
+    if (!free_) {
+      free_ = Run({}, "free");
+      ASSERT_EQ(free_->exit_code, 0);
+    }
+    EXPECT_EQ(limited.exit_code, 0) << what << ": " << limited.err;
+    EXPECT_EQ(limited.err, "") << what;
+    EXPECT_EQ(limited.out, free_->out) << what;
+    const std::string picture = FileBytes(dir_ / folder / "picture-all.png");
+    EXPECT_FALSE(picture.empty()) << what;
+    EXPECT_TRUE(picture == FileBytes(dir_ / "free" / "picture-all.png")) << what;
+  }
+
+  std::optional<ProcessResult> free_;
+};
+
+// With one process allowed the program can start no thread; with three, two.
+TEST_F(ResourceLimits, FewerThreadsOrNoneGiveTheSameListingAndPicture) {
+  for (const long limit : {1L, 3L}) {
+    ChildSetup setup;
+    setup.process_limit = limit;
+    const std::string folder = "processes-" + std::to_string(limit);
+    ExpectAsWithoutLimits(Run(setup, folder), folder, "at most " + std::to_string(limit));
+  }
+}
+
+// About 100 MB of address space: room for the program, not for a thread stack per core.
+TEST_F(ResourceLimits, SmallAddressSpaceGivesTheSameListingAndPicture) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs terabytes of address space";
+  ChildSetup setup;
+  setup.address_space_limit = 100000L * 1024;
+  ExpectAsWithoutLimits(Run(setup, "address-space"), "address-space", "ulimit -v 100000");
+}
+
+// Below some megabytes there is no memory even for the calling thread alone: that is a code of
+// its own with a line that says so (where the C library itself has room to run at all).
+TEST(ResourceLimit, TooLittleMemoryEvenForOneThread) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs terabytes of address space";
+  constexpr int kExitOutOfMemory = 7;
+  int out_of_memory = 0, completed = 0;
+  for (long kb = 4096; kb <= 32768 && completed == 0; kb += 256) {
+    ChildSetup setup;
+    setup.address_space_limit = kb * 1024;
+    const ProcessResult run = RunProgramWith({"--display=none"}, "1\n3\n", setup);
+    if (run.exit_code == kExitOutOfMemory) {
+      ++out_of_memory;
+      EXPECT_EQ(run.err, "fourier: too little memory for the run\n") << kb << " KB";
+    }
+    completed += run.exit_code == 0;
+  }
+  EXPECT_GT(out_of_memory, 0) << "no limit left too little memory for the run";
+  EXPECT_EQ(completed, 1) << "the run completes under some limit below 32 MB";
 }
 
 // A KOI8-R locale made for the test in a folder of its own (few systems have one installed).

@@ -2,6 +2,7 @@
 #include "process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -86,6 +87,18 @@ void ReadAvailable(int fd, std::string& into, bool& open) {
   }
 }
 
+// RLIMIT_NPROC for this process; as root, which the limit does not bind, it becomes nobody
+// first (the limit set after, so that the change of user is not refused for it).
+bool LimitProcesses(long limit) {
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() == 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+    return false;
+  }
+  const rlimit processes{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+  return setrlimit(RLIMIT_NPROC, &processes) == 0;
+}
+
 }  // namespace
 
 // CTest names the program in FOURIER_BINARY; a test run by hand finds it beside its own build
@@ -152,6 +165,12 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& input
       const rlimit limit{static_cast<rlim_t>(setup.file_size_limit),
                          static_cast<rlim_t>(setup.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (setup.process_limit >= 0 && !LimitProcesses(setup.process_limit)) _exit(126);
+    if (setup.address_space_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(setup.address_space_limit),
+                         static_cast<rlim_t>(setup.address_space_limit)};
+      setrlimit(RLIMIT_AS, &limit);
     }
     command.Exec();
   }

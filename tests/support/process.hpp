@@ -32,6 +32,10 @@ struct ChildSetup {
   // Started by this command (a program and its options, e.g. strace's), the program and its
   // arguments after it; pid() is then the command's.
   std::vector<std::string> launcher;
+  // How many processes and threads its user may have (RLIMIT_NPROC); -1 any. Root is not held to
+  // the limit, so a test run as root starts the program as the user nobody.
+  long process_limit = -1;
+  long address_space_limit = -1;  // the largest address space it may have (RLIMIT_AS); -1 any
 };
 
 // The program running in the background: its standard input is `input`, then closed; its
