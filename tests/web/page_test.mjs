@@ -206,6 +206,10 @@ function WatchPictures(palette) {
     return text;
   };
   window.finishedPictures = [];
+  window.policyViolations = [];
+  document.addEventListener('securitypolicyviolation', (event) => {
+    window.policyViolations.push(`${event.effectiveDirective} ${event.blockedURI}`);
+  });
   window.addEventListener('fourier-picture', () => {
     const canvas = document.getElementById('picture');
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -324,6 +328,8 @@ describe('the page against the native program', () => {
         await CheckAgainstNative(page, dialogue);
         const foreign = requests.filter((url) => !url.startsWith(address) && !url.startsWith('data:'));
         assert.deepEqual(foreign, [], 'requests beyond the page\'s own files');
+        assert.deepEqual(await page.evaluate(() => window.policyViolations), [],
+          'what the content security policy blocked');
       } finally {
         await page.close();
       }
