@@ -3,6 +3,8 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "console/dialogue.hpp"
@@ -25,8 +27,16 @@
 namespace fourier {
 namespace {
 
-// NOLINTNEXTLINE: the body is JavaScript.
+// A run the program could not finish (an exception nobody caught) ends with the code a shell
+// gives the native program when it aborts: 128 + SIGABRT.
+constexpr int kExitStopped = 134;
+
+// NOLINTBEGIN: the bodies are JavaScript.
 EM_JS(void, fourier_page_run_ended, (int code), { Module.page.runEnded(code); });
+// Why the run could not go on: "memory", or "error" for anything else.
+EM_JS(void, fourier_page_run_stopped, (const char* why),
+      { Module.page.noteStop(UTF8ToString(why)); });
+// NOLINTEND
 
 int RunInPage(const Options& options) {
   const Codeset codeset("UTF-8");  // the page's text is Unicode
@@ -57,11 +67,34 @@ int Main(int argc, char** argv) {
   return RunInPage(*options);
 }
 
+// Says on standard error (the page's terminal) why the run stopped; returns its exit code.
+int ReportStop(const std::exception_ptr& stop) {
+  try {
+    std::rethrow_exception(stop);
+  } catch (const std::bad_alloc&) {
+    std::fputs("fourier: the run stopped: not enough memory\n", stderr);
+    fourier_page_run_stopped("memory");
+    return kExitStopped;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "fourier: the run stopped: %s\n", error.what());
+  } catch (...) {
+    std::fputs("fourier: the run stopped: an unexpected error\n", stderr);
+  }
+  fourier_page_run_stopped("error");
+  return kExitStopped;
+}
+
 }  // namespace
 }  // namespace fourier
 
+// Whatever ends the run, the page hears its exit code (and can start the next run).
 int main(int argc, char** argv) {
-  const int code = fourier::Main(argc, argv);
+  int code = 0;
+  try {
+    code = fourier::Main(argc, argv);
+  } catch (...) {
+    code = fourier::ReportStop(std::current_exception());
+  }
   std::fflush(stdout);
   std::fflush(stderr);
   fourier::fourier_page_run_ended(code);

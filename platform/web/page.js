@@ -7,6 +7,9 @@
   const kRows = 25;
   const kWidth = 640;
   const kHeight = 350;
+  // A run that could not go on (the program aborted, or nothing caught an exception) ends with
+  // the code a shell gives the native program that aborts.
+  const kExitStopped = 134;
 
   const terminal = new Terminal({cols: kColumns, rows: kRows, scrollback: 10000});
   terminal.open(document.getElementById('terminal'));
@@ -32,6 +35,7 @@
       this.chunks = [];  // typed bytes, each key's bytes in one chunk
       this.pictures = 0;
       this.exitCode = null;
+      this.stopReason = null;  // why the run could not go on, if it could not
     }
     get running() {
       return this.exitCode === null;
@@ -78,11 +82,26 @@
       ++this.pictures;
       window.dispatchEvent(new CustomEvent('fourier-picture', {detail: this.pictures}));
     }
+    // Why the run could not go on, told before its exit code: 'memory' or 'error'.
+    noteStop(why) {
+      if (this.running) this.stopReason = why;
+    }
     runEnded(code) {
       if (!this.running) return;
       this.exitCode = code;
-      statusLine.textContent = `The run ended with exit code ${code}.`;
+      const why = {memory: 'not enough memory', error: 'the program failed'}[this.stopReason];
+      statusLine.textContent = why ? `The run stopped (${why}) with exit code ${code}.`
+        : `The run ended with exit code ${code}.`;
       againButton.hidden = false;
+    }
+    // The program could not go on: it aborted, or an error escaped it (thrown is what was
+    // thrown: the runtime's error, or a C++ exception's address).
+    stopped(thrown) {
+      if (!this.running) return;
+      const what = thrown instanceof Error ? thrown.message : 'an uncaught exception';
+      this.writeLine(`fourier: the run stopped: ${what}`);
+      this.noteStop(/memory/iu.test(what) ? 'memory' : 'error');
+      this.runEnded(kExitStopped);
     }
   }
 
@@ -105,11 +124,18 @@
       page: thisRun,
       print: (text) => thisRun.writeLine(text),
       printErr: (text) => thisRun.writeLine(text),
+      // The runtime has written its "Aborted(...)" line already.
       onAbort: (what) => {
-        thisRun.writeLine(`The program stopped: ${what}`);
-        thisRun.runEnded('none (it stopped)');
+        thisRun.noteStop(/memory/iu.test(String(what)) ? 'memory' : 'error');
+        thisRun.runEnded(kExitStopped);
       },
-    });
+      // The runtime's way out: with an ExitStatus whenever main returns to the page (at each
+      // sleep, and at its end, where the program has told its exit code already), with
+      // anything else when that reached the page's event loop uncaught.
+      quit: (status, thrown) => {
+        if (thrown?.name !== 'ExitStatus') thisRun.stopped(thrown);
+      },
+    }).catch((error) => thisRun.stopped(error));  // it could not start
     terminal.focus();
   }
 

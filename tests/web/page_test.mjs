@@ -36,8 +36,8 @@ const kAskModeInEnglish = 'any other key to quit.';
 
 // A dialogue's options go on the native program's command line and into the page's address.
 // A step is keys to type, a prompt the screen must end with first ({screen}), a number of
-// finished pictures to wait for ({pictures}), or a click on the picture ({click}, Enter for the
-// native program).
+// finished pictures to wait for ({pictures}), a click on the picture ({click}, Enter for the
+// native program), or (in the page alone) a pause ({sleepMs}).
 const kDialogues = [
   { name: 'l = 1, n = 3, mode 1', steps: [kAskL, '1\r', kAskN, '3\r', kAskMode, '1'] },
   {
@@ -256,6 +256,8 @@ async function RunInPage(page, dialogue) {
       await until(`picture ${step.pictures}`, async () => (await run()) >= step.pictures);
     } else if (step.click) {
       await page.click('#picture');
+    } else if (step.sleepMs) {
+      await sleep(step.sleepMs);
     }
   }
   await until('the end of the run', () =>
@@ -336,6 +338,23 @@ describe('the page against the native program', () => {
     });
   }
 
+  // The long work of a fitted picture (l = 2000: four million grid points on the screen) gives
+  // the keys their turn too.
+  test('Ctrl-C while a fitted picture is drawn', async () => {
+    const { page } = await OpenPage(['--fit']);
+    try {
+      const shown = await RunInPage(page, {
+        steps: [kAskL, '2000\r', kAskN, '1\r', kAskMode, '1', { sleepMs: 300 }, '\x03'],
+      });
+      assert.equal(shown.code, 255);
+      assert.equal(shown.pictures.length, 0, 'no picture was finished');
+      assert.match(shown.lines.at(-1), /любую клавишу\.$/u, 'the "^C" goes to the picture');
+      assert.ok(await page.isVisible('#again'), 'Run again is offered');
+    } finally {
+      await page.close();
+    }
+  });
+
   test('run again, with the button and with Enter, without loading the page again', async () => {
     const { page, requests } = await OpenPage();
     try {
@@ -353,5 +372,81 @@ describe('the page against the native program', () => {
     } finally {
       await page.close();
     }
+  });
+});
+
+// Runs that cannot go on, in browsers that grant WebAssembly little memory (V8's own limit, as a
+// small device has one): each ends with exit code 134 and its words, offers the next run, and
+// the terminal keeps what the run wrote.
+describe('a run that cannot go on ends all the same', () => {
+  let server;
+  let address;
+
+  before(async () => {
+    ({ server, address } = await serve(kSite));
+  });
+  after(() => server?.close());
+
+  async function WithMemoryPages(pages, work) {
+    const browser = await chromium.launch({
+      executablePath: '/usr/bin/chromium',
+      args: ['--no-sandbox', `--js-flags=--wasm-max-mem-pages=${pages}`],
+    });
+    try {
+      const page = await browser.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(String(error)));
+      await page.addInitScript(WatchPictures, kPalette);
+      await work(page, errors);
+    } finally {
+      await browser.close();
+    }
+  }
+
+  async function RunEnded(page) {
+    await until('the end of the run', () =>
+      page.evaluate(() => window.fourierPage.run.exitCode !== null));
+    return { code: await page.evaluate(() => window.fourierPage.run.exitCode),
+      status: await page.textContent('#status') };
+  }
+
+  // 100 pages (6.4 MB) are fewer than the program starts with: the runtime aborts.
+  test('the program cannot start', async () => {
+    await WithMemoryPages(100, async (page, errors) => {
+      await page.goto(address);
+      for (let run = 1; run <= 2; ++run) {
+        const { code, status } = await RunEnded(page);
+        assert.equal(code, 134, `run ${run}`);
+        assert.match(status, /not enough memory.*exit code 134\b/u, `run ${run}`);
+        assert.match(await PageText(page), /Aborted\(.*memory/su, 'the runtime\'s report');
+        assert.ok(await page.isVisible('#again'));
+        await page.click('#again');
+      }
+      assert.deepEqual(errors, [], 'nothing escaped to the page');
+    });
+  });
+
+  // 400 pages (25 MB): the fitted picture of l = 1000 keeps two million grid points' rows, more
+  // than that; a drawing that needs less memory ends normally.
+  test('the memory runs out during a picture', async () => {
+    await WithMemoryPages(400, async (page, errors) => {
+      await page.goto(`${address}?fit`);
+      await RunInPage(page, { steps: [kAskL, '1000\r', kAskN, '0\r', kAskMode, '1'] })
+        .catch(() => {});
+      const { code, status } = await RunEnded(page);
+      const lines = TrimLines((await PageText(page)).split('\n'));
+      if (code === 134) {
+        assert.match(status, /not enough memory.*exit code 134\b/u);
+        assert.equal(lines.at(-1), 'fourier: the run stopped: not enough memory');
+        assert.match(lines.at(-2), /любую клавишу\.$/u, 'the dialogue up to the mode key stays');
+      } else {
+        assert.equal(code, 0, 'drawn in the memory there is');
+        assert.equal(await page.evaluate(() => window.fourierPage.run.pictures), 1);
+      }
+      assert.ok(await page.isVisible('#again'));
+      await page.click('#again');
+      await until('the next run\'s prompt', async () => TextEnds(await PageText(page), kAskL));
+      assert.deepEqual(errors, [], 'nothing escaped to the page');
+    });
   });
 });
