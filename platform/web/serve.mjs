@@ -3,8 +3,11 @@
 //
 // It answers GET and HEAD with the folder's files and nothing outside it (a symbolic link that
 // leads out of the folder is not found), a request it cannot read with 400, and a conditional
-// request for an unchanged file with 304. Every answer forbids type sniffing and carries the
-// page's content security policy.
+// request for an unchanged file with 304. A file with a compressed form beside it (NAME.br,
+// NAME.gz, made by the build, not older than the file) is sent in that form to a client that
+// accepts it. A file named by
+// its content (name.0123456789abcdef.ext) may be kept for a year, any other is checked each
+// time. Every answer forbids type sniffing and carries the page's content security policy.
 import { createReadStream } from 'node:fs';
 import { realpath, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
@@ -35,6 +38,11 @@ export const kContentSecurityPolicy = [
   "form-action 'none'",
   "frame-ancestors 'none'",
 ].join('; ');
+
+// The compressed forms looked for, the best first: the encoding and the suffix of its file.
+const kEncodings = [['br', '.br'], ['gzip', '.gz']];
+const kCompressible = new Set(['.html', '.js', '.css', '.wasm', '.json', '.webmanifest']);
+const kContentNamed = /\.[0-9a-f]{16}\.[a-z]+$/u;
 
 const kCommonHeaders = {
   'X-Content-Type-Options': 'nosniff',
@@ -93,25 +101,54 @@ function NotModified(headers, etag, info) {
   return !Number.isNaN(since) && Math.floor(info.mtimeMs / 1000) * 1000 <= since;
 }
 
+// The encodings the client takes (Accept-Encoding, those with a q of 0 left out).
+function AcceptedEncodings(header = '') {
+  const accepted = new Set();
+  for (const part of header.split(',')) {
+    const [name, ...parameters] = part.trim().toLowerCase().split(';');
+    const q = parameters.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    if (name && !(q && Number(q.slice(2)) === 0)) accepted.add(name);
+  }
+  return accepted;
+}
+
+// The file to send for the path: its best compressed form that the client takes, else itself.
+async function Representation(rootReal, path, acceptEncoding) {
+  const file = await FileInside(rootReal, path);
+  if (!kCompressible.has(extname(path))) return { ...file, encoding: null };
+  const accepted = AcceptedEncodings(acceptEncoding);
+  for (const [encoding, suffix] of kEncodings) {
+    if (!accepted.has(encoding) && !accepted.has('*')) continue;
+    const compressed = await FileInside(rootReal, path + suffix).catch(() => null);
+    // one older than the file is not of its present content
+    if (compressed && compressed.info.mtimeMs >= file.info.mtimeMs) return { ...compressed, encoding };
+  }
+  return { ...file, encoding: null };
+}
+
 async function Answer(rootReal, request, response) {
   if (request.method !== 'GET' && request.method !== 'HEAD') {
     throw Object.assign(new HttpError(405, 'method not allowed\n'), { allow: 'GET, HEAD' });
   }
-  const { real, info } = await FileInside(rootReal, RequestedPath(request.url));
-  const etag = EntityTag(info);
+  const path = RequestedPath(request.url);
+  const { real, info, encoding } =
+    await Representation(rootReal, path, request.headers['accept-encoding']);
+  const etag = encoding ? EntityTag(info).replace(/"$/u, `-${encoding}"`) : EntityTag(info);
   const headers = {
     ...kCommonHeaders,
-    'Cache-Control': 'no-cache',
+    'Cache-Control': kContentNamed.test(path) ? 'public, max-age=31536000, immutable' : 'no-cache',
     ETag: etag,
     'Last-Modified': info.mtime.toUTCString(),
   };
+  if (kCompressible.has(extname(path))) headers.Vary = 'Accept-Encoding';
+  if (encoding) headers['Content-Encoding'] = encoding;
   if (NotModified(request.headers, etag, info)) {
     response.writeHead(304, headers).end();
     return;
   }
   response.writeHead(200, {
     ...headers,
-    'Content-Type': kTypes[extname(real)] ?? 'application/octet-stream',
+    'Content-Type': kTypes[extname(path)] ?? 'application/octet-stream',
     'Content-Length': info.size,
   });
   if (request.method === 'HEAD') {

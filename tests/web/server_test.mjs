@@ -1,11 +1,13 @@
 // The page's server (platform/web/serve.mjs) against a small folder of its own: it survives and
 // refuses what it cannot read, keeps to its folder whatever the links in it say, answers
-// conditional requests, and sends its safety headers with every answer.
+// conditional requests, sends the compressed forms the client takes, lets files named by their
+// content be kept, and sends its safety headers with every answer.
 //
 // Usage: node --test tests/web/server_test.mjs
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
+import { brotliCompressSync, brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -23,6 +25,7 @@ function Get(address, path, { method = 'GET', headers = {} } = {}) {
       response.on('end', () => done({
         status: response.statusCode,
         headers: response.headers,
+        bytes: Buffer.concat(chunks),
         body: Buffer.concat(chunks).toString('utf8'),
       }));
     });
@@ -30,6 +33,9 @@ function Get(address, path, { method = 'GET', headers = {} } = {}) {
     sent.end();
   });
 }
+
+const kNamed = 'page.0123456789abcdef.js';
+const kScript = Buffer.from('console.log("the page");\n'.repeat(50));
 
 describe('the page\'s server', () => {
   let top;
@@ -132,5 +138,76 @@ describe('the page\'s server', () => {
     assert.equal(head.headers['content-type'], 'text/javascript; charset=utf-8');
     assert.match(kContentSecurityPolicy, /script-src 'self' 'wasm-unsafe-eval'(;|$)/u);
     assert.match(kContentSecurityPolicy, /object-src 'none'/u);
+  });
+});
+
+describe('the page\'s server and compression', () => {
+  let top;
+  let server;
+  let address;
+
+  // A content-named script with its compressed forms, as the build makes them.
+  before(async () => {
+    top = mkdtempSync(join(tmpdir(), 'fourier-serve-test-'));
+    writeFileSync(join(top, 'index.html'), '<!doctype html><title>t</title>\n');
+    writeFileSync(join(top, kNamed), kScript);
+    writeFileSync(join(top, `${kNamed}.gz`), gzipSync(kScript));
+    writeFileSync(join(top, `${kNamed}.br`), brotliCompressSync(kScript));
+    writeFileSync(join(top, 'only-gzip.css'), 'a {}\n');
+    writeFileSync(join(top, 'only-gzip.css.gz'), gzipSync('a {}\n'));
+    // changed after its compressed forms were made
+    writeFileSync(join(top, 'edited.js'), 'void 1;\n');
+    writeFileSync(join(top, 'edited.js.br'), brotliCompressSync('void 0;\n'));
+    utimesSync(join(top, 'edited.js.br'), new Date('2024-01-01T00:00:00Z'), new Date('2024-01-01T00:00:00Z'));
+    ({ server, address } = await serve(top));
+  });
+  after(() => {
+    server?.close();
+    rmSync(top, { recursive: true, force: true });
+  });
+
+  test('the best compressed form the client takes, and the file itself for the others', async () => {
+    const decoded = { br: brotliDecompressSync, gzip: gunzipSync, none: (bytes) => bytes };
+    const cases = [
+      [`/${kNamed}`, 'gzip, deflate, br', 'br'],
+      [`/${kNamed}`, 'br;q=0, gzip', 'gzip'],
+      [`/${kNamed}`, 'gzip;q=0.5', 'gzip'],
+      [`/${kNamed}`, '*', 'br'],
+      [`/${kNamed}`, 'identity', 'none'],
+      [`/${kNamed}`, undefined, 'none'],
+      ['/only-gzip.css', 'br, gzip', 'gzip'],
+      ['/only-gzip.css', 'br', 'none'],
+      ['/index.html', 'br, gzip', 'none'],  // no compressed form beside it
+      ['/edited.js', 'br', 'none'],  // its compressed form is older
+    ];
+    const contents = {
+      [`/${kNamed}`]: kScript,
+      '/only-gzip.css': Buffer.from('a {}\n'),
+      '/index.html': Buffer.from('<!doctype html><title>t</title>\n'),
+      '/edited.js': Buffer.from('void 1;\n'),
+    };
+    const etags = new Map();
+    for (const [path, accept, encoding] of cases) {
+      const name = `${path} for ${accept}`;
+      const answer = await Get(address, path, { headers: accept ? { 'Accept-Encoding': accept } : {} });
+      assert.equal(answer.status, 200, name);
+      assert.equal(answer.headers['content-encoding'], encoding === 'none' ? undefined : encoding, name);
+      assert.equal(answer.headers.vary, 'Accept-Encoding', name);
+      assert.equal(answer.headers['content-length'], String(answer.bytes.length), name);
+      assert.deepEqual(decoded[encoding](answer.bytes), contents[path], name);
+      if (path === `/${kNamed}`) etags.set(encoding, answer.headers.etag);
+    }
+    assert.equal(new Set(etags.values()).size, 3, 'each form has a validator of its own');
+    const again = await Get(address, `/${kNamed}`,
+      { headers: { 'Accept-Encoding': 'br', 'If-None-Match': etags.get('br') } });
+    assert.equal(again.status, 304);
+  });
+
+  test('a file named by its content is kept for a year, the page itself is checked each time', async () => {
+    const named = await Get(address, `/${kNamed}`);
+    assert.equal(named.headers['cache-control'], 'public, max-age=31536000, immutable');
+    for (const path of ['/', '/index.html', '/only-gzip.css']) {
+      assert.equal((await Get(address, path)).headers['cache-control'], 'no-cache', path);
+    }
   });
 });
