@@ -775,7 +775,7 @@ describe('the page for a class', () => {
         assert.equal(headers['content-encoding'], 'br', response.url());
         assert.equal(headers['cache-control'], 'public, max-age=31536000, immutable');
         const sent = (await response.request().sizes()).responseBodySize;
-        const whole = (await response.body()).length;
+        const whole = readFileSync(join(kSite, new URL(response.url()).pathname)).length;
         assert.ok(sent < whole / 2, `${response.url()}: ${sent} bytes sent for ${whole}`);
       }
       assert.equal(byName(/\/(\?.*)?$/u).headers()['cache-control'], 'no-cache', 'the page itself');
