@@ -1,6 +1,7 @@
 // The web page's speed in headless Chromium: for l = 1 and l = 16.38 with n = 100, the time from
 // the mode key '1' reaching the page to the finished picture, the time from the Enter after n to
-// the end of the listing, and the longest the page's event loop waited meanwhile.
+// the end of the listing, and the longest the page's event loop waited meanwhile; and how soon
+// Ctrl-C ends the run in the middle of long work.
 //
 // Usage: node bench/web_bench.mjs [SITE]   (SITE: the page's folder, default build/web/site)
 // A benchmark, not a test: it reports figures and checks nothing.
@@ -13,6 +14,15 @@ const kRoot = resolve(import.meta.dirname, '..');
 const kSite = process.argv[2] ?? join(kRoot, 'build/web/site');
 const kCases = [{ l: '1', n: '100' }, { l: '16.38', n: '100' }];
 const kRepetitions = 5;
+// Long work, and how long after its last key Ctrl-C comes: the constant term of l = 100000 (a
+// minute of work), the harmonics of l = 16.38, n = 100, and a fitted picture of l = 2000.
+const kBreakCases = [
+  { name: 'the constant term, l = 100000', query: '', keys: ['100000\r', '1\r'], afterMs: 1000 },
+  { name: 'the harmonics, l = 16.38, n = 100', query: '', keys: ['16.38\r', '100\r'], afterMs: 1000 },
+  { name: 'a fitted picture, l = 2000, n = 1', query: '?fit', keys: ['2000\r', '1\r', '1'],
+    afterMs: 1000 },
+];
+const kPrompts = ['Введите число l.', 'от 1 до 100 .', 'любую клавишу.'];
 
 // In the page: types the keys as the terminal delivers them, and resolves when `done` says so,
 // with the time it took and the longest gap between two turns of the event loop meanwhile.
@@ -66,6 +76,40 @@ function Summary(values) {
     `(${sorted[0].toFixed(0)}–${sorted[sorted.length - 1].toFixed(0)})`;
 }
 
+// In the page: types Ctrl-C and resolves with the time until the run has ended, and its code.
+function TimedBreak() {
+  return new Promise((resolveTimed) => {
+    const run = window.fourierPage.run;
+    const start = performance.now();
+    run.type('\x03');
+    const poll = () => {
+      if (run.exitCode === null) setTimeout(poll, 0);
+      else resolveTimed({ ms: performance.now() - start, code: run.exitCode });
+    };
+    poll();
+  });
+}
+
+async function MeasureBreaks(browser, address) {
+  for (const { name, query, keys, afterMs } of kBreakCases) {
+    const times = [];
+    for (let i = 0; i < kRepetitions; ++i) {
+      const page = await browser.newPage();
+      await page.goto(address + query);
+      for (let k = 0; k < keys.length; ++k) {
+        await WaitForPrompt(page, kPrompts[k]);
+        await page.evaluate((typed) => window.fourierPage.run.type(typed), keys[k]);
+      }
+      await page.waitForTimeout(afterMs);
+      const { ms, code } = await page.evaluate(TimedBreak);
+      if (code !== 255) throw new Error(`${name}: the run ended with ${code}, not by Ctrl-C`);
+      times.push(ms);
+      await page.close();
+    }
+    console.log(`Ctrl-C during ${name}: the run ended ${Summary(times)} later`);
+  }
+}
+
 const { server, address } = await serve(kSite);
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 try {
@@ -95,6 +139,7 @@ try {
       `  n's Enter to the listed series ${Summary(listing)}, ` +
       `longest wait of the page's events ${Summary(listingStalls)}`);
   }
+  await MeasureBreaks(browser, address);
 } finally {
   await browser.close();
   server.close();

@@ -2,9 +2,20 @@
 // The page passes the options of its address as the command line.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <exception>
+#include <limits>
+#include <new>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "analysis/series.hpp"
 #include "console/dialogue.hpp"
 #include "console/language.hpp"
 #include "console/options.hpp"
@@ -25,8 +36,126 @@
 namespace fourier {
 namespace {
 
-// NOLINTNEXTLINE: the body is JavaScript.
+// A run the program could not finish (an exception nobody caught) ends with the code a shell
+// gives the native program when it aborts: 128 + SIGABRT.
+constexpr int kExitStopped = 134;
+
+// NOLINTBEGIN: the bodies are JavaScript.
 EM_JS(void, fourier_page_run_ended, (int code), { Module.page.runEnded(code); });
+// Why the run could not go on: "memory", or "error" for anything else.
+EM_JS(void, fourier_page_run_stopped, (const char* why),
+      { Module.page.noteStop(UTF8ToString(why)); });
+// The picture on the canvas shows S_from ... S_to of S_0 ... S_top on (-l, l) (l as text),
+// all of them (all != 0) or one; largest (NaN while unknown or where there is none) is S_to's
+// largest value inside (0, l), and largest_text that value as the page shows it. complete:
+// nothing more is to come about this picture.
+EM_JS(void, fourier_page_describe_picture,
+      (int all, int from, int to, int top, const char* l, double largest, const char* largest_text,
+       int complete),
+      {
+        Module.page.describePicture({
+          all : all != 0,
+          from : from,
+          to : to,
+          top : top,
+          l : UTF8ToString(l),
+          largest : largest,
+          largestText : UTF8ToString(largest_text),
+          complete : complete != 0
+        });
+      });
+// NOLINTEND
+
+// The first i in [low, high] where predicate(i) holds, for a predicate false and then true;
+// high + 1 where it never does.
+template <typename Predicate>
+std::int32_t FirstWhere(std::int32_t low, std::int32_t high, Predicate predicate) {
+  std::int64_t lo = low, hi = std::int64_t{high} + 1;
+  while (lo < hi) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    if (predicate(static_cast<std::int32_t>(mid))) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return static_cast<std::int32_t>(lo);
+}
+
+// Per order 0 ... top, the largest S_k at the grid points inside (0, l), the points rounded to
+// Real as the pictures take them (nullopt without such a point): the values of the native
+// program's export. The points inside are consecutive (the rounded points grow with i); they go
+// in pieces with a work break between, so that the page runs on and Ctrl-Break is seen.
+std::vector<std::optional<Extended>> LargestInside(const SeriesSetup& setup, int top) {
+  std::vector<std::optional<Extended>> largest(static_cast<std::size_t>(top) + 1);
+  if (setup.m < 1 || top < 0) return largest;
+  const auto x = [&](std::int32_t i) { return Real::Store(GridPoint(setup, i)); };
+  const Extended l = setup.l.value();
+  const std::int32_t first =
+      FirstWhere(1, setup.m, [&](std::int32_t i) { return x(i).value() > 0; });
+  const std::int32_t beyond =
+      FirstWhere(first, setup.m, [&](std::int32_t i) { return !(x(i).value() < l); });
+  if (first >= beyond) return largest;
+  const std::size_t orders = largest.size();
+  std::vector<Extended> highest(orders, -std::numeric_limits<Extended>::infinity());
+  constexpr std::size_t kPointsAtOnce = 4;
+  constexpr std::size_t kPointsPerPiece = 64;
+  ParallelFor(static_cast<std::size_t>(beyond - first), kPointsPerPiece,
+              [&](std::size_t begin, std::size_t end, std::size_t, StopToken) {
+                std::array<Real, kPointsAtOnce> xs;
+                std::vector<Real> sums(kPointsAtOnce * orders);
+                for (std::size_t p = begin; p < end; p += kPointsAtOnce) {
+                  const std::size_t points = std::min(kPointsAtOnce, end - p);
+                  for (std::size_t q = 0; q < points; ++q) {
+                    xs[q] = x(first + static_cast<std::int32_t>(p + q));
+                  }
+                  PartialSumsAt(setup, std::span(xs).first(points),
+                                std::span(sums).first(points * orders));
+                  for (std::size_t i = 0; i < points * orders; ++i) {
+                    highest[i % orders] = std::max(highest[i % orders], sums[i].value());
+                  }
+                }
+              });
+  for (std::size_t k = 0; k < orders; ++k) largest[k] = highest[k];
+  return largest;
+}
+
+std::string Decimal(Extended value, const char* format) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, static_cast<double>(value));
+  return text;
+}
+
+// Tells the page what each finished picture shows: at once the orders and the interval, then,
+// once found, the highest order's largest value inside (0, l). The largest values of every
+// order are found at the first picture that needs them.
+class PictureDescriber : public PictureObserver {
+ public:
+  explicit PictureDescriber(const SeriesSetup& setup) : setup_(setup) {}
+
+  void PictureFinished(const Screen& /*screen*/, std::string_view name) override {
+    const int top = std::min<int>(setup_.n, kMaxOrder);
+    const bool all = name == "all";
+    const int from = all ? 0 : std::stoi(std::string(name));
+    const int to = all ? top : from;
+    const std::string l = Decimal(setup_.l.value(), "%.11g");
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    if (to < 0) {
+      fourier_page_describe_picture(all, from, to, top, l.c_str(), unknown, "", 1);
+      return;
+    }
+    fourier_page_describe_picture(all, from, to, top, l.c_str(), unknown, "", 0);
+    if (!largest_) largest_ = LargestInside(setup_, top);
+    const std::optional<Extended> value = (*largest_)[static_cast<std::size_t>(to)];
+    const std::string text = value ? Decimal(*value, "%.3f") : "";
+    fourier_page_describe_picture(all, from, to, top, l.c_str(),
+                                  value ? static_cast<double>(*value) : unknown, text.c_str(), 1);
+  }
+
+ private:
+  const SeriesSetup& setup_;
+  std::optional<std::vector<std::optional<Extended>>> largest_;
+};
 
 int RunInPage(const Options& options) {
   const Codeset codeset("UTF-8");  // the page's text is Unicode
@@ -39,8 +168,12 @@ int RunInPage(const Options& options) {
   const WaitWatch watch([&console] { console.CheckBreak(); });
   Graphics graphics(console);
   CanvasPresenter canvas;
-  if (options.display != DisplayKind::kNone) graphics.AddObserver(canvas);
   SeriesSetup setup;
+  PictureDescriber describer(setup);
+  if (options.display != DisplayKind::kNone) {
+    graphics.AddObserver(canvas);
+    graphics.AddObserver(describer);
+  }
   return RunToTheEnd(console, graphics, setup, options.fit ? Framing::kFitted : Framing::kFixed);
 }
 
@@ -57,11 +190,34 @@ int Main(int argc, char** argv) {
   return RunInPage(*options);
 }
 
+// Says on standard error (the page's terminal) why the run stopped; returns its exit code.
+int ReportStop(const std::exception_ptr& stop) {
+  try {
+    std::rethrow_exception(stop);
+  } catch (const std::bad_alloc&) {
+    std::fputs("fourier: the run stopped: not enough memory\n", stderr);
+    fourier_page_run_stopped("memory");
+    return kExitStopped;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "fourier: the run stopped: %s\n", error.what());
+  } catch (...) {
+    std::fputs("fourier: the run stopped: an unexpected error\n", stderr);
+  }
+  fourier_page_run_stopped("error");
+  return kExitStopped;
+}
+
 }  // namespace
 }  // namespace fourier
 
+// Whatever ends the run, the page hears its exit code (and can start the next run).
 int main(int argc, char** argv) {
-  const int code = fourier::Main(argc, argv);
+  int code = 0;
+  try {
+    code = fourier::Main(argc, argv);
+  } catch (...) {
+    code = fourier::ReportStop(std::current_exception());
+  }
   std::fflush(stdout);
   std::fflush(stderr);
   fourier::fourier_page_run_ended(code);

@@ -1,5 +1,6 @@
 // The page's side of the program: the terminal widget and the canvas it writes to, the keys it
-// reads, its command line from the page's address, and a new run when one ends.
+// reads, its command line and typed answers from the page's address, the words of the status
+// line and of the picture's caption, and a new run when one ends.
 'use strict';
 
 (function () {
@@ -7,24 +8,240 @@
   const kRows = 25;
   const kWidth = 640;
   const kHeight = 350;
+  // A run that could not go on (the program aborted, or nothing caught an exception) ends with
+  // the code a shell gives the native program that aborts.
+  const kExitStopped = 134;
+  // The parameters of the address that are typed at the prompts, in the order they are asked
+  // for; the others are options.
+  const kTypedParameters = ['l', 'n', 'mode'];
+  const kFontFamily = "'DejaVu Sans Mono', 'Liberation Mono', Menlo, Consolas, monospace";
 
-  const terminal = new Terminal({cols: kColumns, rows: kRows, scrollback: 10000});
-  terminal.open(document.getElementById('terminal'));
+  const address = new URLSearchParams(window.location.search);
+  const language = address.get('lang') === 'en' ? 'en' : 'ru';
+
+  // The page's own words in each language of the dialogue. An interval is (-l, l) with l as the
+  // program printed it.
+  const kWords = {
+    ru: {
+      terminalInput: 'Ввод в терминал',
+      tooMuchOutput: 'Слишком много текста, чтобы прочитать его вслух: читайте строки терминала',
+      running: 'Программа работает.',
+      ended: (code, why) => `Программа завершилась с кодом выхода ${code}${why ? `: ${why}` : ''}.`,
+      why: {
+        2: 'параметры адреса не поняты (см. терминал)',
+        106: 'число не прочитано — пишите его с точкой, например 1.5',
+        205: 'слишком большой интервал: такое l программа не хранит',
+        207: 'слишком большой интервал: для такого l нет сетки',
+        255: 'прервано клавишами Ctrl-C',
+        memory: 'не хватило памяти',
+        error: 'сбой программы',
+      },
+      allOnScreen: (orders) => `На рисунке ${orders}.`,
+      oneOnScreen: (k, count) =>
+        `На рисунке S_${k}, рисунок ${k + 1} из ${count}. Следующий — Enter или касание рисунка.`,
+      noCurves: 'только функция f',
+      caption: (orders, interval) => `Ступенчатая функция f и ${orders} на ${interval}`,
+      captionOfF: (interval) => `Ступенчатая функция f на ${interval}`,
+      largest: (k, inside, value) => `; наибольшее значение S_${k} внутри ${inside}: ${value}.`,
+      finding: (k, inside) => `; наибольшее значение S_${k} внутри ${inside} ищется…`,
+    },
+    en: {
+      terminalInput: 'Terminal input',
+      tooMuchOutput: 'Too much output to announce: read the terminal\'s rows',
+      running: 'The program is running.',
+      ended: (code, why) => `The run ended with exit code ${code}${why ? `: ${why}` : ''}.`,
+      why: {
+        2: 'the options in the address were not understood (see the terminal)',
+        106: 'not a number the program can read — use a point, as in 1.5',
+        205: 'too large an interval: an l the program cannot store',
+        207: 'too large an interval: no grid can be laid over it',
+        255: 'stopped by Ctrl-C',
+        memory: 'not enough memory',
+        error: 'the program failed',
+      },
+      allOnScreen: (orders) => `On the picture: ${orders}.`,
+      oneOnScreen: (k, count) =>
+        `On the picture: S_${k}, picture ${k + 1} of ${count}. Enter, or a click or tap on the ` +
+        'picture, for the next.',
+      noCurves: 'the step function f alone',
+      caption: (orders, interval) => `The step function f and ${orders} on ${interval}`,
+      captionOfF: (interval) => `The step function f on ${interval}`,
+      largest: (k, inside, value) => `; S_${k} reaches ${value} inside ${inside}.`,
+      finding: (k, inside) => `; S_${k}'s largest value inside ${inside} is being found…`,
+    },
+  };
+  const words = kWords[language];
+
+  // The texts of the page's own elements: Russian in the markup, English in data-en.
+  function UseLanguage() {
+    document.documentElement.lang = language;
+    if (language === 'ru') return;
+    for (const element of document.querySelectorAll('[data-en]')) {
+      element.textContent = element.dataset.en;
+    }
+    document.title = document.getElementById('title').textContent;
+  }
+
+  // The largest font size (in steps of a quarter pixel) at which the terminal's 80 x 25 cells
+  // fit in its box, measured as the widget measures them.
+  function FittingFontSize(box) {
+    const context = new OffscreenCanvas(1, 1).getContext('2d');
+    const ratio = window.devicePixelRatio || 1;
+    const fits = (size) => {
+      context.font = `${size}px ${kFontFamily}`;
+      const metrics = context.measureText('W');
+      const cellHeight = Math.ceil((metrics.fontBoundingBoxAscent +
+        metrics.fontBoundingBoxDescent) * ratio) / ratio;
+      return Math.round(metrics.width * ratio * kColumns) / ratio <= box.width &&
+        cellHeight * kRows <= box.height;
+    };
+    let size = 16;
+    while (size > 4 && !fits(size)) size -= 0.25;
+    return size;
+  }
+
+  UseLanguage();
+  const wasmFile = document.currentScript?.dataset.wasm || 'fourier.wasm';
+  const terminalBox = document.getElementById('terminal');
+  Terminal.strings.promptLabel = words.terminalInput;
+  Terminal.strings.tooMuchOutput = words.tooMuchOutput;
+  const terminal = new Terminal({
+    cols: kColumns,
+    rows: kRows,
+    scrollback: 10000,
+    fontFamily: kFontFamily,
+    fontSize: FittingFontSize({
+      width: parseFloat(getComputedStyle(terminalBox).width),
+      height: parseFloat(getComputedStyle(terminalBox).height),
+    }),
+  });
+  terminal.open(terminalBox);
+  // Tab and Shift-Tab move the focus on, as everywhere on the page (the program ignores Tab).
+  terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
   const canvas = document.getElementById('picture');
   const context = canvas.getContext('2d');
+  const caption = document.getElementById('picture-caption');
   const statusLine = document.getElementById('status');
   const againButton = document.getElementById('again');
   const saveLink = document.getElementById('save');
+  const noPictureYet = caption.textContent;
   const encoder = new TextEncoder();
 
-  // Every parameter of the address is an option: ?lang=en&fit runs `fourier --lang=en --fit`.
-  function argumentsOf(search) {
+  // Every parameter of the address but the typed ones is an option: ?lang=en&fit runs
+  // `fourier --lang=en --fit`.
+  function ArgumentsOf(parameters) {
     const args = [];
-    for (const [name, value] of new URLSearchParams(search)) {
+    for (const [name, value] of parameters) {
+      if (kTypedParameters.includes(name)) continue;
       args.push(value === '' ? `--${name}` : `--${name}=${value}`);
     }
     return args;
   }
+
+  // l, n and mode as a student would type them at the prompts (l and n with Enter), as far as
+  // the address gives them in that order.
+  function TypedAnswers(parameters) {
+    const answers = [];
+    for (const name of kTypedParameters) {
+      if (!parameters.has(name)) break;
+      answers.push(parameters.get(name) + (name === 'mode' ? '' : '\r'));
+    }
+    return answers;
+  }
+
+  // S_from ... S_to as the words name them.
+  function Orders(from, to) {
+    if (to < from) return words.noCurves;
+    return from === to ? `S_${from}` : `S_${from} … S_${to}`;
+  }
+
+  const Minus = (text) => text.replace(/-/gu, '−');
+  // (-l, l), and (0, l), with l as the program printed it.
+  function Interval(l) {
+    return l.startsWith('-') ? `(${Minus(l.slice(1))}, ${Minus(l)})` : `(−${l}, ${l})`;
+  }
+  function Inside(l) {
+    return `(0, ${Minus(l)})`;
+  }
+
+  // The terminal's text for screen readers, a line at a time in a log (a live region): each line
+  // once it is complete, and the line the program waits on (a prompt) once the output pauses;
+  // a prompt's line, completed by the answer, is not announced again. The terminal's own rows
+  // are hidden from them. The log keeps the last kKeptLines lines.
+  class Transcript {
+    static kKeptLines = 500;
+    static kPauseMs = 100;
+
+    constructor(log) {
+      this.log = log;
+      this.next = 0;  // the buffer's line up to which the log has the complete lines
+      this.waiting = null;  // {line, element}: the partial line announced, if any
+      this.timer = null;
+    }
+    clear() {
+      this.log.replaceChildren();
+      this.next = 0;
+      this.waiting = null;
+    }
+    // After each write that the terminal has taken in.
+    update() {
+      this.completeUpToCursor();
+      clearTimeout(this.timer);
+      this.timer = setTimeout(() => this.pause(), Transcript.kPauseMs);
+    }
+    // The lines above the cursor are complete; a cursor above the lines taken went back up.
+    completeUpToCursor() {
+      const buffer = terminal.buffer.active;
+      const cursorLine = buffer.baseY + buffer.cursorY;
+      if (cursorLine < this.next) {
+        this.next = cursorLine;
+        this.waiting = null;
+      }
+      for (; this.next < cursorLine; ++this.next) this.complete(this.next, this.text(this.next));
+    }
+    // The screen is about to be cleared: its lines start again at its top.
+    screenCleared() {
+      this.completeUpToCursor();
+      this.next = terminal.buffer.active.baseY;
+      this.waiting = null;
+    }
+    text(line) {
+      return terminal.buffer.active.getLine(line)?.translateToString(true).trimEnd() ?? '';
+    }
+    complete(line, text) {
+      if (this.waiting?.line === line) {
+        this.waiting.element.textContent = text;  // a change, not an addition: not announced
+        this.waiting = null;
+      } else if (text.trim() !== '') {
+        this.add(text);
+      }
+    }
+    pause() {
+      const buffer = terminal.buffer.active;
+      const line = buffer.baseY + buffer.cursorY;
+      const text = this.text(line);
+      if (this.waiting?.line === line) this.waiting.element.textContent = text;
+      else if (text.trim() !== '') this.waiting = {line, element: this.add(text)};
+    }
+    add(text) {
+      const element = document.createElement('p');
+      element.textContent = text;
+      this.log.append(element);
+      while (this.log.childElementCount > Transcript.kKeptLines) this.log.firstElementChild.remove();
+      return element;
+    }
+  }
+  const transcript = new Transcript(document.getElementById('transcript'));
+  // Before the cursor goes home, and before the screen is cleared (ESC [ H ESC [ 2 J), the
+  // transcript takes the lines written so far; the terminal then does as it always does.
+  terminal.parser.registerCsiHandler({final: 'H'}, () => {
+    transcript.completeUpToCursor();
+    return false;
+  });
+  terminal.parser.registerCsiHandler({final: 'J'}, (params) => {
+    if (params[0] === 2) transcript.screenCleared();
+    return false;
+  });
 
   // One run of the program: what the page holds for it (Module.page in the program).
   class Run {
@@ -32,6 +249,8 @@
       this.chunks = [];  // typed bytes, each key's bytes in one chunk
       this.pictures = 0;
       this.exitCode = null;
+      this.stopReason = null;  // why the run could not go on, if it could not
+      this.description = null;  // what the picture on the canvas shows (describePicture)
     }
     get running() {
       return this.exitCode === null;
@@ -57,10 +276,10 @@
       return this.chunks.length > 0;
     }
     write(bytes) {
-      terminal.write(bytes);
+      terminal.write(bytes, () => transcript.update());
     }
     writeLine(text) {
-      terminal.write(text.replace(/\n/g, '\r\n') + '\r\n');
+      terminal.write(text.replace(/\n/g, '\r\n') + '\r\n', () => transcript.update());
     }
     showPicture(indices, palette) {
       const image = context.createImageData(kWidth, kHeight);
@@ -73,69 +292,136 @@
       }
       context.putImageData(image, 0, 0);
     }
-    // Each finished picture is on the canvas now; an event tells whoever watches the page.
+    // Each finished picture is on the canvas now, and in view; an event tells whoever watches.
     pictureFinished() {
       ++this.pictures;
+      BringIntoView(canvas);
       window.dispatchEvent(new CustomEvent('fourier-picture', {detail: this.pictures}));
+    }
+    // What the picture shows, from the program: S_from ... S_to of S_0 ... S_top on (-l, l),
+    // all of them at once or one; once found (complete), S_to's largest value inside (0, l)
+    // (largest NaN: there is no grid point inside).
+    describePicture(description) {
+      if (!this.running) return;
+      this.description = description;
+      const {all, from, to, top, l, largest, largestText, complete} = description;
+      let text = to < from ? words.captionOfF(Interval(l)) : words.caption(Orders(from, to), Interval(l));
+      if (to < from || (complete && Number.isNaN(largest))) text += '.';
+      else if (complete) text += words.largest(to, Inside(l), largestText);
+      else text += words.finding(to, Inside(l));
+      caption.textContent = text;
+      statusLine.textContent = all ? words.allOnScreen(Orders(from, to))
+        : words.oneOnScreen(from, top + 1);
+      if (complete) window.dispatchEvent(new CustomEvent('fourier-described', {detail: text}));
+    }
+    // Why the run could not go on, told before its exit code: 'memory' or 'error'.
+    noteStop(why) {
+      if (this.running) this.stopReason = why;
     }
     runEnded(code) {
       if (!this.running) return;
       this.exitCode = code;
-      statusLine.textContent = `The run ended with exit code ${code}.`;
+      const why = words.why[code === kExitStopped ? this.stopReason : code];
+      statusLine.textContent = words.ended(code, why);
       againButton.hidden = false;
     }
+    // The program could not go on: it aborted, or an error escaped it (thrown is what was
+    // thrown: the runtime's error, or a C++ exception's address).
+    stopped(thrown) {
+      if (!this.running) return;
+      const what = thrown instanceof Error ? thrown.message : 'an uncaught exception';
+      this.writeLine(`fourier: the run stopped: ${what}`);
+      this.noteStop(/memory/iu.test(what) ? 'memory' : 'error');
+      this.runEnded(kExitStopped);
+    }
+  }
+
+  // Scrolls the element into the visible part of the window (an on-screen keyboard leaves it
+  // out) unless it is wholly there.
+  function BringIntoView(element) {
+    const box = element.getBoundingClientRect();
+    const visible = window.visualViewport;
+    const top = visible ? visible.offsetTop : 0;
+    const height = visible ? visible.height : window.innerHeight;
+    if (box.top < top || box.bottom > top + height) element.scrollIntoView({block: 'nearest'});
   }
 
   let run = null;
 
-  function clearPicture() {
+  function ClearPicture() {
     context.fillStyle = '#000';
     context.fillRect(0, 0, kWidth, kHeight);
+    caption.textContent = noPictureYet;
   }
 
-  function start() {
+  function Start() {
     run = new Run();
     terminal.reset();
-    clearPicture();
+    transcript.clear();
+    ClearPicture();
     againButton.hidden = true;
-    statusLine.textContent = 'Running.';
+    statusLine.textContent = words.running;
     const thisRun = run;
+    for (const answer of TypedAnswers(address)) thisRun.type(answer);
     FourierProgram({
-      arguments: argumentsOf(window.location.search),
+      arguments: ArgumentsOf(address),
       page: thisRun,
+      locateFile: (file) => (file === 'fourier.wasm' ? wasmFile : file),
       print: (text) => thisRun.writeLine(text),
       printErr: (text) => thisRun.writeLine(text),
+      // The runtime has written its "Aborted(...)" line already.
       onAbort: (what) => {
-        thisRun.writeLine(`The program stopped: ${what}`);
-        thisRun.runEnded('none (it stopped)');
+        thisRun.noteStop(/memory/iu.test(String(what)) ? 'memory' : 'error');
+        thisRun.runEnded(kExitStopped);
       },
-    });
+      // The runtime's way out: with an ExitStatus whenever main returns to the page (at each
+      // sleep, and at its end, where the program has told its exit code already), with
+      // anything else when that reached the page's event loop uncaught.
+      quit: (status, thrown) => {
+        if (thrown?.name !== 'ExitStatus') thisRun.stopped(thrown);
+      },
+    }).catch((error) => thisRun.stopped(error));  // it could not start
     terminal.focus();
   }
 
-  terminal.onData((data) => {
-    if (run.running) run.type(data);
-    else if (data.includes('\r')) start();
-  });
+  // Keys from the terminal, the touch keys, the picture: to the program while it runs; after
+  // the run, Enter starts the next.
+  function Type(text) {
+    if (run.running) run.type(text);
+    else if (text.includes('\r')) Start();
+  }
+
+  terminal.onData(Type);
+  const kNamedKeys = {Enter: '\r', Backspace: '\x7f', Escape: '\x1b', 'Ctrl-C': '\x03'};
+  for (const button of document.querySelectorAll('.keys button')) {
+    // The focus stays where it is (the terminal, and a phone's keyboard with it).
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('click', () => Type(kNamedKeys[button.dataset.key]));
+  }
   // A click or a tap on the picture is Enter; keys typed while it has the focus reach the
   // program as the terminal's do (characters, Enter, Backspace, Esc, Ctrl-C).
-  const kNamedKeys = {Enter: '\r', Backspace: '\x7f', Escape: '\x1b'};
-  canvas.addEventListener('click', () => run.type('\r'));
+  canvas.addEventListener('click', () => Type('\r'));
   canvas.addEventListener('keydown', (event) => {
     let text = kNamedKeys[event.key];
     if (event.ctrlKey && event.key.toLowerCase() === 'c') text = '\x03';
     else if (!text && event.key.length === 1 && !event.ctrlKey && !event.altKey) text = event.key;
     if (!text) return;
     event.preventDefault();
-    if (run.running) run.type(text);
-    else if (text === '\r') start();
+    Type(text);
   });
-  againButton.addEventListener('click', start);
+  againButton.addEventListener('click', Start);
   saveLink.addEventListener('click', () => {
     saveLink.href = canvas.toDataURL('image/png');
   });
 
   // For the tests and the benchmark: the terminal and the current run.
   window.fourierPage = {terminal, get run() { return run; }};
-  start();
+  Start();
+
+  // Once loaded, the site is kept for visits without the network.
+  if ('serviceWorker' in navigator) {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js').catch(() => {});
+    });
+  }
 })();

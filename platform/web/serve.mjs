@@ -1,8 +1,17 @@
 // A static file server for the page's folder on 127.0.0.1, for trying the page, its tests and
 // its benchmark. Usage: node platform/web/serve.mjs FOLDER [PORT]   (PORT 0 or none: a free port)
-import { createReadStream, statSync } from 'node:fs';
+//
+// It answers GET and HEAD with the folder's files and nothing outside it (a symbolic link that
+// leads out of the folder is not found), a request it cannot read with 400, and a conditional
+// request for an unchanged file with 304. A file with a compressed form beside it (NAME.br,
+// NAME.gz, made by the build, not older than the file) is sent in that form to a client that
+// accepts it. A file named by
+// its content (name.0123456789abcdef.ext) may be kept for a year, any other is checked each
+// time. Every answer forbids type sniffing and carries the page's content security policy.
+import { createReadStream } from 'node:fs';
+import { realpath, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
-import { extname, join, normalize, resolve } from 'node:path';
+import { extname, join, normalize, resolve, sep } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const kTypes = {
@@ -11,30 +20,163 @@ const kTypes = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
 };
+
+// Scripts only from the site itself, WebAssembly compiled from them; no plug-ins, no framing.
+// The terminal widget writes its colours and cell sizes into <style> elements, hence the inline
+// style elements; style attributes in the markup are refused (the page has none).
+export const kContentSecurityPolicy = [
+  "default-src 'self'",
+  "script-src 'self' 'wasm-unsafe-eval'",
+  "style-src 'self' 'unsafe-inline'",
+  "style-src-attr 'none'",
+  "img-src 'self' data: blob:",
+  "object-src 'none'",
+  "base-uri 'none'",
+  "form-action 'none'",
+  "frame-ancestors 'none'",
+].join('; ');
+
+// The compressed forms looked for, the best first: the encoding and the suffix of its file.
+const kEncodings = [['br', '.br'], ['gzip', '.gz']];
+const kCompressible = new Set(['.html', '.js', '.css', '.wasm', '.json', '.webmanifest']);
+const kContentNamed = /\.[0-9a-f]{16}\.[a-z]+$/u;
+
+const kCommonHeaders = {
+  'X-Content-Type-Options': 'nosniff',
+  'Content-Security-Policy': kContentSecurityPolicy,
+  'Referrer-Policy': 'no-referrer',
+};
+
+class HttpError extends Error {
+  constructor(status, message) {
+    super(message);
+    this.status = status;
+  }
+}
+
+// The path of the request as a file name relative to the folder ('/' is index.html); 400 for
+// an address that is not one or a path that does not decode.
+function RequestedPath(url) {
+  let path;
+  try {
+    path = decodeURIComponent(new URL(url, 'http://127.0.0.1').pathname);
+  } catch {
+    throw new HttpError(400, 'bad request\n');
+  }
+  if (path.includes('\0')) throw new HttpError(400, 'bad request\n');
+  return normalize(path.endsWith('/') ? `${path}index.html` : path);
+}
+
+// The file's real path, if it is a file inside the folder's real path once every link is
+// followed; 404 otherwise.
+async function FileInside(rootReal, path) {
+  let real;
+  try {
+    real = await realpath(join(rootReal, path));
+  } catch {
+    throw new HttpError(404, 'not found\n');
+  }
+  const info = real.startsWith(rootReal + sep) ? await stat(real).catch(() => null) : null;
+  if (!info?.isFile()) throw new HttpError(404, 'not found\n');
+  return { real, info };
+}
+
+// A strong validator of the file's version: its size and modification time.
+function EntityTag(info) {
+  return `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+}
+
+// Whether the client's copy is the current one: If-None-Match decides when it is there (a weak
+// comparison, as for GET), else If-Modified-Since (to the second, as dates are sent).
+function NotModified(headers, etag, info) {
+  const match = headers['if-none-match'];
+  if (match !== undefined) {
+    const strip = (tag) => tag.trim().replace(/^W\//u, '');
+    return match.trim() === '*' || match.split(',').some((tag) => strip(tag) === strip(etag));
+  }
+  const since = Date.parse(headers['if-modified-since'] ?? '');
+  return !Number.isNaN(since) && Math.floor(info.mtimeMs / 1000) * 1000 <= since;
+}
+
+// The encodings the client takes (Accept-Encoding, those with a q of 0 left out).
+function AcceptedEncodings(header = '') {
+  const accepted = new Set();
+  for (const part of header.split(',')) {
+    const [name, ...parameters] = part.trim().toLowerCase().split(';');
+    const q = parameters.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    if (name && !(q && Number(q.slice(2)) === 0)) accepted.add(name);
+  }
+  return accepted;
+}
+
+// The file to send for the path: its best compressed form that the client takes, else itself.
+async function Representation(rootReal, path, acceptEncoding) {
+  const file = await FileInside(rootReal, path);
+  if (!kCompressible.has(extname(path))) return { ...file, encoding: null };
+  const accepted = AcceptedEncodings(acceptEncoding);
+  for (const [encoding, suffix] of kEncodings) {
+    if (!accepted.has(encoding) && !accepted.has('*')) continue;
+    const compressed = await FileInside(rootReal, path + suffix).catch(() => null);
+    // one older than the file is not of its present content
+    if (compressed && compressed.info.mtimeMs >= file.info.mtimeMs) return { ...compressed, encoding };
+  }
+  return { ...file, encoding: null };
+}
+
+async function Answer(rootReal, request, response) {
+  if (request.method !== 'GET' && request.method !== 'HEAD') {
+    throw Object.assign(new HttpError(405, 'method not allowed\n'), { allow: 'GET, HEAD' });
+  }
+  const path = RequestedPath(request.url);
+  const { real, info, encoding } =
+    await Representation(rootReal, path, request.headers['accept-encoding']);
+  const etag = encoding ? EntityTag(info).replace(/"$/u, `-${encoding}"`) : EntityTag(info);
+  const headers = {
+    ...kCommonHeaders,
+    'Cache-Control': kContentNamed.test(path) ? 'public, max-age=31536000, immutable' : 'no-cache',
+    ETag: etag,
+    'Last-Modified': info.mtime.toUTCString(),
+  };
+  if (kCompressible.has(extname(path))) headers.Vary = 'Accept-Encoding';
+  if (encoding) headers['Content-Encoding'] = encoding;
+  if (NotModified(request.headers, etag, info)) {
+    response.writeHead(304, headers).end();
+    return;
+  }
+  response.writeHead(200, {
+    ...headers,
+    'Content-Type': kTypes[extname(path)] ?? 'application/octet-stream',
+    'Content-Length': info.size,
+  });
+  if (request.method === 'HEAD') {
+    response.end();
+    return;
+  }
+  const stream = createReadStream(real);
+  stream.on('error', () => response.destroy());
+  stream.pipe(response);
+}
+
+function AnswerError(response, error) {
+  if (response.headersSent) {
+    response.destroy();
+    return;
+  }
+  const status = error instanceof HttpError ? error.status : 500;
+  const headers = { ...kCommonHeaders, 'Content-Type': 'text/plain; charset=utf-8' };
+  if (error.allow) headers.Allow = error.allow;
+  response.writeHead(status, headers).end(status === 500 ? 'server error\n' : error.message);
+}
 
 // Serves the folder's files (index.html for /) until the server is closed; resolves to the
 // server and its address, http://127.0.0.1:PORT/.
-export function serve(folder, port = 0) {
-  const root = resolve(folder);
+export async function serve(folder, port = 0) {
+  const rootReal = await realpath(resolve(folder));
   const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    const file = join(root, normalize(path === '/' ? '/index.html' : path));
-    let found = false;
-    try {
-      found = file.startsWith(root) && statSync(file).isFile();
-    } catch {
-      found = false;
-    }
-    if (!found) {
-      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
-      return;
-    }
-    response.writeHead(200, {
-      'Content-Type': kTypes[extname(file)] ?? 'application/octet-stream',
-      'Cache-Control': 'no-cache',
-    });
-    createReadStream(file).pipe(response);
+    Answer(rootReal, request, response).catch((error) => AnswerError(response, error));
   });
   return new Promise((resolvePromise, reject) => {
     server.once('error', reject);

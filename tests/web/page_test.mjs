@@ -12,8 +12,8 @@
 // (or all of it when there is no listing). The page's side is xterm's whole buffer (scrollback
 // and screen), each line without its trailing blanks, the trailing blank lines dropped.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -36,8 +36,9 @@ const kAskModeInEnglish = 'any other key to quit.';
 
 // A dialogue's options go on the native program's command line and into the page's address.
 // A step is keys to type, a prompt the screen must end with first ({screen}), a number of
-// finished pictures to wait for ({pictures}), or a click on the picture ({click}, Enter for the
-// native program).
+// finished pictures to wait for ({pictures}), a click on the picture ({click}, Enter for the
+// native program), or (in the page alone) a pause ({sleepMs}), text put in as a phone's keyboard
+// does ({insert}) or a tap on a touch key ({tap}).
 const kDialogues = [
   { name: 'l = 1, n = 3, mode 1', steps: [kAskL, '1\r', kAskN, '3\r', kAskMode, '1'] },
   {
@@ -51,10 +52,27 @@ const kDialogues = [
     listingHas: '-0.00',
   },
   { name: 'l = 16.38, n = 40, mode 1', steps: [kAskL, '16.38\r', kAskN, '40\r', kAskMode, '1'] },
-  { name: 'error 106: an invalid number', steps: [kAskL, '1x\r'], code: 106 },
-  { name: 'error 205: an l too large to store', steps: [kAskL, '1e39\r'], code: 205 },
-  { name: 'error 207: an l without a grid', steps: [kAskL, '2000000\r'], code: 207 },
-  { name: 'Ctrl-C at a prompt', steps: [kAskL, '1\r', kAskN, '\x03'], code: 255 },
+  {
+    name: 'error 106: an invalid number', steps: [kAskL, '1x\r'], code: 106,
+    statusHas: /106: число не прочитано — пишите его с точкой, например 1\.5/u,
+  },
+  {
+    name: 'error 106 in English: a decimal comma', options: ['--lang=en'],
+    steps: [kAskLInEnglish, '1,5\r'], code: 106,
+    statusHas: /106: not a number the program can read — use a point, as in 1\.5/u,
+  },
+  {
+    name: 'error 205: an l too large to store', steps: [kAskL, '1e39\r'], code: 205,
+    statusHas: /205: слишком большой интервал/u,
+  },
+  {
+    name: 'error 207: an l without a grid', steps: [kAskL, '2000000\r'], code: 207,
+    statusHas: /207: слишком большой интервал/u,
+  },
+  {
+    name: 'Ctrl-C at a prompt', steps: [kAskL, '1\r', kAskN, '\x03'], code: 255,
+    statusHas: /255: прервано клавишами Ctrl-C/u,
+  },
   {
     name: 'Ctrl-C in mode 2',
     steps: [kAskL, '1\r', kAskN, '5\r', kAskMode, '2', { pictures: 1 }, '\r', { pictures: 2 },
@@ -206,6 +224,10 @@ function WatchPictures(palette) {
     return text;
   };
   window.finishedPictures = [];
+  window.policyViolations = [];
+  document.addEventListener('securitypolicyviolation', (event) => {
+    window.policyViolations.push(`${event.effectiveDirective} ${event.blockedURI}`);
+  });
   window.addEventListener('fourier-picture', () => {
     const canvas = document.getElementById('picture');
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -239,6 +261,12 @@ async function PageText(page) {
   });
 }
 
+const cdpSessions = new WeakMap();
+async function CdpOf(page) {
+  if (!cdpSessions.has(page)) cdpSessions.set(page, await page.context().newCDPSession(page));
+  return cdpSessions.get(page);
+}
+
 // Plays the dialogue in the page's current run; returns what the native run returns.
 async function RunInPage(page, dialogue) {
   const firstPicture = await page.evaluate(() => window.finishedPictures.length);
@@ -252,6 +280,12 @@ async function RunInPage(page, dialogue) {
       await until(`picture ${step.pictures}`, async () => (await run()) >= step.pictures);
     } else if (step.click) {
       await page.click('#picture');
+    } else if (step.sleepMs) {
+      await sleep(step.sleepMs);
+    } else if (step.insert) {  // as a phone's keyboard types: text into the focused field
+      await (await CdpOf(page)).send('Input.insertText', { text: step.insert });
+    } else if (step.tap) {  // one of the page's touch keys
+      await page.tap(`.keys button[data-key="${step.tap}"]`);
     }
   }
   await until('the end of the run', () =>
@@ -264,6 +298,12 @@ async function RunInPage(page, dialogue) {
   };
 }
 
+// How the status line names the exit code, in the page's language (Russian unless lang=en).
+function ExitCodeWords(code, options = []) {
+  return options.includes('--lang=en') ? new RegExp(`exit code ${code}\\b`, 'u')
+    : new RegExp(`кодом выхода ${code}\\b`, 'u');
+}
+
 function FirstDifference(expected, actual) {
   for (let i = 0; i < Math.max(expected.length, actual.length); ++i) {
     if (expected[i] !== actual[i]) return i;
@@ -271,52 +311,61 @@ function FirstDifference(expected, actual) {
   return -1;
 }
 
+// One browser for the tests below, the page served from 127.0.0.1, the native runs of the
+// table made first.
+let browser;
+let server;
+let address;
+const native = new Map();
+
+before(async () => {
+  for (const dialogue of kDialogues) native.set(dialogue.name, await RunNative(dialogue));
+  ({ server, address } = await serve(kSite));
+  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A fresh page in a context of its own (contextOptions: a viewport, touch; no service worker
+// unless asked for), with its request log; the terminal has the focus once the program asks.
+// The context goes with the page.
+async function OpenPage(options = [], contextOptions = {}) {
+  const context = await browser.newContext({ serviceWorkers: 'block', ...contextOptions });
+  const page = await context.newPage();
+  page.on('close', () => context.close());
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url()));
+  await page.addInitScript(WatchPictures, kPalette);
+  // '--name=value' as '?name=value', '--name' as '?name'
+  const query = options.map((option) => option.replace(/^--/u, '')).join('&');
+  await page.goto(query ? `${address}?${query}` : address);
+  return { page, requests, context };
+}
+
+// Plays the dialogue in the page and compares what it shows with the native run of the same
+// name: exit code, status line, terminal text, pictures.
+async function CheckAgainstNative(page, dialogue) {
+  const expected = native.get(dialogue.name);
+  const shown = await RunInPage(page, dialogue);
+  assert.equal(expected.code, dialogue.code ?? 0, 'the native exit code');
+  assert.equal(shown.code, expected.code, 'the exit code');
+  assert.match(shown.status, ExitCodeWords(expected.code, dialogue.options), 'the status line');
+  if (dialogue.statusHas) assert.match(shown.status, dialogue.statusHas, 'the status\'s words');
+  if (dialogue.listingHas) assert.ok(expected.lines.some((l) => l.includes(dialogue.listingHas)));
+  assert.deepEqual(shown.lines, AfterLastClear(expected.lines), 'the terminal text');
+  assert.equal(shown.pictures.length, expected.pictures.length, 'the number of pictures');
+  for (let i = 0; i < expected.pictures.length; ++i) {
+    const saved = await page.evaluate((png) => window.decodePng(png), expected.pictures[i]);
+    assert.equal(saved.length, 640 * 350, 'the saved picture is 640x350');
+    const differs = FirstDifference(saved, shown.pictures[i]);
+    assert.equal(differs, -1, `picture ${i + 1}: first different pixel at ` +
+      `(${differs % 640}, ${Math.floor(differs / 640)})`);
+  }
+}
+
 describe('the page against the native program', () => {
-  let browser;
-  let server;
-  let address;
-  const native = new Map();
-
-  before(async () => {
-    for (const dialogue of kDialogues) native.set(dialogue.name, await RunNative(dialogue));
-    ({ server, address } = await serve(kSite));
-    browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
-
-  // A fresh page with its request log; the terminal has the focus once the program asks.
-  async function OpenPage(options = []) {
-    const page = await browser.newPage();
-    const requests = [];
-    page.on('request', (request) => requests.push(request.url()));
-    await page.addInitScript(WatchPictures, kPalette);
-    // '--name=value' as '?name=value', '--name' as '?name'
-    const query = options.map((option) => option.replace(/^--/u, '')).join('&');
-    await page.goto(query ? `${address}?${query}` : address);
-    return { page, requests };
-  }
-
-  async function CheckAgainstNative(page, dialogue) {
-    const expected = native.get(dialogue.name);
-    const shown = await RunInPage(page, dialogue);
-    assert.equal(expected.code, dialogue.code ?? 0, 'the native exit code');
-    assert.equal(shown.code, expected.code, 'the exit code');
-    assert.match(shown.status, new RegExp(`exit code ${expected.code}\\b`), 'the status line');
-    if (dialogue.listingHas) assert.ok(expected.lines.some((l) => l.includes(dialogue.listingHas)));
-    assert.deepEqual(shown.lines, AfterLastClear(expected.lines), 'the terminal text');
-    assert.equal(shown.pictures.length, expected.pictures.length, 'the number of pictures');
-    for (let i = 0; i < expected.pictures.length; ++i) {
-      const saved = await page.evaluate((png) => window.decodePng(png), expected.pictures[i]);
-      assert.equal(saved.length, 640 * 350, 'the saved picture is 640x350');
-      const differs = FirstDifference(saved, shown.pictures[i]);
-      assert.equal(differs, -1, `picture ${i + 1}: first different pixel at ` +
-        `(${differs % 640}, ${Math.floor(differs / 640)})`);
-    }
-  }
-
   for (const dialogue of kDialogues) {
     test(dialogue.name, async () => {
       const { page, requests } = await OpenPage(dialogue.options);
@@ -324,11 +373,30 @@ describe('the page against the native program', () => {
         await CheckAgainstNative(page, dialogue);
         const foreign = requests.filter((url) => !url.startsWith(address) && !url.startsWith('data:'));
         assert.deepEqual(foreign, [], 'requests beyond the page\'s own files');
+        assert.deepEqual(await page.evaluate(() => window.policyViolations), [],
+          'what the content security policy blocked');
       } finally {
         await page.close();
       }
     });
   }
+
+  // The long work of a fitted picture (l = 2000: four million grid points on the screen) gives
+  // the keys their turn too.
+  test('Ctrl-C while a fitted picture is drawn', async () => {
+    const { page } = await OpenPage(['--fit']);
+    try {
+      const shown = await RunInPage(page, {
+        steps: [kAskL, '2000\r', kAskN, '1\r', kAskMode, '1', { sleepMs: 300 }, '\x03'],
+      });
+      assert.equal(shown.code, 255);
+      assert.equal(shown.pictures.length, 0, 'no picture was finished');
+      assert.match(shown.lines.at(-1), /любую клавишу\.$/u, 'the "^C" goes to the picture');
+      assert.ok(await page.isVisible('#again'), 'Run again is offered');
+    } finally {
+      await page.close();
+    }
+  });
 
   test('run again, with the button and with Enter, without loading the page again', async () => {
     const { page, requests } = await OpenPage();
@@ -346,6 +414,439 @@ describe('the page against the native program', () => {
         1, 'the page was loaded once');
     } finally {
       await page.close();
+    }
+  });
+});
+
+// Runs that cannot go on, in browsers that grant WebAssembly little memory (V8's own limit, as a
+// small device has one): each ends with exit code 134 and its words, offers the next run, and
+// the terminal keeps what the run wrote.
+describe('a run that cannot go on ends all the same', () => {
+  let server;
+  let address;
+
+  before(async () => {
+    ({ server, address } = await serve(kSite));
+  });
+  after(() => server?.close());
+
+  async function WithMemoryPages(pages, work) {
+    const browser = await chromium.launch({
+      executablePath: '/usr/bin/chromium',
+      args: ['--no-sandbox', `--js-flags=--wasm-max-mem-pages=${pages}`],
+    });
+    try {
+      const page = await browser.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(String(error)));
+      await page.addInitScript(WatchPictures, kPalette);
+      await work(page, errors);
+    } finally {
+      await browser.close();
+    }
+  }
+
+  async function RunEnded(page) {
+    await until('the end of the run', () =>
+      page.evaluate(() => window.fourierPage.run.exitCode !== null));
+    return { code: await page.evaluate(() => window.fourierPage.run.exitCode),
+      status: await page.textContent('#status') };
+  }
+
+  // 100 pages (6.4 MB) are fewer than the program starts with: the runtime aborts.
+  test('the program cannot start', async () => {
+    await WithMemoryPages(100, async (page, errors) => {
+      await page.goto(address);
+      for (let run = 1; run <= 2; ++run) {
+        const { code, status } = await RunEnded(page);
+        assert.equal(code, 134, `run ${run}`);
+        assert.match(status, /кодом выхода 134: не хватило памяти/u, `run ${run}`);
+        assert.match(await PageText(page), /Aborted\(.*memory/su, 'the runtime\'s report');
+        assert.ok(await page.isVisible('#again'));
+        await page.click('#again');
+      }
+      assert.deepEqual(errors, [], 'nothing escaped to the page');
+    });
+  });
+
+  // 400 pages (25 MB): the fitted picture of l = 1000 keeps two million grid points' rows, more
+  // than that; a drawing that needs less memory ends normally.
+  test('the memory runs out during a picture', async () => {
+    await WithMemoryPages(400, async (page, errors) => {
+      await page.goto(`${address}?fit`);
+      await RunInPage(page, { steps: [kAskL, '1000\r', kAskN, '0\r', kAskMode, '1'] })
+        .catch(() => {});
+      const { code, status } = await RunEnded(page);
+      const lines = TrimLines((await PageText(page)).split('\n'));
+      if (code === 134) {
+        assert.match(status, /кодом выхода 134: не хватило памяти/u);
+        assert.equal(lines.at(-1), 'fourier: the run stopped: not enough memory');
+        assert.match(lines.at(-2), /любую клавишу\.$/u, 'the dialogue up to the mode key stays');
+      } else {
+        assert.equal(code, 0, 'drawn in the memory there is');
+        assert.equal(await page.evaluate(() => window.fourierPage.run.pictures), 1);
+      }
+      assert.ok(await page.isVisible('#again'));
+      await page.click('#again');
+      await until('the next run\'s prompt', async () => TextEnds(await PageText(page), kAskL));
+      assert.deepEqual(errors, [], 'nothing escaped to the page');
+    });
+  });
+});
+
+// The native program's export of the series for those answers: per order k, the largest S_k
+// inside (0, l) as the CSV has it.
+function NativeLargestValues(answers) {
+  const run = spawnSync(kNative, ['--export=-'], {
+    input: answers,
+    env: { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8', FOURIER_DISPLAY: 'none' },
+  });
+  assert.equal(run.status, 0, 'the native export');
+  const lines = run.stdout.toString('utf8').split('\n');
+  const header = lines.findIndex((line) => line.startsWith('k,a,b,'));
+  const column = lines[header].split(',').indexOf('max_s_inside');
+  return lines.slice(header + 1).filter(Boolean).map((line) => line.split(',')[column]);
+}
+
+// The console's text as screen readers find it: the lines of its log.
+async function TerminalForScreenReaders(page) {
+  return page.locator('#transcript').ariaSnapshot();
+}
+
+async function PictureName(page) {
+  return page.locator('#picture').ariaSnapshot();
+}
+
+async function WaitForDescription(page, order) {
+  await until(`the description of S_${order}`, () => page.evaluate((k) => {
+    const description = window.fourierPage.run.description;
+    return description?.complete && description.to === k;
+  }, order));
+  return page.evaluate(() => window.fourierPage.run.description);
+}
+
+// Where the element is in the window, and how wide the page is.
+async function Geometry(page, selector) {
+  return page.evaluate((what) => {
+    const box = document.querySelector(what).getBoundingClientRect();
+    const view = window.visualViewport;
+    return {
+      top: box.top, bottom: box.bottom, left: box.left, right: box.right,
+      viewTop: view.offsetTop, viewHeight: view.height, viewWidth: view.width,
+      scrollWidth: document.documentElement.scrollWidth,
+    };
+  }, selector);
+}
+
+function AssertInView(geometry, what) {
+  assert.ok(geometry.top >= geometry.viewTop - 0.5 && geometry.left >= -0.5 &&
+    geometry.bottom <= geometry.viewTop + geometry.viewHeight + 0.5 &&
+    geometry.right <= geometry.viewWidth + 0.5, `${what} in view: ${JSON.stringify(geometry)}`);
+}
+
+// The layout shifts seen since the page began to load (those right after input left out).
+function LayoutShifts() {
+  return new Promise((done) => {
+    new PerformanceObserver((list) => {
+      done(list.getEntries().filter((entry) => !entry.hadRecentInput)
+        .reduce((sum, entry) => sum + entry.value, 0));
+    }).observe({ type: 'layout-shift', buffered: true });
+    setTimeout(() => done(0), 200);  // no entry at all
+  });
+}
+
+const kAxe = readFileSync(join(kRoot, 'platform/web/node_modules/axe-core/axe.min.js'), 'utf8');
+
+// axe-core's violations on the page as it is now (rule, then the elements).
+async function AxeViolations(page) {
+  await page.evaluate(kAxe);
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document);
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  });
+}
+
+const kPhone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+
+describe('the page for a class', () => {
+  test('the teacher\'s link: l, n and mode typed at the prompts as a student types them', async () => {
+    for (const [link, name, code] of [[['--l=1', '--n=3', '--mode=1'], 'l = 1, n = 3, mode 1', 0],
+      [['--l=1x'], 'error 106: an invalid number', 106], [['--l=1', '--n=150', '--mode=q'], null]]) {
+      const { page } = await OpenPage(link);
+      try {
+        if (name) {
+          await CheckAgainstNative(page, { name, steps: [], code });
+        } else {  // mode q ends the run: the listing of n = 100, nothing drawn
+          const shown = await RunInPage(page, { steps: [] });
+          assert.equal(shown.code, 0);
+          assert.ok(shown.lines.some((line) => line.includes('100pi*x/l')), 'n = 150 listed as 100');
+          assert.equal(shown.pictures.length, 0);
+        }
+      } finally {
+        await page.close();
+      }
+    }
+  });
+
+  test('each picture\'s text alternative names the orders, the interval and the native program\'s largest value', async () => {
+    const oneByOne = NativeLargestValues('1\n3\nq');
+    const { page } = await OpenPage(['--l=1', '--n=3', '--mode=2']);
+    try {
+      for (let k = 0; k <= 3; ++k) {
+        const description = await WaitForDescription(page, k);
+        assert.equal(description.largest, Number(oneByOne[k]), `S_${k}'s largest value`);
+        const value = Number(oneByOne[k]).toFixed(3);
+        assert.match(await PictureName(page), new RegExp(`img "Ступенчатая функция f и S_${k} на ` +
+          `\\(−1, 1\\); наибольшее значение S_${k} внутри \\(0, 1\\): ${value.replace('.', '\\.')}\\."`, 'u'));
+        assert.match(await page.textContent('#status'), new RegExp(`На рисунке S_${k}, рисунок ${k + 1} из 4\\.`, 'u'),
+          'the order on screen and how many there are');
+        await page.focus('#terminal textarea');
+        await page.keyboard.press('Enter');
+      }
+    } finally {
+      await page.close();
+    }
+    const allAtOnce = NativeLargestValues('16.38\n12\nq');
+    const english = await OpenPage(['--lang=en', '--l=16.38', '--n=12', '--mode=1']);
+    try {
+      const description = await WaitForDescription(english.page, 12);
+      assert.equal(description.largest, Number(allAtOnce[12]));
+      assert.match(await PictureName(english.page), new RegExp('img "The step function f and S_0 … S_12 ' +
+        `on \\(−16\\.38, 16\\.38\\); S_12 reaches ${Number(allAtOnce[12]).toFixed(3).replace('.', '\\.')} ` +
+        'inside \\(0, 16\\.38\\)\\."', 'u'));
+      assert.match(await english.page.textContent('#status'), /exit code 0\b/u);
+    } finally {
+      await english.page.close();
+    }
+  });
+
+  test('the language of the page follows the dialogue\'s, its own controls too', async () => {
+    const cases = [
+      [[], 'ru', 'Ряд Фурье ступенчатой функции', 'Запустить снова', 'Ввод в терминал', kAskL],
+      [['--lang=en'], 'en', 'The Fourier series of a step function', 'Run again', 'Terminal input', kAskLInEnglish],
+    ];
+    for (const [options, lang, heading, again, input, prompt] of cases) {
+      const { page } = await OpenPage(options);
+      try {
+        await until(prompt, async () => TextEnds(await PageText(page), prompt));
+        assert.equal(await page.getAttribute('html', 'lang'), lang);
+        assert.equal(await page.textContent('h1'), heading);
+        assert.equal(await page.title(), heading);
+        assert.equal(await page.textContent('#again'), again);
+        assert.equal(await page.getAttribute('#terminal textarea', 'aria-label'), input);
+        assert.ok((await page.textContent('header p')).length > 20, 'a one-line instruction');
+      } finally {
+        await page.close();
+      }
+    }
+  });
+
+  test('the console\'s text reaches screen readers: the prompts and the listing', async () => {
+    const { page } = await OpenPage();
+    try {
+      await until('the first prompt', async () => (await TerminalForScreenReaders(page)).includes(kAskL));
+      await TypeInPage(page, '1\r');
+      await until('the second prompt', async () => (await TerminalForScreenReaders(page)).includes(kAskN));
+      await TypeInPage(page, '3');
+      await TypeInPage(page, '\rq');
+      await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
+      await until('the mode question', async () => (await TerminalForScreenReaders(page)).includes(kAskMode));
+      // a line each, each line once: the prompt, answered, is not added again
+      const lines = await page.$$eval('#transcript p', (paragraphs) => paragraphs.map((p) => p.textContent));
+      assert.equal(await page.getAttribute('#transcript', 'role'), 'log');
+      assert.deepEqual(lines.slice(0, 5), ['Задайте интервал (-l,l). Введите число l.', '1',
+        'Введите количество приближений функции рядами Фурье, число от 1 до 100 .', '3', 'Ряд Фурье:']);
+      assert.ok(lines.some((line) => /-0\.00\* cos\(1pi\*x\/l\) +1\.27\* sin\(1pi\*x\/l\)$/u.test(line)),
+        'the listing');
+      assert.equal(lines.filter((line) => line.includes(kAskN)).length, 1, 'the prompt once');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('Tab and Shift-Tab leave the terminal for the picture and the link, with the focus seen', async () => {
+    const { page } = await OpenPage();
+    try {
+      await until(kAskL, async () => TextEnds(await PageText(page), kAskL));
+      const focused = () => page.evaluate(() => {
+        const element = document.activeElement;
+        return { id: element.id || element.className, outline: getComputedStyle(element).outlineStyle,
+          terminalOutline: getComputedStyle(document.getElementById('terminal')).outlineStyle };
+      });
+      assert.equal((await focused()).id, 'xterm-helper-textarea');
+      assert.equal((await focused()).terminalOutline, 'solid', 'the terminal shows its focus');
+      await page.keyboard.press('Tab');
+      assert.deepEqual(await focused(), { id: 'picture', outline: 'solid', terminalOutline: 'none' });
+      await page.keyboard.press('Tab');
+      assert.deepEqual(await focused(), { id: 'save', outline: 'solid', terminalOutline: 'none' });
+      await page.keyboard.press('Shift+Tab');
+      await page.keyboard.press('Shift+Tab');
+      assert.equal((await focused()).id, 'xterm-helper-textarea');
+      assert.ok(TextEnds(await PageText(page), kAskL), 'the program got no Tab');
+      await TypeInPage(page, '1\r\x03');  // the run ends: Run again comes next after the terminal
+      await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
+      await page.focus('#terminal textarea');
+      await page.keyboard.press('Tab');
+      assert.equal((await focused()).id, 'again');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a laptop and a projector: the console beside the picture, all of it in view once drawn', async () => {
+    for (const viewport of [{ width: 1366, height: 768 }, { width: 1280, height: 720 }]) {
+      const { page } = await OpenPage(['--l=1', '--n=7', '--mode=1'], { viewport });
+      try {
+        await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
+        const picture = await Geometry(page, '#picture');
+        AssertInView(picture, `the picture at ${viewport.width}x${viewport.height}`);
+        AssertInView(await Geometry(page, '#terminal'), `the terminal at ${viewport.width}x${viewport.height}`);
+        assert.ok(picture.scrollWidth <= viewport.width, 'nothing scrolls sideways');
+        assert.ok(await page.evaluate(LayoutShifts) <= 0.01, 'no layout shift');
+      } finally {
+        await page.close();
+      }
+    }
+  });
+
+  test('a phone: no sideways scroll, typed as a phone types, the picture in view, the touch keys', async () => {
+    const { page } = await OpenPage([], kPhone);
+    try {
+      assert.ok(await page.isVisible('.keys button[data-key="Ctrl-C"]'), 'the touch keys are there');
+      assert.ok((await Geometry(page, '#terminal')).scrollWidth <= 390, 'no sideways scroll at the start');
+      await CheckAgainstNative(page, {
+        name: 'l = 1, n = 3, mode 1',
+        steps: [kAskL, { insert: '1' }, { tap: 'Enter' }, kAskN, { insert: '4' }, { tap: 'Backspace' },
+          { insert: '3' }, { tap: 'Enter' }, kAskMode, { insert: '1' }],
+      });
+      const drawn = await Geometry(page, '#picture');
+      assert.ok(drawn.scrollWidth <= 390, 'no sideways scroll with the picture');
+      AssertInView(drawn, 'the picture');
+      assert.ok(await page.evaluate(LayoutShifts) <= 0.01, 'no layout shift');
+      // The on-screen keyboard up: the window is shorter, the picture still comes into view.
+      await page.setViewportSize({ width: 390, height: 420 });
+      await page.tap('.keys button[data-key="Enter"]');  // Enter after the run: the next one
+      await CheckAgainstNative(page, { name: 'l = 1, n = 3, mode 1',
+        steps: [kAskL, { insert: '1' }, { tap: 'Enter' }, kAskN, { insert: '3' }, { tap: 'Enter' },
+          kAskMode, { insert: '1' }] });
+      AssertInView(await Geometry(page, '#picture'), 'the picture above the keyboard');
+      // Ctrl-C, which a phone's keyboard lacks, breaks the long work of l = 100000.
+      await page.tap('#again');
+      const broken = await RunInPage(page, { steps: [kAskL, { insert: '100000' }, { tap: 'Enter' },
+        kAskN, { insert: '100' }, { tap: 'Enter' }, { sleepMs: 300 }, { tap: 'Ctrl-C' }] });
+      assert.equal(broken.code, 255);
+      assert.equal(broken.lines.at(-1), '^C');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('axe-core finds no violation: running, a picture on screen, the run ended, on a phone', async () => {
+    const states = [
+      [['--l=1', '--n=3', '--mode=2'], {}, 'mode 2, its first picture', (page) => WaitForDescription(page, 0)],
+      [['--lang=en', '--l=1', '--n=3', '--mode=1'], {}, 'in English, the run ended',
+        (page) => until('the end', () => page.evaluate(() => window.fourierPage.run.exitCode !== null))],
+      [[], kPhone, 'a phone, the first prompt',
+        (page) => until(kAskL, async () => TextEnds(await PageText(page), kAskL))],
+    ];
+    for (const [options, contextOptions, state, reached] of states) {
+      const { page } = await OpenPage(options, contextOptions);
+      try {
+        await reached(page);
+        assert.deepEqual(await AxeViolations(page), [], state);
+      } finally {
+        await page.close();
+      }
+    }
+  });
+
+  test('sent compressed, named by content and kept; the manifest and its icons from the program\'s picture', async () => {
+    const { page } = await OpenPage();
+    const responses = [];
+    page.on('response', (response) => responses.push(response));
+    try {
+      await page.reload();
+      await until(kAskL, async () => TextEnds(await PageText(page), kAskL));
+      const byName = (pattern) => responses.find((response) => pattern.test(response.url()));
+      for (const pattern of [/fourier\.[0-9a-f]{16}\.wasm$/u, /xterm\.[0-9a-f]{16}\.js$/u]) {
+        const response = byName(pattern);
+        assert.ok(response, `${pattern} was loaded`);
+        const headers = response.headers();
+        assert.equal(headers['content-encoding'], 'br', response.url());
+        assert.equal(headers['cache-control'], 'public, max-age=31536000, immutable');
+        const sent = (await response.request().sizes()).responseBodySize;
+        const whole = readFileSync(join(kSite, new URL(response.url()).pathname)).length;
+        assert.ok(sent < whole / 2, `${response.url()}: ${sent} bytes sent for ${whole}`);
+      }
+      assert.equal(byName(/\/(\?.*)?$/u).headers()['cache-control'], 'no-cache', 'the page itself');
+
+      const manifestUrl = new URL(await page.getAttribute('link[rel=manifest]', 'href'), address);
+      const manifest = await (await fetch(manifestUrl)).json();
+      assert.equal(manifest.display, 'standalone');
+      assert.equal(manifest.start_url, './');
+      assert.ok(manifest.name && manifest.short_name);
+      assert.deepEqual(manifest.icons.map((icon) => icon.sizes), ['192x192', '512x512']);
+      for (const icon of manifest.icons) {
+        const png = Buffer.from(await (await fetch(new URL(icon.src, manifestUrl))).arrayBuffer());
+        const colours = await page.evaluate(async (base64) => {
+          const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+          const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+          const context = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+          context.drawImage(bitmap, 0, 0);
+          const data = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+          const seen = new Set();
+          for (let i = 0; i < data.length; i += 4) seen.add(`${data[i]},${data[i + 1]},${data[i + 2]}`);
+          return { size: `${bitmap.width}x${bitmap.height}`, seen: [...seen] };
+        }, png.toString('base64'));
+        assert.equal(colours.size, icon.sizes);
+        // the picture's own colours: black ground, red grid, white axes, yellow curves (the
+        // smaller icon averages them into their neighbours)
+        const kColours = icon.sizes === '512x512' ? ['0,0,0', '170,0,0', '255,255,255', '255,255,85']
+          : ['0,0,0', '255,255,255'];
+        for (const rgb of kColours) assert.ok(colours.seen.includes(rgb), `${icon.sizes} has ${rgb}`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('after one visit the page runs without the network, and takes a new build when there is one', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'fourier-offline-test-'));
+    cpSync(kSite, folder, { recursive: true });
+    let site = await serve(folder);
+    const context = await browser.newContext({ serviceWorkers: 'allow' });
+    try {
+      const page = await context.newPage();
+      await page.addInitScript(WatchPictures, kPalette);
+      await page.goto(site.address);
+      const cacheNames = () => page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        return caches.keys();
+      });
+      await until('the site in the cache', async () =>
+        (await page.evaluate(() => navigator.serviceWorker.controller !== null)) &&
+        (await cacheNames()).length === 1);
+      const [firstCache] = await cacheNames();
+      site.server.close();
+      site.server.closeAllConnections();
+      const port = new URL(site.address).port;
+      await page.reload();
+      await CheckAgainstNative(page, native.has('l = 1, n = 3, mode 1') && kDialogues[0]);
+      // A new build: another cache name in its worker, another page.
+      const worker = readFileSync(join(folder, 'sw.js'), 'utf8');
+      assert.ok(worker.includes(firstCache), 'the worker names its cache');
+      writeFileSync(join(folder, 'sw.js'), worker.replace(firstCache, 'fourier-the-next-build'));
+      const index = readFileSync(join(folder, 'index.html'), 'utf8');
+      writeFileSync(join(folder, 'index.html'), index.replace('<title>', '<title>Next: '));
+      site = await serve(folder, Number(port));
+      await page.reload();
+      assert.match(await page.title(), /^Next: /u, 'the new page at once');
+      await until('the new cache alone', async () =>
+        JSON.stringify(await cacheNames()) === '["fourier-the-next-build"]');
+    } finally {
+      await context.close();
+      site.server.close();
+      rmSync(folder, { recursive: true, force: true });
     }
   });
 });

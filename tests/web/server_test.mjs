@@ -1,0 +1,213 @@
+// The page's server (platform/web/serve.mjs) against a small folder of its own: it survives and
+// refuses what it cannot read, keeps to its folder whatever the links in it say, answers
+// conditional requests, sends the compressed forms the client takes, lets files named by their
+// content be kept, and sends its safety headers with every answer.
+//
+// Usage: node --test tests/web/server_test.mjs
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
+import { request } from 'node:http';
+import { brotliCompressSync, brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { kContentSecurityPolicy, serve } from '../../platform/web/serve.mjs';
+
+// One request as it is written (no client-side checks of the path); resolves to the status,
+// the headers and the body.
+function Get(address, path, { method = 'GET', headers = {} } = {}) {
+  const { hostname, port } = new URL(address);
+  return new Promise((done, fail) => {
+    const sent = request({ hostname, port, path, method, headers }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => done({
+        status: response.statusCode,
+        headers: response.headers,
+        bytes: Buffer.concat(chunks),
+        body: Buffer.concat(chunks).toString('utf8'),
+      }));
+    });
+    sent.on('error', fail);
+    sent.end();
+  });
+}
+
+const kNamed = 'page.0123456789abcdef.js';
+const kScript = Buffer.from('console.log("the page");\n'.repeat(50));
+
+describe('the page\'s server', () => {
+  let top;
+  let server;
+  let address;
+
+  // top/site is served; top/secret.txt lies beside it, reached by links from inside.
+  before(async () => {
+    top = mkdtempSync(join(tmpdir(), 'fourier-serve-test-'));
+    const site = join(top, 'site');
+    mkdirSync(join(site, 'sub'), { recursive: true });
+    writeFileSync(join(site, 'index.html'), '<!doctype html><title>t</title>\n');
+    writeFileSync(join(site, 'page.js'), 'void 0;\n');
+    writeFileSync(join(site, 'sub', 'index.html'), 'sub\n');
+    writeFileSync(join(top, 'secret.txt'), 'outside\n');
+    utimesSync(join(site, 'page.js'), new Date('2024-01-02T03:04:05Z'), new Date('2024-01-02T03:04:05Z'));
+    symlinkSync(join(top, 'secret.txt'), join(site, 'out-file.txt'));
+    symlinkSync(top, join(site, 'out-folder'));
+    symlinkSync('../secret.txt', join(site, 'out-relative.txt'));
+    symlinkSync('page.js', join(site, 'in-link.js'));
+    ({ server, address } = await serve(site));
+  });
+  after(() => {
+    server?.close();
+    rmSync(top, { recursive: true, force: true });
+  });
+
+  test('a path that does not decode is a bad request, and the server answers on', async () => {
+    for (const path of ['/%', '/%E0%A4%A', '/%zz', '/a%00b']) {
+      const answer = await Get(address, path);
+      assert.equal(answer.status, 400, path);
+    }
+    assert.equal((await Get(address, '/')).status, 200, 'the server still answers');
+  });
+
+  test('nothing outside the folder, however the path or a link leads there', async () => {
+    const cases = [
+      ['/out-file.txt', 404],
+      ['/out-relative.txt', 404],
+      ['/out-folder/secret.txt', 404],
+      ['/../secret.txt', 404],
+      ['/..%2fsecret.txt', 404],
+      ['/%2e%2e/secret.txt', 404],
+      ['/missing.js', 404],
+      ['/sub', 404],  // a folder is not a file
+      ['/sub/', 200],
+      ['/in-link.js', 200],  // a link that stays inside is followed
+    ];
+    for (const [path, status] of cases) {
+      const answer = await Get(address, path);
+      assert.equal(answer.status, status, path);
+      assert.doesNotMatch(answer.body, /outside/u, path);
+    }
+  });
+
+  test('a conditional request for an unchanged file is answered 304, a changed one 200', async () => {
+    const first = await Get(address, '/page.js');
+    assert.equal(first.status, 200);
+    assert.equal(first.body, 'void 0;\n');
+    const { etag } = first.headers;
+    assert.match(etag, /^"[^"]+"$/u);
+    assert.equal(first.headers['last-modified'], 'Tue, 02 Jan 2024 03:04:05 GMT');
+    const cases = [
+      [{ 'If-None-Match': etag }, 304],
+      [{ 'If-None-Match': `"other", W/${etag}` }, 304],
+      [{ 'If-None-Match': '*' }, 304],
+      [{ 'If-None-Match': '"other"' }, 200],
+      [{ 'If-Modified-Since': 'Tue, 02 Jan 2024 03:04:05 GMT' }, 304],
+      [{ 'If-Modified-Since': 'Wed, 03 Jan 2024 00:00:00 GMT' }, 304],
+      [{ 'If-Modified-Since': 'Tue, 02 Jan 2024 03:04:04 GMT' }, 200],
+      [{ 'If-Modified-Since': 'not a date' }, 200],
+      // If-None-Match decides when both are there
+      [{ 'If-None-Match': '"other"', 'If-Modified-Since': 'Wed, 03 Jan 2024 00:00:00 GMT' }, 200],
+    ];
+    for (const [headers, status] of cases) {
+      const answer = await Get(address, '/page.js', { headers });
+      assert.equal(answer.status, status, JSON.stringify(headers));
+      assert.equal(answer.body, status === 304 ? '' : 'void 0;\n', JSON.stringify(headers));
+      if (status === 304) assert.equal(answer.headers.etag, etag);
+    }
+  });
+
+  test('every answer forbids sniffing and carries the policy; HEAD has no body; POST is refused', async () => {
+    const answers = [
+      ['/', 'GET', 200],
+      ['/page.js', 'HEAD', 200],
+      ['/missing', 'GET', 404],
+      ['/%', 'GET', 400],
+      ['/', 'POST', 405],
+    ];
+    for (const [path, method, status] of answers) {
+      const answer = await Get(address, path, { method });
+      assert.equal(answer.status, status, `${method} ${path}`);
+      assert.equal(answer.headers['x-content-type-options'], 'nosniff', `${method} ${path}`);
+      assert.equal(answer.headers['content-security-policy'], kContentSecurityPolicy);
+    }
+    const head = await Get(address, '/page.js', { method: 'HEAD' });
+    assert.equal(head.body, '');
+    assert.equal(head.headers['content-length'], '8');
+    assert.equal(head.headers['content-type'], 'text/javascript; charset=utf-8');
+    assert.match(kContentSecurityPolicy, /script-src 'self' 'wasm-unsafe-eval'(;|$)/u);
+    assert.match(kContentSecurityPolicy, /object-src 'none'/u);
+  });
+});
+
+describe('the page\'s server and compression', () => {
+  let top;
+  let server;
+  let address;
+
+  // A content-named script with its compressed forms, as the build makes them.
+  before(async () => {
+    top = mkdtempSync(join(tmpdir(), 'fourier-serve-test-'));
+    writeFileSync(join(top, 'index.html'), '<!doctype html><title>t</title>\n');
+    writeFileSync(join(top, kNamed), kScript);
+    writeFileSync(join(top, `${kNamed}.gz`), gzipSync(kScript));
+    writeFileSync(join(top, `${kNamed}.br`), brotliCompressSync(kScript));
+    writeFileSync(join(top, 'only-gzip.css'), 'a {}\n');
+    writeFileSync(join(top, 'only-gzip.css.gz'), gzipSync('a {}\n'));
+    // changed after its compressed forms were made
+    writeFileSync(join(top, 'edited.js'), 'void 1;\n');
+    writeFileSync(join(top, 'edited.js.br'), brotliCompressSync('void 0;\n'));
+    utimesSync(join(top, 'edited.js.br'), new Date('2024-01-01T00:00:00Z'), new Date('2024-01-01T00:00:00Z'));
+    ({ server, address } = await serve(top));
+  });
+  after(() => {
+    server?.close();
+    rmSync(top, { recursive: true, force: true });
+  });
+
+  test('the best compressed form the client takes, and the file itself for the others', async () => {
+    const decoded = { br: brotliDecompressSync, gzip: gunzipSync, none: (bytes) => bytes };
+    const cases = [
+      [`/${kNamed}`, 'gzip, deflate, br', 'br'],
+      [`/${kNamed}`, 'br;q=0, gzip', 'gzip'],
+      [`/${kNamed}`, 'gzip;q=0.5', 'gzip'],
+      [`/${kNamed}`, '*', 'br'],
+      [`/${kNamed}`, 'identity', 'none'],
+      [`/${kNamed}`, undefined, 'none'],
+      ['/only-gzip.css', 'br, gzip', 'gzip'],
+      ['/only-gzip.css', 'br', 'none'],
+      ['/index.html', 'br, gzip', 'none'],  // no compressed form beside it
+      ['/edited.js', 'br', 'none'],  // its compressed form is older
+    ];
+    const contents = {
+      [`/${kNamed}`]: kScript,
+      '/only-gzip.css': Buffer.from('a {}\n'),
+      '/index.html': Buffer.from('<!doctype html><title>t</title>\n'),
+      '/edited.js': Buffer.from('void 1;\n'),
+    };
+    const etags = new Map();
+    for (const [path, accept, encoding] of cases) {
+      const name = `${path} for ${accept}`;
+      const answer = await Get(address, path, { headers: accept ? { 'Accept-Encoding': accept } : {} });
+      assert.equal(answer.status, 200, name);
+      assert.equal(answer.headers['content-encoding'], encoding === 'none' ? undefined : encoding, name);
+      assert.equal(answer.headers.vary, 'Accept-Encoding', name);
+      assert.equal(answer.headers['content-length'], String(answer.bytes.length), name);
+      assert.deepEqual(decoded[encoding](answer.bytes), contents[path], name);
+      if (path === `/${kNamed}`) etags.set(encoding, answer.headers.etag);
+    }
+    assert.equal(new Set(etags.values()).size, 3, 'each form has a validator of its own');
+    const again = await Get(address, `/${kNamed}`,
+      { headers: { 'Accept-Encoding': 'br', 'If-None-Match': etags.get('br') } });
+    assert.equal(again.status, 304);
+  });
+
+  test('a file named by its content is kept for a year, the page itself is checked each time', async () => {
+    const named = await Get(address, `/${kNamed}`);
+    assert.equal(named.headers['cache-control'], 'public, max-age=31536000, immutable');
+    for (const path of ['/', '/index.html', '/only-gzip.css']) {
+      assert.equal((await Get(address, path)).headers['cache-control'], 'no-cache', path);
+    }
+  });
+});
