@@ -1,7 +1,8 @@
 // The web page's speed in headless Chromium: for l = 1 and l = 16.38 with n = 100, the time from
 // the mode key '1' reaching the page to the finished picture, the time from the Enter after n to
-// the end of the listing, and the longest the page's event loop waited meanwhile; and how soon
-// Ctrl-C ends the run in the middle of long work.
+// the end of the listing, the time from the finished picture to its caption (the largest value
+// found), and the longest the page's event loop waited meanwhile; and how soon Ctrl-C ends the
+// run in the middle of long work.
 //
 // Usage: node bench/web_bench.mjs [SITE]   (SITE: the page's folder, default build/web/site)
 // A benchmark, not a test: it reports figures and checks nothing.
@@ -14,13 +15,16 @@ const kRoot = resolve(import.meta.dirname, '..');
 const kSite = process.argv[2] ?? join(kRoot, 'build/web/site');
 const kCases = [{ l: '1', n: '100' }, { l: '16.38', n: '100' }];
 const kRepetitions = 5;
-// Long work, and how long after its last key Ctrl-C comes: the constant term of l = 100000 (a
-// minute of work), the harmonics of l = 16.38, n = 100, and a fitted picture of l = 2000.
+// Long work, and how long after its last key (or its picture) Ctrl-C comes: the constant term of
+// l = 100000 (a minute of work), the harmonics of l = 16.38, n = 100, a fitted picture of
+// l = 2000, and the largest values of l = 16.38, n = 100 for the picture's caption.
 const kBreakCases = [
   { name: 'the constant term, l = 100000', query: '', keys: ['100000\r', '1\r'], afterMs: 1000 },
   { name: 'the harmonics, l = 16.38, n = 100', query: '', keys: ['16.38\r', '100\r'], afterMs: 1000 },
   { name: 'a fitted picture, l = 2000, n = 1', query: '?fit', keys: ['2000\r', '1\r', '1'],
     afterMs: 1000 },
+  { name: 'the caption\'s largest values, l = 16.38, n = 100', query: '?l=16.38&n=100&mode=1',
+    keys: [], afterPicture: true, afterMs: 100 },
 ];
 const kPrompts = ['Введите число l.', 'от 1 до 100 .', 'любую клавишу.'];
 
@@ -47,6 +51,11 @@ function Timed({ keys, waitFor }) {
     };
     if (waitFor === 'picture') {
       window.addEventListener('fourier-picture', finish, { once: true });
+      window.addEventListener('fourier-picture', () => { window.pictureAt = performance.now(); },
+        { once: true });
+      window.addEventListener('fourier-described', () => {
+        window.describedMs = performance.now() - window.pictureAt;
+      }, { once: true });
     } else {
       const poll = () => {
         const buffer = terminal.buffer.active;
@@ -91,7 +100,7 @@ function TimedBreak() {
 }
 
 async function MeasureBreaks(browser, address) {
-  for (const { name, query, keys, afterMs } of kBreakCases) {
+  for (const { name, query, keys, afterMs, afterPicture } of kBreakCases) {
     const times = [];
     for (let i = 0; i < kRepetitions; ++i) {
       const page = await browser.newPage();
@@ -99,6 +108,10 @@ async function MeasureBreaks(browser, address) {
       for (let k = 0; k < keys.length; ++k) {
         await WaitForPrompt(page, kPrompts[k]);
         await page.evaluate((typed) => window.fourierPage.run.type(typed), keys[k]);
+      }
+      if (afterPicture) {
+        await page.waitForFunction(() => window.fourierPage.run.pictures > 0, null,
+          { timeout: 300000, polling: 10 });
       }
       await page.waitForTimeout(afterMs);
       const { ms, code } = await page.evaluate(TimedBreak);
@@ -120,6 +133,7 @@ try {
     const picture = [];
     const listingStalls = [];
     const pictureStalls = [];
+    const described = [];
     for (let i = 0; i < kRepetitions; ++i) {
       await page.evaluate(() => document.getElementById('again').hidden ||
         document.getElementById('again').click());
@@ -133,11 +147,13 @@ try {
       listingStalls.push(listed.longestStallMs);
       pictureStalls.push(drawn.longestStallMs);
       await page.waitForFunction(() => window.fourierPage.run.exitCode !== null);
+      described.push(await page.evaluate(() => window.describedMs));
     }
     console.log(`l = ${l}, n = ${n}:\n  mode key to picture ${Summary(picture)}, ` +
       `longest wait of the page's events ${Summary(pictureStalls)}\n` +
       `  n's Enter to the listed series ${Summary(listing)}, ` +
-      `longest wait of the page's events ${Summary(listingStalls)}`);
+      `longest wait of the page's events ${Summary(listingStalls)}\n` +
+      `  picture to its caption ${Summary(described)}`);
   }
   await MeasureBreaks(browser, address);
 } finally {

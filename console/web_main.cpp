@@ -1,5 +1,6 @@
-// fourier in a web page: the same dialogue and pictures, with the page's terminal and canvas.
-// The page passes the options of its address as the command line.
+// fourier in a web page: the same dialogue and pictures, with the page's terminal and canvas,
+// and for the page's caption what each picture shows. The page passes the options of its
+// address as the command line.
 #include <emscripten.h>
 
 #include <algorithm>

@@ -24,7 +24,6 @@
   const kWords = {
     ru: {
       terminalInput: 'Ввод в терминал',
-      tooMuchOutput: 'Слишком много текста, чтобы прочитать его вслух: читайте строки терминала',
       running: 'Программа работает.',
       ended: (code, why) => `Программа завершилась с кодом выхода ${code}${why ? `: ${why}` : ''}.`,
       why: {
@@ -47,7 +46,6 @@
     },
     en: {
       terminalInput: 'Terminal input',
-      tooMuchOutput: 'Too much output to announce: read the terminal\'s rows',
       running: 'The program is running.',
       ended: (code, why) => `The run ended with exit code ${code}${why ? `: ${why}` : ''}.`,
       why: {
@@ -104,18 +102,27 @@
   const wasmFile = document.currentScript?.dataset.wasm || 'fourier.wasm';
   const terminalBox = document.getElementById('terminal');
   Terminal.strings.promptLabel = words.terminalInput;
-  Terminal.strings.tooMuchOutput = words.tooMuchOutput;
+  const BoxFontSize = () => FittingFontSize({
+    width: parseFloat(getComputedStyle(terminalBox).width),
+    height: parseFloat(getComputedStyle(terminalBox).height),
+  });
   const terminal = new Terminal({
     cols: kColumns,
     rows: kRows,
     scrollback: 10000,
     fontFamily: kFontFamily,
-    fontSize: FittingFontSize({
-      width: parseFloat(getComputedStyle(terminalBox).width),
-      height: parseFloat(getComputedStyle(terminalBox).height),
-    }),
+    fontSize: BoxFontSize(),
   });
   terminal.open(terminalBox);
+  // The box follows the window's width (a phone turned, say): the cells follow the box.
+  let resizing = null;
+  window.addEventListener('resize', () => {
+    clearTimeout(resizing);
+    resizing = setTimeout(() => {
+      const size = BoxFontSize();
+      if (size !== terminal.options.fontSize) terminal.options.fontSize = size;
+    }, 100);
+  });
   // Tab and Shift-Tab move the focus on, as everywhere on the page (the program ignores Tab).
   terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
   const canvas = document.getElementById('picture');

@@ -730,6 +730,19 @@ describe('the page for a class', () => {
         steps: [kAskL, { insert: '1' }, { tap: 'Enter' }, kAskN, { insert: '3' }, { tap: 'Enter' },
           kAskMode, { insert: '1' }] });
       AssertInView(await Geometry(page, '#picture'), 'the picture above the keyboard');
+      // Turned sideways, the terminal's cells grow with its box; turned back, they shrink.
+      const cells = () => page.evaluate(() => {
+        const box = document.getElementById('terminal');
+        return { font: window.fourierPage.terminal.options.fontSize,
+          screen: box.querySelector('.xterm-screen').getBoundingClientRect().width,
+          room: parseFloat(getComputedStyle(box).width) };
+      });
+      const upright = await cells();
+      await page.setViewportSize({ width: 844, height: 390 });
+      await until('larger cells', async () => (await cells()).font > upright.font);
+      await page.setViewportSize({ width: 390, height: 420 });
+      await until('the cells as they were', async () => (await cells()).font === upright.font);
+      for (const { screen, room } of [upright, await cells()]) assert.ok(screen <= room, 'the cells fit');
       // Ctrl-C, which a phone's keyboard lacks, breaks the long work of l = 100000.
       await page.tap('#again');
       const broken = await RunInPage(page, { steps: [kAskL, { insert: '100000' }, { tap: 'Enter' },
