@@ -88,6 +88,9 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
   TerminalDisplay terminal(STDOUT_FILENO, session.output_is_screen(), codeset);
   SystemClock clock;
   Console console(keys, terminal, clock);
+  // Standard error that is a terminal is read by the person typing; a pipe's reader gets the
+  // report alone.
+  console.HintDecimalPoint(isatty(STDERR_FILENO) == 1);
   // While the computation runs on the other cores, Ctrl-Break is looked for all the time.
   const WaitWatch watch([&console] { console.CheckBreak(); });
   Graphics graphics(console);

@@ -2,8 +2,6 @@
 // for Ctrl-Break.
 #include "platform/text_console/console.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -34,10 +32,10 @@ bool IsPrintable(Key key) {
 }
 
 // A number typed with a decimal comma (1,5) that a point would have made one: a line on
-// standard error, when that is a terminal, says so. A pipe's reader gets the report alone.
+// standard error says so.
 template <typename Parse>
 void HintAtDecimalPoint(std::string_view token, Parse parse) {
-  if (token.find(',') == std::string_view::npos || isatty(STDERR_FILENO) != 1) return;
+  if (token.find(',') == std::string_view::npos) return;
   std::string with_point(token);
   std::replace(with_point.begin(), with_point.end(), ',', '.');
   if (!parse(with_point)) return;
@@ -199,7 +197,7 @@ Number Console::ReadNumber(Parse parse, CodeSite site) {
     try {
       RunError(RunErrorCode::kInvalidNumericFormat, site);
     } catch (const ProgramExit&) {  // the report is out: the hint follows it
-      HintAtDecimalPoint(token, parse);
+      if (hint_decimal_point_) HintAtDecimalPoint(token, parse);
       throw;
     }
   }

@@ -71,6 +71,11 @@ class Console : public RunErrorSink {
 
   void Pause(int ms);
 
+  // After the report of a number typed with a decimal comma (1,5) that a point would have made
+  // one, a line on standard error says to use a point: for a front end whose standard error a
+  // person reads (a terminal's), off by default.
+  void HintDecimalPoint(bool hint) { hint_decimal_point_ = hint; }
+
   // Ends the program with "^C" if Ctrl-Break has been pressed.
   void CheckBreak();
 
@@ -96,6 +101,7 @@ class Console : public RunErrorSink {
   RunErrorSink* previous_sink_;
   std::deque<Key> typed_ahead_;
   std::string previous_line_;  // what Ctrl-D and Ctrl-F re-type
+  bool hint_decimal_point_ = false;
 };
 
 // Ctrl-Break as a signal (SIGINT when the terminal is not in raw mode): the handler only sets a
