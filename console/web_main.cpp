@@ -41,7 +41,7 @@ namespace {
 // gives the native program when it aborts: 128 + SIGABRT.
 constexpr int kExitStopped = 134;
 
-// NOLINTBEGIN: the bodies are JavaScript.
+// The bodies below are JavaScript.
 EM_JS(void, fourier_page_run_ended, (int code), { Module.page.runEnded(code); });
 // Why the run could not go on: "memory", or "error" for anything else.
 EM_JS(void, fourier_page_run_stopped, (const char* why),
@@ -65,7 +65,6 @@ EM_JS(void, fourier_page_describe_picture,
           complete : complete != 0
         });
       });
-// NOLINTEND
 
 // The first i in [low, high] where predicate(i) holds, for a predicate false and then true;
 // high + 1 where it never does.

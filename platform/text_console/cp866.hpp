@@ -51,7 +51,8 @@ constexpr int Cp866OfLetter(char32_t code_point) {
 template <std::size_t N>
 class Cp866Text {
  public:
-  consteval Cp866Text(const char (&utf8)[N]) {  // NOLINT: implicit on purpose, for literals
+  // Implicit on purpose: a literal is a Cp866Text wherever one is wanted.
+  consteval Cp866Text(const char (&utf8)[N]) {
     const std::string_view text(utf8, N - 1);
     for (std::size_t in = 0; in < text.size();) {
       const Utf8Character character = DecodeUtf8(text, in);
@@ -62,7 +63,7 @@ class Cp866Text {
   }
 
   constexpr std::string_view view() const { return {bytes_, size_}; }
-  constexpr operator std::string_view() const { return view(); }  // NOLINT
+  constexpr operator std::string_view() const { return view(); }  // implicit, as a literal is
 
  private:
   static consteval int FromLetter(char32_t code_point) {

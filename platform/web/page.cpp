@@ -7,7 +7,7 @@ namespace fourier::page {
 namespace {
 
 // The page's script keeps the typed bytes and the terminal as Module.page (see page.js).
-// NOLINTBEGIN: the bodies below are JavaScript.
+// The bodies below are JavaScript.
 EM_JS(int, fourier_page_take_input, (unsigned char* buffer, int size),
       { return Module.page.takeInput(HEAPU8.subarray(buffer, buffer + size)); });
 EM_JS(int, fourier_page_input_waiting, (), { return Module.page.inputWaiting() ? 1 : 0; });
@@ -18,7 +18,6 @@ EM_JS(void, fourier_page_show_picture, (const std::uint8_t* indices, const std::
                           HEAPU8.subarray(palette, palette + 48));
 });
 EM_JS(void, fourier_page_picture_finished, (), { Module.page.pictureFinished(); });
-// NOLINTEND
 
 // Longer than this without a break, and the page misses a frame.
 constexpr double kFrameMs = 8.0;
