@@ -1,5 +1,6 @@
-// The partial sums' polylines evaluated once per grid point, on all cores, and only where they
-// can reach the screen: the same pixels as drawing segment by segment, far sooner.
+// The polylines of the pictures kept per pixel column, evaluated once per grid point, in pieces
+// on all cores, and only where they can reach the screen: the same pixels as drawing segment by
+// segment, far sooner, in memory that does not grow with the grid.
 #pragma once
 
 #include <cstdint>
@@ -25,22 +26,43 @@ StepRange AllSteps(const SeriesSetup& setup);
 // with i, so those wholly left or right of the screen are the ones at either end.
 StepRange OnScreenSteps(const SeriesSetup& setup, const Mapping& mapping = kFixedMapping);
 
-// The pixels of S_0 ... S_orders at the grid points of the steps, by the mapping.
-class CurveTable {
+// Polylines through consecutive grid points, several curves over the same points, kept per pixel
+// column. The points' columns grow along the grid, so those of one column come one after another;
+// the segments between them are vertical and together cover the column from the lowest of their
+// rows to the highest. So a column keeps, per curve, only its first and last row (the ends of
+// the segments to its neighbour columns) and its lowest and highest, however many points it has.
+class ColumnPolylines {
  public:
-  CurveTable(const SeriesSetup& setup, StepRange steps, int orders,
-             const Mapping& mapping = kFixedMapping);
+  explicit ColumnPolylines(std::size_t curves) : curves_(curves) {}
 
-  // The polylines of the orders from ... to, each segment drawn from its right end to its left.
-  PixelMask Polylines(int from, int to) const;
+  // The next point: its pixel column and its row on each curve (`curves` of them).
+  void Add(std::int64_t column, const std::int64_t* rows);
+  // The points of `next`, which follow these along the grid.
+  void Append(const ColumnPolylines& next);
+
+  // The pixels of curves from ... to, each segment drawn as segment by segment drawing does,
+  // from its right end to its left.
+  PixelMask Pixels(int from, int to) const;
+
+  std::size_t columns() const { return columns_.size(); }
 
  private:
-  std::size_t points() const { return x_.size(); }
+  struct Rows {
+    std::int64_t first, last, lowest, highest;
+  };
+  void Start(std::int64_t column, bool several);
 
-  StepRange steps_;
-  int orders_;
-  std::vector<std::int64_t> x_;  // pixel column of each point x_{first-1} ... x_last
-  std::vector<std::int64_t> y_;  // pixel row of each point and order, point by point
+  std::size_t curves_;
+  std::vector<std::int64_t> columns_;
+  std::vector<bool> several_;  // whether the column has more than one point
+  std::vector<Rows> rows_;     // column by column, curve by curve
 };
+
+// The polyline of the step function over the steps, by the mapping.
+ColumnPolylines TargetPolyline(const SeriesSetup& setup, StepRange steps, const Mapping& mapping);
+
+// The polylines of S_0 ... S_orders over the steps, by the mapping (none for orders < 0).
+ColumnPolylines PartialSumPolylines(const SeriesSetup& setup, StepRange steps, int orders,
+                                    const Mapping& mapping = kFixedMapping);
 
 }  // namespace fourier

@@ -3,24 +3,6 @@
 
 namespace fourier {
 
-std::int64_t ScreenColumn(Real x) {
-  return kOriginX + std::int64_t{Round(kPixelsPerUnitX * x.value())};
-}
-
-std::int64_t ScreenRow(Real y) {
-  return kOriginY - std::int64_t{Round(kPixelsPerUnitY * y.value())};
-}
-
-ScreenPoint ToScreen(Real x, Real y) {
-  return {ScreenColumn(x), ScreenRow(y)};
-}
-
-void DrawSegment(Graphics& graphics, Real x1, Real y1, Real x2, Real y2) {
-  const ScreenPoint first = ToScreen(x1, y1);
-  const ScreenPoint second = ToScreen(x2, y2);
-  graphics.Line(second.x, second.y, first.x, first.y);
-}
-
 std::int64_t Mapping::Column(Real x) const {
   return origin_x + std::int64_t{Round(pixels_per_unit_x * x.value())};
 }
@@ -36,8 +18,8 @@ Mapping FittedMapping(Real l) {
 }
 
 void DrawSegment(Graphics& graphics, const Mapping& mapping, Real x1, Real y1, Real x2, Real y2) {
-  const ScreenPoint first{mapping.Column(x1), mapping.Row(y1)};
-  const ScreenPoint second{mapping.Column(x2), mapping.Row(y2)};
+  const ScreenPoint first = mapping.Point(x1, y1);
+  const ScreenPoint second = mapping.Point(x2, y2);
   graphics.Line(second.x, second.y, first.x, first.y);
 }
 

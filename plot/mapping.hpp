@@ -8,12 +8,6 @@
 
 namespace fourier {
 
-// 90 pixels per unit across, 80 up, the origin at pixel (300, 200), pixel Y growing downwards.
-inline constexpr std::int32_t kPixelsPerUnitX = 90;
-inline constexpr std::int32_t kPixelsPerUnitY = 80;
-inline constexpr std::int32_t kOriginX = 300;
-inline constexpr std::int32_t kOriginY = 200;
-
 // A pixel position. The coordinates are not cut to 16 bits, so a point far off the screen
 // stays off it.
 struct ScreenPoint {
@@ -22,16 +16,8 @@ struct ScreenPoint {
   friend constexpr bool operator==(ScreenPoint, ScreenPoint) = default;
 };
 
-// X = 300 + Round(90 x), Y = 200 - Round(80 y).
-ScreenPoint ToScreen(Real x, Real y);
-std::int64_t ScreenColumn(Real x);  // X alone
-std::int64_t ScreenRow(Real y);     // Y alone
-
-// One line in the current colour, drawn from the second point to the first.
-void DrawSegment(Graphics& graphics, Real x1, Real y1, Real x2, Real y2);
-
-// A mapping of the same form with other numbers: X = origin_x + Round(pixels_per_unit_x x),
-// Y = origin_y - Round(pixels_per_unit_y y).
+// World coordinates to pixels: X = origin_x + Round(pixels_per_unit_x x),
+// Y = origin_y - Round(pixels_per_unit_y y), pixel Y growing downwards.
 struct Mapping {
   Extended pixels_per_unit_x;
   Extended pixels_per_unit_y;
@@ -40,10 +26,16 @@ struct Mapping {
 
   std::int64_t Column(Real x) const;
   std::int64_t Row(Real y) const;
+  ScreenPoint Point(Real x, Real y) const { return {Column(x), Row(y)}; }
 };
 
-// The fixed mapping above, as a Mapping: the same pixels as ToScreen.
-inline constexpr Mapping kFixedMapping{kPixelsPerUnitX, kPixelsPerUnitY, kOriginX, kOriginY};
+// The pictures' own scale: 90 pixels per unit across, 80 up, the origin at pixel (300, 200).
+inline constexpr Mapping kFixedMapping{90, 80, 300, 200};
+
+// The point of (x, y) by the fixed mapping.
+inline ScreenPoint ToScreen(Real x, Real y) {
+  return kFixedMapping.Point(x, y);
+}
 
 // The values -kFittedReachY ... kFittedReachY fill the height of a fitted picture.
 inline constexpr Extended kFittedReachY = 1.5L;
@@ -52,7 +44,8 @@ inline constexpr Extended kFittedReachY = 1.5L;
 // middle; l must not be 0.
 Mapping FittedMapping(Real l);
 
-// DrawSegment with the given mapping.
+// One line in the current colour between the pixels of two world points by the mapping, drawn
+// from the second point to the first.
 void DrawSegment(Graphics& graphics, const Mapping& mapping, Real x1, Real y1, Real x2, Real y2);
 
 }  // namespace fourier

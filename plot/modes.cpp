@@ -17,22 +17,23 @@ constexpr int kPauseMsPerOrder = 10;
 
 // The partial sums of orders from ... to, in the current colour.
 void DrawApproximations(const SeriesSetup& setup, Graphics& graphics, Framing framing,
-                        const CurveTable* table, std::int16_t from, std::int16_t to) {
-  if (table == nullptr) {
+                        const ColumnPolylines* curves, std::int16_t from, std::int16_t to) {
+  if (curves == nullptr) {
     for (std::int16_t k = from; k <= to; ++k) DrawApproximation(setup, graphics, k, framing);
   } else if (from <= to) {
-    graphics.FillMask(table->Polylines(from, to));
+    graphics.FillMask(curves->Pixels(from, to));
   }
 }
 
 // All the orders' curves at once, for the fast evaluation.
-std::optional<CurveTable> Curves(const SeriesSetup& setup, Evaluation evaluation, Framing framing) {
+std::optional<ColumnPolylines> Curves(const SeriesSetup& setup, Evaluation evaluation,
+                                      Framing framing) {
   if (evaluation == Evaluation::kDirect || setup.n < 0) return std::nullopt;
   const Mapping mapping = PictureMapping(setup, framing);
-  return CurveTable(setup, OnScreenSteps(setup, mapping), setup.n, mapping);
+  return PartialSumPolylines(setup, OnScreenSteps(setup, mapping), setup.n, mapping);
 }
 
-const CurveTable* Table(const std::optional<CurveTable>& curves) {
+const ColumnPolylines* Table(const std::optional<ColumnPolylines>& curves) {
   return curves ? &*curves : nullptr;
 }
 
@@ -42,14 +43,14 @@ void DrawAllAtOnce(const SeriesSetup& setup, Graphics& graphics, Evaluation eval
                    Framing framing) {
   DrawScene(setup, graphics, evaluation, framing);
   graphics.SetColor(kYellow);
-  const std::optional<CurveTable> curves = Curves(setup, evaluation, framing);
+  const std::optional<ColumnPolylines> curves = Curves(setup, evaluation, framing);
   DrawApproximations(setup, graphics, framing, Table(curves), 0, setup.n);
   graphics.PictureFinished("all");
 }
 
 void DrawOneByOne(const SeriesSetup& setup, Graphics& graphics, Console& console,
                   Evaluation evaluation, Framing framing) {
-  const std::optional<CurveTable> curves = Curves(setup, evaluation, framing);
+  const std::optional<ColumnPolylines> curves = Curves(setup, evaluation, framing);
   for (std::int16_t k = 0; k <= setup.n; ++k) {
     DrawScene(setup, graphics, evaluation, framing);
     graphics.SetColor(kYellow);

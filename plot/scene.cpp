@@ -18,12 +18,14 @@ Real Stored(Extended x) {
 void DrawGridAndAxes(Graphics& graphics) {
   graphics.SetColor(kRed);
   for (int i = -kGridReach; i <= kGridReach; ++i) {
-    DrawSegment(graphics, Stored(-kLineReach), Stored(i), Stored(kLineReach), Stored(i));
-    DrawSegment(graphics, Stored(i), Stored(-kLineReach), Stored(i), Stored(kLineReach));
+    DrawSegment(graphics, kFixedMapping, Stored(-kLineReach), Stored(i), Stored(kLineReach),
+                Stored(i));
+    DrawSegment(graphics, kFixedMapping, Stored(i), Stored(-kLineReach), Stored(i),
+                Stored(kLineReach));
   }
   graphics.SetColor(kWhite);
-  DrawSegment(graphics, Stored(-kLineReach), Real{}, Stored(kLineReach), Real{});
-  DrawSegment(graphics, Real{}, Stored(-kLineReach), Real{}, Stored(kLineReach));
+  DrawSegment(graphics, kFixedMapping, Stored(-kLineReach), Real{}, Stored(kLineReach), Real{});
+  DrawSegment(graphics, kFixedMapping, Real{}, Stored(-kLineReach), Real{}, Stored(kLineReach));
   graphics.OutTextXY(390, 205, "1");  // below the x-axis at x = 1
   graphics.OutTextXY(305, 120, "1");  // right of the y-axis at y = 1
 }
@@ -58,9 +60,11 @@ void DrawScene(const SeriesSetup& setup, Graphics& graphics, Evaluation evaluati
   } else {
     DrawGridAndAxes(graphics);
   }
-  const StepRange steps =
-      evaluation == Evaluation::kFast ? OnScreenSteps(setup, mapping) : AllSteps(setup);
-  DrawOverGrid(setup, graphics, mapping, steps, [](Real x) { return TargetValue(x); });
+  if (evaluation == Evaluation::kFast) {
+    graphics.FillMask(TargetPolyline(setup, OnScreenSteps(setup, mapping), mapping).Pixels(0, 0));
+  } else {
+    DrawOverGrid(setup, graphics, mapping, AllSteps(setup), [](Real x) { return TargetValue(x); });
+  }
 }
 
 void DrawApproximation(const SeriesSetup& setup, Graphics& graphics, std::int16_t k,

@@ -10,8 +10,8 @@
 namespace fourier {
 
 // How the curves are evaluated: kDirect segment by segment over the whole grid, each end afresh;
-// kFast once per grid point, on all cores, only where the curves can reach the screen. Both give
-// the same pixels; kDirect is kept to show it.
+// kFast only where the curves can reach the screen, kept per pixel column, the partial sums once
+// per grid point on all cores. Both give the same pixels; kDirect is kept to show it.
 enum class Evaluation { kFast, kDirect };
 
 // The scale of the pictures: kFixed 90 pixels per unit across and 80 up with the unit grid;

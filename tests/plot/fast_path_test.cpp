@@ -2,6 +2,7 @@
 // cosine the same printed digits and pixels as the C library's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,87 @@ TEST(FastPath, SameFittedScreensInBothModes) {
         EXPECT_EQ(fast[p].second == fixed[p].second, c.l == 0) << Name(c);
       }
     }
+  }
+}
+
+// Fitted to long intervals, hundreds of grid points share a pixel column, and the slices of the
+// threads cut columns apart: still the pixels of drawing every segment.
+TEST(FastPath, SameFittedScreensOfLongIntervals) {
+  for (const Case c : {Case{10, 6}, Case{100, 2}, Case{-37.5L, 3}}) {
+    const SeriesSetup setup = Filled<Trig>(c);
+    for (const bool one_by_one : {false, true}) {
+      const auto fast = Draw(setup, one_by_one, Evaluation::kFast, Framing::kFitted);
+      const auto direct = Draw(setup, one_by_one, Evaluation::kDirect, Framing::kFitted);
+      ASSERT_EQ(fast.size(), PicturesOfAMode(setup, one_by_one)) << Name(c);
+      ASSERT_EQ(fast.size(), direct.size()) << Name(c);
+      for (std::size_t p = 0; p < fast.size(); ++p) {
+        EXPECT_TRUE(fast[p].second == direct[p].second)
+            << Name(c) << (one_by_one ? " mode 2 picture " : " mode 1 ") << fast[p].first;
+      }
+    }
+  }
+}
+
+// Points along a grid: columns that never go back, often several points to a column, rows up and
+// down, some far off the screen, and columns off either edge.
+std::vector<ScreenPoint> WanderingPoints() {
+  std::vector<ScreenPoint> points;
+  std::int64_t x = -3, y = 100;
+  for (int i = 0; i < 3000; ++i) {
+    points.push_back({x, y});
+    if ((i * 7919) % 13 < 3) ++x;         // 3 columns in 13 points: about 4 points each
+    if (i % 500 == 499) x += 4;           // and a few columns with no point
+    y += (i * 104729) % 23 - 11;          // up and down by up to 11 rows
+    if (i % 997 == 996) y = 2 * 350 - y;  // mirrored about the bottom edge: off the screen
+  }
+  return points;
+}
+
+bool SamePixels(const PixelMask& a, const PixelMask& b) {
+  return std::ranges::equal(a.bits(), b.bits());
+}
+
+PixelMask SegmentBySegment(const std::vector<ScreenPoint>& points) {
+  PixelMask mask;
+  for (std::size_t s = 0; s + 1 < points.size(); ++s) {
+    mask.Line(points[s + 1].x, points[s + 1].y, points[s].x, points[s].y);
+  }
+  return mask;
+}
+
+ColumnPolylines Kept(const std::vector<ScreenPoint>& points, std::size_t from, std::size_t to) {
+  ColumnPolylines polyline(2);  // the second curve mirrors the first
+  for (std::size_t p = from; p < to; ++p) {
+    const std::int64_t rows[2] = {points[p].y, 349 - points[p].y};
+    polyline.Add(points[p].x, rows);
+  }
+  return polyline;
+}
+
+TEST(ColumnPolylines, KeptPerColumnAreThePixelsOfEverySegment) {
+  const std::vector<ScreenPoint> points = WanderingPoints();
+  std::vector<ScreenPoint> mirrored = points;
+  for (ScreenPoint& point : mirrored) point.y = 349 - point.y;
+  const ColumnPolylines whole = Kept(points, 0, points.size());
+  EXPECT_LT(whole.columns(), points.size() / 2) << "several points to a column";
+  EXPECT_TRUE(SamePixels(whole.Pixels(0, 0), SegmentBySegment(points)));
+  EXPECT_TRUE(SamePixels(whole.Pixels(1, 1), SegmentBySegment(mirrored)));
+  PixelMask both = SegmentBySegment(points);
+  both.Merge(SegmentBySegment(mirrored));
+  EXPECT_TRUE(SamePixels(whole.Pixels(0, 1), both));
+  // One point alone draws nothing; two in one column, the pixels between them.
+  EXPECT_TRUE(SamePixels(Kept(points, 0, 1).Pixels(0, 1), PixelMask()));
+  const std::vector<ScreenPoint> two = {{5, 10}, {5, 14}};
+  EXPECT_TRUE(SamePixels(Kept(two, 0, 2).Pixels(0, 0), SegmentBySegment(two)));
+}
+
+TEST(ColumnPolylines, CutAnywhereAndJoinedAgainAreTheSame) {
+  const std::vector<ScreenPoint> points = WanderingPoints();
+  const PixelMask whole = Kept(points, 0, points.size()).Pixels(0, 1);
+  for (std::size_t cut = 0; cut <= points.size(); cut += 37) {
+    ColumnPolylines joined = Kept(points, 0, cut);
+    joined.Append(Kept(points, cut, points.size()));
+    ASSERT_TRUE(SamePixels(joined.Pixels(0, 1), whole)) << "cut before point " << cut;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "process.hpp"
 
@@ -69,6 +70,26 @@ TEST(Floods, WaitingForAKeyDoesNotSpin) {
   const ProcessResult run = child.Wait();
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_LT(run.cpu_seconds, 0.5);
+}
+
+// The pictures fitted to a long interval have every grid point on the screen: millions of them,
+// hundreds of millions at l = 100000. Their curves are kept per pixel column, not per point.
+TEST(LongIntervals, FittedPicturesNeedLittleMemory) {
+  struct Case {
+    const char* input;  // l, n and the mode
+    bool fit;
+  };
+  constexpr long kLimitKb = 100 * 1024;
+  for (const Case& c :
+       {Case{"2000\n20\n1\n", true}, Case{"100000\n1\n1\n", true}, Case{"1000\n100\n1\n", false}}) {
+    std::vector<std::string> arguments = {"--display=none"};
+    if (c.fit) arguments.push_back("--fit");
+    Child child(arguments, c.input, {}, 0, kMeasured);
+    const ProcessResult run = child.Wait(900000);  // the listing alone is 200 million points
+    EXPECT_EQ(run.exit_code, 0) << c.input;
+    EXPECT_GT(run.peak_memory_kb, 0) << c.input;
+    EXPECT_LT(run.peak_memory_kb, kLimitKb) << c.input << (c.fit ? " with --fit" : "");
+  }
 }
 
 // The launcher's figure is the program's own: a test that holds much memory itself does not
