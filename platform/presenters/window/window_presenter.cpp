@@ -42,6 +42,14 @@ std::optional<Key> KeyOfKeyDown(const SDL_KeyboardEvent& event) {
       return Key::Char(keycode::kEsc);
     case SDLK_TAB:
       return Key::Char('\t');
+    case SDLK_LEFT:
+      return Key::NoCode(scancode::kLeft);
+    case SDLK_RIGHT:
+      return Key::NoCode(scancode::kRight);
+    case SDLK_HOME:
+      return Key::NoCode(scancode::kHome);
+    case SDLK_END:
+      return Key::NoCode(scancode::kEnd);
     default:
       break;
   }
