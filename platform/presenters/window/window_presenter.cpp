@@ -65,6 +65,12 @@ bool EndsTheWait(Key key) {
                      [key](const ClosingKey& closing) { return key.Is(closing.code); });
 }
 
+// The codeset of the window's titles.
+const Codeset& Utf8() {
+  static const Codeset utf8("UTF-8");
+  return utf8;
+}
+
 // Drivers that open no window anyone could see.
 bool DriverShowsNothing(const char* driver) {
   return driver == nullptr || std::strcmp(driver, "dummy") == 0 ||
@@ -175,8 +181,11 @@ void WindowPresenter::PictureFinished(const Screen& screen, std::string_view) {
   Show(screen);
 }
 
-void WindowPresenter::OrderShown(int order, int highest) {
-  SetTitle(OrderTitle(order, highest));
+void WindowPresenter::OrderShown(int order, int highest, OrderView view) {
+  if (view == OrderView::kInTurn) return SetTitle(OrderTitle(order, highest));
+  if (window_ != nullptr) {
+    SDL_SetWindowTitle(window_, ExploredOrderTitle(order, highest, Utf8()).c_str());
+  }
 }
 
 void WindowPresenter::Changed(const Screen& screen) {
@@ -225,8 +234,7 @@ void WindowPresenter::PumpKeys(FdKeySource& keys) {
 }
 
 void WindowPresenter::SetTitle(std::string_view cp866) {
-  static const Codeset kUtf8("UTF-8");
-  if (window_ != nullptr) SDL_SetWindowTitle(window_, kUtf8.FromCp866(cp866).c_str());
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, Utf8().FromCp866(cp866).c_str());
 }
 
 void WindowPresenter::SayHowToFinish() {
