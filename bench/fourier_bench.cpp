@@ -1,5 +1,5 @@
-// The direct evaluation against the fast one (the mode 1 picture and the coefficients), the whole
-// program as started by a user, and a NumPy peer.
+// The direct evaluation against the fast one (the mode 1 picture and the coefficients), a step of
+// the exploring of the orders, the whole program as started by a user, and a NumPy peer.
 //
 //   cmake --preset bench && cmake --build --preset bench && build/bench/bench/fourier_bench
 #include <benchmark/benchmark.h>
@@ -105,6 +105,36 @@ void CoefficientsAndPicture(benchmark::State& state, double l, int n) {
     FillFast(setup);
     DrawAllAtOnce(setup, graphics, Evaluation::kFast);
     benchmark::DoNotOptimize(graphics.screen().pixels().data());
+  }
+}
+
+// One step of the exploring of the orders, from a key to the finished picture: the order one
+// down or up (between n - 1 and n) and its picture, with the curves and the accuracy computed
+// once when the exploring starts.
+void ExploreStep(benchmark::State& state, double l, int n, bool spectrum) {
+  SeriesSetup setup = GridFor(l, n);
+  FillFast(setup);
+  NoKeys keys;
+  NoText text;
+  NoClock clock;
+  Console console(keys, text, clock);
+  Graphics graphics(console);
+  Explorer explorer(setup, Framing::kFixed);
+  if (spectrum) explorer.Apply(ExploreAction::kSwitchView);
+  for (auto _ : state) {
+    explorer.Apply(explorer.order() == n ? ExploreAction::kDown : ExploreAction::kUp);
+    explorer.Show(graphics);
+    benchmark::DoNotOptimize(graphics.screen().pixels().data());
+  }
+}
+
+// The start of the exploring: every order's curve per pixel column and its accuracy.
+void ExploreStart(benchmark::State& state, double l, int n) {
+  SeriesSetup setup = GridFor(l, n);
+  FillFast(setup);
+  for (auto _ : state) {
+    Explorer explorer(setup, Framing::kFixed);
+    benchmark::DoNotOptimize(explorer.accuracy(n).rms_error);
   }
 }
 
@@ -218,6 +248,17 @@ BENCHMARK_CAPTURE(CoefficientsAndPicture, fast_l1_n100, 1.0, 100)
 BENCHMARK_CAPTURE(CoefficientsAndPicture, fast_l16_38_n100, 16.38, 100)
     ->Unit(Unit::kMillisecond)
     ->UseRealTime();
+BENCHMARK_CAPTURE(ExploreStep, curve_l1_n100, 1.0, 100, false)
+    ->Unit(Unit::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ExploreStep, spectrum_l1_n100, 1.0, 100, true)
+    ->Unit(Unit::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ExploreStep, curve_l16_38_n100, 16.38, 100, false)
+    ->Unit(Unit::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ExploreStart, l1_n100, 1.0, 100)->Unit(Unit::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ExploreStart, l16_38_n100, 16.38, 100)->Unit(Unit::kMillisecond)->UseRealTime();
 
 // The NumPy peer's figures (bench/numpy_peer.py), by case name; empty when python3 or NumPy is
 // missing.

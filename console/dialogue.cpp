@@ -103,21 +103,30 @@ DisplayChoice RunDialogue(Console& console, SeriesSetup& setup,
 }
 
 void ShowGraphs(DisplayChoice choice, const SeriesSetup& setup, Graphics& graphics,
-                Console& console, Framing framing) {
+                Console& console, GraphOptions options) {
   if (choice == DisplayChoice::kAllAtOnce) {
-    DrawAllAtOnce(setup, graphics, Evaluation::kFast, framing);
+    DrawAllAtOnce(setup, graphics, Evaluation::kFast, options.framing);
   }
   if (choice == DisplayChoice::kOneByOne) {
-    DrawOneByOne(setup, graphics, console, Evaluation::kFast, framing);
+    DrawOneByOne(setup, graphics, console, Evaluation::kFast, options.framing);
+  }
+  if (options.explore && choice != DisplayChoice::kNone) {
+    ExploreOrders(setup, graphics, console, options.framing);
   }
 }
 
 int RunToTheEnd(Console& console, Graphics& graphics, SeriesSetup& setup, Framing framing,
                 const std::function<void(const SeriesSetup&)>& after_listing) {
+  return RunToTheEnd(console, graphics, setup, GraphOptions{framing, false}, after_listing);
+}
+
+int RunToTheEnd(Console& console, Graphics& graphics, SeriesSetup& setup,
+                const GraphOptions& options,
+                const std::function<void(const SeriesSetup&)>& after_listing) {
   int code = 0;
   try {
     const DisplayChoice choice = RunDialogue(console, setup, after_listing);
-    ShowGraphs(choice, setup, graphics, console, framing);
+    ShowGraphs(choice, setup, graphics, console, options);
     console.CheckBreak();  // at the latest at the end of the run
     console.Flush();
   } catch (const ProgramExit& exit) {

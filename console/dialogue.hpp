@@ -30,13 +30,25 @@ void ListSeries(Console& console, SeriesSetup& setup);
 // Asks how to draw: '1' all at once, '2' one by one, any other key neither.
 DisplayChoice AskDisplay(Console& console);
 
-// Shows the graphs the way that was chosen (or none), at the scale of the framing.
+// How the graphs are shown: at the scale of the framing, and whether the orders are explored
+// with the keys once the chosen display has finished.
+struct GraphOptions {
+  Framing framing = Framing::kFixed;
+  bool explore = false;
+};
+
+// Shows the graphs the way that was chosen (or none), then explores the orders if asked (not
+// after the choice of none).
 void ShowGraphs(DisplayChoice choice, const SeriesSetup& setup, Graphics& graphics,
-                Console& console, Framing framing = Framing::kFixed);
+                Console& console, GraphOptions options = {});
 
 // A whole run: the dialogue, then the graphs it asked for, with Ctrl-Break looked for at the end
 // and the console flushed. Returns the exit code (0, or that of the ProgramExit that ended the
 // run), after ending the graphics' run with it.
+int RunToTheEnd(Console& console, Graphics& graphics, SeriesSetup& setup,
+                const GraphOptions& options,
+                const std::function<void(const SeriesSetup&)>& after_listing = {});
+// The same without exploring, at the scale of the framing.
 int RunToTheEnd(Console& console, Graphics& graphics, SeriesSetup& setup, Framing framing,
                 const std::function<void(const SeriesSetup&)>& after_listing = {});
 

@@ -102,13 +102,14 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
 
   bool listed = false;
   SeriesSetup setup;
-  int code = RunToTheEnd(console, graphics, setup, options.fit ? Framing::kFitted : Framing::kFixed,
-                         [&](const SeriesSetup& complete) {
-                           listed = true;
-                           if (export_file) {
-                             WriteExportFile(*export_file, complete, *options.export_to->format);
-                           }
-                         });
+  const GraphOptions graph_options{options.fit ? Framing::kFitted : Framing::kFixed,
+                                   options.explore};
+  int code = RunToTheEnd(console, graphics, setup, graph_options, [&](const SeriesSetup& complete) {
+    listed = true;
+    if (export_file) {
+      WriteExportFile(*export_file, complete, *options.export_to->format);
+    }
+  });
   if (code == 0 && listed && options.export_to && options.export_to->to_standard_output()) {
     code = WriteExportToOutput(setup, *options.export_to->format);
   }

@@ -67,6 +67,16 @@ bool SetLanguage(Options& options, std::string_view value, std::string& error) {
   return true;
 }
 
+// FOURIER_EXPLORE: 1 explores the orders, 0 does not.
+bool SetExplore(Options& options, std::string_view value, std::string& error) {
+  if (value != "0" && value != "1") {
+    error = "FOURIER_EXPLORE must be 0 or 1, not " + Quoted(value);
+    return false;
+  }
+  options.explore = value == "1";
+  return true;
+}
+
 // One option: its names, its value, its lines in --help and what it does to the options.
 struct OptionEntry {
   const char* name;        // the long name, without "--"
@@ -95,7 +105,8 @@ const OptionEntry kOptionTable[] = {
      }},
     {"save-pictures", 0, "DIR",
      "save every finished picture as DIR/picture-K.png\n"
-     "(K the order, or 'all' when all are in one picture)",
+     "(K the order, or 'all' when all are in one picture;\n"
+     "explore-K.png and spectrum-K.png with --explore)",
      [](Options& options, const char* value, std::string&) {
        options.save_pictures = value;
        return true;
@@ -122,6 +133,15 @@ const OptionEntry kOptionTable[] = {
      "up, with a grid at round steps and its values",
      [](Options& options, const char*, std::string&) {
        options.fit = true;
+       return true;
+     }},
+    {"explore", 0, nullptr,
+     "after the pictures, explore the orders: the picture\n"
+     "of one order with its largest value and its error,\n"
+     "stepped with the keys, and the coefficients'\n"
+     "spectrum; FOURIER_EXPLORE=1 sets the default",
+     [](Options& options, const char*, std::string&) {
+       options.explore = true;
        return true;
      }},
     {"help", 'h', nullptr, "show this help and exit",
@@ -212,6 +232,9 @@ constexpr const char* kKeysHelp =
     "  after the listing  1 all pictures at once, 2 one picture per order,\n"
     "                     any other key ends the run\n"
     "  between pictures   Enter shows the next one\n"
+    "  exploring          Left or - one order down, Right or + one up, Home order 0,\n"
+    "  (--explore)        End order n, s the spectrum or the curve; Esc, q or Enter\n"
+    "                     ends the run\n"
     "  at any time        Ctrl-C ends the program (writes ^C)\n";
 
 // "Exit codes:" and a line per code with its meaning beside it, from the table of exit codes.
@@ -256,6 +279,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   }
   if (const char* language = std::getenv("FOURIER_LANG"); language && *language) {
     if (!SetLanguage(options, language, error)) return std::nullopt;
+  }
+  if (const char* explore = std::getenv("FOURIER_EXPLORE"); explore && *explore) {
+    if (!SetExplore(options, explore, error)) return std::nullopt;
   }
   optind = 0;  // not 1: getopt forgets where a previous parse stopped (glibc, musl)
   opterr = 0;  // the messages are ours

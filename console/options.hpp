@@ -19,13 +19,14 @@ struct Options {
   Language language = kRussian;
   std::optional<ExportTarget> export_to;  // the numbers behind the pictures
   bool fit = false;                       // the pictures fitted to the interval
+  bool explore = false;                   // the orders explored with keys after the pictures
   bool help = false;
   bool version = false;
 };
 
 // Parses the arguments; on an error returns nullopt with the message to show. FOURIER_DISPLAY,
 // FOURIER_TERMINAL_GRAPHICS and FOURIER_LANG give the defaults of --display,
-// --terminal-graphics and --lang.
+// --terminal-graphics and --lang, FOURIER_EXPLORE=1 that of --explore (0 or empty: none).
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 
 // The text of --help.

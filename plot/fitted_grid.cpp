@@ -79,6 +79,10 @@ void DrawLabel(Graphics& graphics, std::int64_t x, std::int64_t y, const std::st
 
 }  // namespace
 
+Extended RoundStepAtLeast(Extended lowest) {
+  return RoundSteps(lowest).Value();
+}
+
 std::string GridLabel(Extended value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6Lg", static_cast<long double>(value));

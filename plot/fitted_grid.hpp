@@ -20,6 +20,9 @@ struct GridLine {
 // The label of a grid value: at most six significant digits, so a step's rounding never shows.
 std::string GridLabel(Extended value);
 
+// The smallest round step (1, 2 or 5 times a power of ten) at or above `lowest` (> 0).
+Extended RoundStepAtLeast(Extended lowest);
+
 // The vertical grid lines on the screen, at the multiples of the smallest round step whose
 // neighbours leave room for the widest label between them.
 std::vector<GridLine> VerticalGridLines(const Mapping& mapping);

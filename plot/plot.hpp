@@ -1,6 +1,7 @@
-// The pictures: screen mapping, the scene and the display modes.
+// The pictures: screen mapping, the scene, the display modes and the exploring of the orders.
 #pragma once
 
+#include "plot/explore.hpp"
 #include "plot/mapping.hpp"
 #include "plot/modes.hpp"
 #include "plot/scene.hpp"

@@ -96,8 +96,8 @@ void Graphics::PictureFinished(std::string_view name) {
   for (PictureObserver* observer : observers_) observer->PictureFinished(screen_, name);
 }
 
-void Graphics::OrderShown(int order, int highest) {
-  for (PictureObserver* observer : observers_) observer->OrderShown(order, highest);
+void Graphics::OrderShown(int order, int highest, OrderView view) {
+  for (PictureObserver* observer : observers_) observer->OrderShown(order, highest, view);
 }
 
 void Graphics::EndOfRun(int exit_code) {

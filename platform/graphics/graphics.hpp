@@ -17,6 +17,10 @@ namespace fourier {
 inline constexpr int kEgaDriver = 3;
 inline constexpr int kEgaHighMode = 1;
 
+// How a picture shows its one order: as one of the pictures in turn (Enter for the next), or
+// explored with the cursor keys.
+enum class OrderView { kInTurn, kExplored };
+
 // Shows the screen to a person, saves the pictures, or both. Every moment has a default that
 // does nothing.
 class PictureObserver {
@@ -25,10 +29,12 @@ class PictureObserver {
   // At the first setting of the graphics mode; false when the pictures cannot be shown.
   virtual bool Start() { return true; }
   virtual void ModeSet(const Screen&) {}  // the screen was just cleared
+  // The name is "all" or an order for the pictures of the display modes, "explore-K" and
+  // "spectrum-K" for those of the exploring.
   virtual void PictureFinished(const Screen&, std::string_view /*name*/) {}
   // The picture being drawn shows the partial sum of `order` alone, one of the orders 0 to
-  // `highest` that come one picture each.
-  virtual void OrderShown(int /*order*/, int /*highest*/) {}
+  // `highest` that come one picture each or are explored.
+  virtual void OrderShown(int /*order*/, int /*highest*/, OrderView /*view*/) {}
   virtual void Changed(const Screen&) {}  // the echo of a key changed the screen
   virtual void Waiting(const Screen&) {}  // the program is about to wait for a key
   virtual void Poll(const Screen&) {}     // now and then while the program waits
@@ -81,7 +87,7 @@ class Graphics : public ConsoleObserver {
   // A picture is complete: the observers show or save it under the name.
   void PictureFinished(std::string_view name);
   // The picture being drawn shows one order of 0 to `highest` alone: the observers may say so.
-  void OrderShown(int order, int highest);
+  void OrderShown(int order, int highest, OrderView view = OrderView::kInTurn);
   // The run is over with the exit code (kExitCtrlBreak after a Ctrl-Break); the last picture
   // stays where it is shown.
   void EndOfRun(int exit_code);

@@ -29,9 +29,14 @@ bool WritePng(const std::string& path, const Screen& screen, std::string& error)
   return false;
 }
 
+std::string PictureFileName(std::string_view name) {
+  const bool named_kind = name.find('-') != std::string_view::npos;
+  return (named_kind ? "" : "picture-") + std::string(name) + ".png";
+}
+
 void PictureSaver::PictureFinished(const Screen& screen, std::string_view name) {
   std::string error;
-  const std::string path = directory_ + "/picture-" + std::string(name) + ".png";
+  const std::string path = directory_ + "/" + PictureFileName(name);
   if (!WritePng(path, screen, error)) {
     std::fprintf(stderr, "fourier: %s\n", error.c_str());
     all_saved_ = false;

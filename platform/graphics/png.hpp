@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
@@ -24,7 +25,11 @@ std::string EncodeStoredPng(std::span<const std::uint8_t> indices, int width, in
 // and it returns false with the reason, naming the file.
 bool WritePng(const std::string& path, const Screen& screen, std::string& error);
 
-// Saves every finished picture as DIR/picture-NAME.png; a picture that cannot be saved gets a
+// The file name of a finished picture: picture-NAME.png for those of the display modes ("all",
+// an order), NAME.png for those whose name says their kind ("explore-3", "spectrum-3").
+std::string PictureFileName(std::string_view name);
+
+// Saves every finished picture as DIR/ and its file name; a picture that cannot be saved gets a
 // line on standard error, and the run goes on.
 class PictureSaver : public PictureObserver {
  public:

@@ -107,8 +107,8 @@ void ChosenPresenter::ModeSet(const Screen& screen) {
 void ChosenPresenter::PictureFinished(const Screen& screen, std::string_view name) {
   if (presenter_) presenter_->PictureFinished(screen, name);
 }
-void ChosenPresenter::OrderShown(int order, int highest) {
-  if (presenter_) presenter_->OrderShown(order, highest);
+void ChosenPresenter::OrderShown(int order, int highest, OrderView view) {
+  if (presenter_) presenter_->OrderShown(order, highest, view);
 }
 void ChosenPresenter::Changed(const Screen& screen) {
   if (presenter_) presenter_->Changed(screen);

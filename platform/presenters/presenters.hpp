@@ -36,7 +36,7 @@ class ChosenPresenter : public PictureObserver {
   bool Start() override;
   void ModeSet(const Screen& screen) override;
   void PictureFinished(const Screen& screen, std::string_view name) override;
-  void OrderShown(int order, int highest) override;
+  void OrderShown(int order, int highest, OrderView view) override;
   void Changed(const Screen& screen) override;
   void Waiting(const Screen& screen) override;
   void Poll(const Screen& screen) override;

@@ -212,8 +212,12 @@ std::int32_t Console::ReadInteger(CodeSite site) {
 }
 
 char Console::ReadKey() {
-  const Key key = *NextKey();
+  const Key key = ReadAnyKey();
   return key.kind == Key::Kind::kChar ? static_cast<char>(key.code) : '\0';
+}
+
+Key Console::ReadAnyKey() {
+  return *NextKey();
 }
 
 void Console::Pause(int ms) {

@@ -68,6 +68,9 @@ class Console : public RunErrorSink {
   // One key without echo: its code page 866 character; 0 for a key without a character code
   // and at the end of input.
   char ReadKey();
+  // One key without echo as it came: a character, a key without a code (with its scan code
+  // where the decoder knows one), or Key::End() at the end of input.
+  Key ReadAnyKey();
 
   void Pause(int ms);
 

@@ -1,6 +1,8 @@
 // Bytes into keys: UTF-8 or the terminal's codeset, escape sequences, Ctrl-C among the keys.
 #include "platform/text_console/keys.hpp"
 
+#include <string_view>
+
 #include "platform/text_console/utf8.hpp"
 
 namespace fourier {
@@ -13,6 +15,41 @@ bool IsCsiFinal(unsigned char byte) {
 }
 bool IsCsiInner(unsigned char byte) {
   return byte >= 0x20 && byte <= 0x3F;
+}
+
+// The scan code of a cursor key by the final letter of its sequence (CSI or SS3); 0 for others.
+unsigned char ScanOfFinal(char final) {
+  switch (final) {
+    case 'D':
+      return scancode::kLeft;
+    case 'C':
+      return scancode::kRight;
+    case 'H':
+      return scancode::kHome;
+    case 'F':
+      return scancode::kEnd;
+    default:
+      return 0;
+  }
+}
+
+// The scan code of Home and End in their ESC [ number ~ forms (1 and 7 Home, 4 and 8 End), the
+// number maybe followed by modifiers ("1;5~"); 0 for the other numbers.
+unsigned char ScanOfTilde(std::string_view parameters) {
+  const std::string_view number = parameters.substr(0, parameters.find(';'));
+  if (number == "1" || number == "7") return scancode::kHome;
+  if (number == "4" || number == "8") return scancode::kEnd;
+  return 0;
+}
+
+// The scan code of a complete escape sequence: ESC O x, or ESC [ with parameters of digits and
+// semicolons only and its final byte; 0 for every other key.
+unsigned char ScanOfSequence(std::string_view sequence) {
+  const char final = sequence.back();
+  if (sequence[1] == 'O') return sequence.size() == 3 ? ScanOfFinal(final) : 0;
+  const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
+  if (parameters.find_first_not_of("0123456789;") != std::string_view::npos) return 0;
+  return final == '~' ? ScanOfTilde(parameters) : ScanOfFinal(final);
 }
 
 }  // namespace
@@ -72,8 +109,9 @@ void KeyDecoder::FeedEscape(unsigned char byte) {
   const bool complete = ss3 || IsCsiFinal(byte);
   const bool broken = !complete && !IsCsiInner(byte);
   if (complete || broken || sequence_.size() >= kLongestEscapeSequence) {
+    const unsigned char scan = complete ? ScanOfSequence(sequence_) : 0;
     sequence_.clear();
-    keys_.push_back(Key::NoCode());
+    keys_.push_back(Key::NoCode(scan));
     if (broken) Feed(byte);
   }
 }

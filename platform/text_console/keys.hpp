@@ -18,12 +18,18 @@ struct Key {
   };
   Kind kind = Kind::kEnd;
   unsigned char code = 0;
+  // A key without a code: the PC's scan code of the cursor keys the decoders name (scancode
+  // below), 0 for the others.
+  unsigned char scan = 0;
 
   static constexpr Key Char(unsigned char code) { return {Kind::kChar, code}; }
-  static constexpr Key NoCode() { return {Kind::kNoCode, 0}; }
+  static constexpr Key NoCode(unsigned char scan = 0) { return {Kind::kNoCode, 0, scan}; }
   static constexpr Key End() { return {Kind::kEnd, 0}; }
   constexpr bool Is(unsigned char c) const { return kind == Kind::kChar && code == c; }
-  friend constexpr bool operator==(Key, Key) = default;
+  constexpr bool IsScan(unsigned char s) const { return kind == Kind::kNoCode && scan == s; }
+  // Keys are equal as the console's line input and ReadKey see them, by what they type: every
+  // key without a code is the same there, whichever cursor key it was.
+  friend constexpr bool operator==(Key a, Key b) { return a.kind == b.kind && a.code == b.code; }
 };
 
 namespace keycode {
@@ -38,11 +44,21 @@ inline constexpr unsigned char kEsc = 0x1B;
 inline constexpr unsigned char kDelete = 0x7F;  // sent by the Backspace key of most terminals
 }  // namespace keycode
 
+// The scan codes of the cursor keys that the exploring of the orders reads.
+namespace scancode {
+inline constexpr unsigned char kHome = 0x47;
+inline constexpr unsigned char kLeft = 0x4B;
+inline constexpr unsigned char kRight = 0x4D;
+inline constexpr unsigned char kEnd = 0x4F;
+}  // namespace scancode
+
 // Turns a byte stream into keys. UTF-8 (or a single-byte codeset) characters become one key
 // each, in code page 866 (a character the code page lacks is a key without a code); in UTF-8,
 // every byte of a broken or ill-formed character (overlong, a surrogate, beyond U+10FFFF) that
 // is not the start of another is a key without a code; CR, LF and
-// CR LF are one Enter; escape sequences (ESC [ ... final, ESC O x) are one key without a code.
+// CR LF are one Enter; escape sequences (ESC [ ... final, ESC O x) are one key without a code,
+// with the scan code of Left, Right, Home and End for theirs (final D, C, H, F; ~ after 1 or 7
+// for Home, 4 or 8 for End, with or without modifiers).
 // A lone ESC stays pending until the next byte shows what it was, or Flush() says none comes.
 class KeyDecoder {
  public:

@@ -44,7 +44,7 @@ class Environment {
 
  private:
   static constexpr const char* kNames[] = {"FOURIER_DISPLAY", "FOURIER_TERMINAL_GRAPHICS",
-                                           "FOURIER_LANG"};
+                                           "FOURIER_LANG", "FOURIER_EXPLORE"};
   std::map<std::string, std::string> saved_;
 };
 
@@ -79,6 +79,7 @@ std::string Described(const Options& options) {
     text += "(" + std::string(options.export_to->format->suffix.substr(1)) + ")";
   }
   if (options.fit) text += " fit";
+  if (options.explore) text += " explore";
   if (options.help) text += " help";
   if (options.version) text += " version";
   return text;
@@ -113,6 +114,8 @@ TEST(ParseOptions, EachOptionSetsItsOwnField) {
       {{"--export=Out.JSON"}, kDefaults + " export=Out.JSON(json)"},
       {{"--export=-"}, kDefaults + " export=-(csv)"},
       {{"--fit"}, kDefaults + " fit"},
+      {{"--explore"}, kDefaults + " explore"},
+      {{"--explore", "--fit"}, kDefaults + " fit explore"},
       {{"-h"}, kDefaults + " help"},
       {{"--help"}, kDefaults + " help"},
       {{"-V"}, kDefaults + " version"},
@@ -189,6 +192,11 @@ TEST(ParseOptions, VariablesGiveTheDefaultsThatTheCommandLineOverrides) {
        {},
        "error: unknown terminal graphics 'x' (auto, kitty, sixel, iterm2 or symbols)"},
       {{"FOURIER_LANG=fr"}, {}, "error: unknown language 'fr' (ru or en)"},
+      {{"FOURIER_EXPLORE=1"}, {}, kDefaults + " explore"},
+      {{"FOURIER_EXPLORE=0"}, {}, kDefaults},
+      {{"FOURIER_EXPLORE="}, {}, kDefaults},
+      {{"FOURIER_EXPLORE=0"}, {"--explore"}, kDefaults + " explore"},
+      {{"FOURIER_EXPLORE=yes"}, {}, "error: FOURIER_EXPLORE must be 0 or 1, not 'yes'"},
   };
   for (const Case& c : cases) {
     const Environment environment(c.environment);

@@ -191,6 +191,47 @@ TEST_F(WindowTest, TitleNamesTheOrderShownOneByOne) {
   }
 }
 
+// With --explore the window's cursor keys and letters step the orders and switch the view; its
+// title names the order explored and the keys.
+TEST_F(WindowTest, ExploringFollowsTheWindowsKeysAndItsTitleNamesTheOrder) {
+  auto program = Start("1.3\n7\n1", {"--explore", "--lang=en"});
+  const auto saved = [&](const std::string& name) {
+    for (int waited = 0; waited < 10000; waited += 20) {
+      if (fs::exists(dir_ / (name + ".png"))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  ASSERT_TRUE(saved("explore-7"));
+  const std::optional<Window> window = xvfb_.FindWindow("fourier");
+  ASSERT_TRUE(window.has_value());
+  const auto title_when = [&](const std::string& expected) {
+    std::string title = xvfb_.Title(*window);
+    for (int waited = 0; waited < 5000 && title != expected; waited += 50) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      title = xvfb_.Title(*window);
+    }
+    return title;
+  };
+  const std::string keys = " \u2014 \u2190/\u2192, Esc to end";
+  EXPECT_EQ(title_when("Fourier series: S_7 of 7" + keys), "Fourier series: S_7 of 7" + keys);
+  const std::pair<const char*, const char*> steps[] = {
+      {"key Left", "explore-6"}, {"key Home", "explore-0"}, {"key Right", "explore-1"},
+      {"type s", "spectrum-1"},  {"key End", "spectrum-7"},
+  };
+  for (const auto& [typed, picture] : steps) {
+    ASSERT_TRUE(xvfb_.Type(*window, typed)) << typed;
+    ASSERT_TRUE(saved(picture)) << typed;
+  }
+  EXPECT_EQ(title_when("Fourier series: S_7 of 7" + keys), "Fourier series: S_7 of 7" + keys);
+  EXPECT_FALSE(fs::exists(dir_ / "explore-2.png"));
+  ASSERT_TRUE(xvfb_.Type(*window, "key Escape"));  // the exploring ends, the window stays
+  const std::string run_over = "Fourier series: done. Close the window: Esc, q, Enter or Ctrl-C";
+  EXPECT_EQ(title_when(run_over), run_over);
+  ASSERT_TRUE(xvfb_.Type(*window, "key Escape"));
+  EXPECT_EQ(program->Wait(10000).exit_code, 0);
+}
+
 TEST_F(WindowTest, KeysTypedInTheWindowReachTheConsole) {
   auto program = Start("1\n0\n2");
   const std::optional<Window> window = FirstPictureWindow();

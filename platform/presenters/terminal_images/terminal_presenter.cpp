@@ -130,12 +130,15 @@ void TerminalPresenter::PictureFinished(const Screen& screen, std::string_view) 
   Show(screen);
 }
 
-void TerminalPresenter::OrderShown(int order, int highest) {
+void TerminalPresenter::OrderShown(int order, int highest, OrderView view) {
   if (!abilities_.titled || text_codeset_ == nullptr) return;
   // The terminal's own title goes onto its title stack first (where it has one).
   std::string title = title_saved_ ? "" : "\x1b[22;2t";
   title_saved_ = true;
-  title += "\x1b]2;" + text_codeset_->FromCp866(OrderTitle(order, highest)) + "\x1b\\";
+  title += "\x1b]2;" +
+           (view == OrderView::kExplored ? ExploredOrderTitle(order, highest, *text_codeset_)
+                                         : text_codeset_->FromCp866(OrderTitle(order, highest))) +
+           "\x1b\\";
   terminal_.WriteRaw(title);
 }
 

@@ -59,7 +59,7 @@ class TerminalPresenter : public PictureObserver {
   void ModeSet(const Screen& screen) override;
   void PictureFinished(const Screen& screen, std::string_view name) override;
   // A titled terminal's title names the order shown; the title it had comes back at the end.
-  void OrderShown(int order, int highest) override;
+  void OrderShown(int order, int highest, OrderView view) override;
   void Changed(const Screen& screen) override;
   void Waiting(const Screen& screen) override;
   void RunEnded(const Screen& screen, int exit_code) override;

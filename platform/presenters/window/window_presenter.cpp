@@ -42,6 +42,14 @@ std::optional<Key> KeyOfKeyDown(const SDL_KeyboardEvent& event) {
       return Key::Char(keycode::kEsc);
     case SDLK_TAB:
       return Key::Char('\t');
+    case SDLK_LEFT:
+      return Key::NoCode(scancode::kLeft);
+    case SDLK_RIGHT:
+      return Key::NoCode(scancode::kRight);
+    case SDLK_HOME:
+      return Key::NoCode(scancode::kHome);
+    case SDLK_END:
+      return Key::NoCode(scancode::kEnd);
     default:
       break;
   }
@@ -55,6 +63,12 @@ bool EndsTheWait(Key key) {
   if (key.kind == Key::Kind::kEnd || key.Is('Q')) return true;
   return std::any_of(std::begin(kClosingKeys), std::end(kClosingKeys),
                      [key](const ClosingKey& closing) { return key.Is(closing.code); });
+}
+
+// The codeset of the window's titles.
+const Codeset& Utf8() {
+  static const Codeset utf8("UTF-8");
+  return utf8;
 }
 
 // Drivers that open no window anyone could see.
@@ -167,8 +181,11 @@ void WindowPresenter::PictureFinished(const Screen& screen, std::string_view) {
   Show(screen);
 }
 
-void WindowPresenter::OrderShown(int order, int highest) {
-  SetTitle(OrderTitle(order, highest));
+void WindowPresenter::OrderShown(int order, int highest, OrderView view) {
+  if (view == OrderView::kInTurn) return SetTitle(OrderTitle(order, highest));
+  if (window_ != nullptr) {
+    SDL_SetWindowTitle(window_, ExploredOrderTitle(order, highest, Utf8()).c_str());
+  }
 }
 
 void WindowPresenter::Changed(const Screen& screen) {
@@ -217,8 +234,7 @@ void WindowPresenter::PumpKeys(FdKeySource& keys) {
 }
 
 void WindowPresenter::SetTitle(std::string_view cp866) {
-  static const Codeset kUtf8("UTF-8");
-  if (window_ != nullptr) SDL_SetWindowTitle(window_, kUtf8.FromCp866(cp866).c_str());
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, Utf8().FromCp866(cp866).c_str());
 }
 
 void WindowPresenter::SayHowToFinish() {

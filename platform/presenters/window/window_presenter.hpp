@@ -33,7 +33,7 @@ class WindowPresenter : public PictureObserver, public FdKeySource::Pump {
   bool Start() override;
   void PictureFinished(const Screen& screen, std::string_view name) override;
   // The title names the order shown.
-  void OrderShown(int order, int highest) override;
+  void OrderShown(int order, int highest, OrderView view) override;
   void Changed(const Screen& screen) override;
   void Waiting(const Screen& screen) override;
   void RunEnded(const Screen& screen, int exit_code) override;

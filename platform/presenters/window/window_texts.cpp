@@ -13,6 +13,10 @@ constexpr Cp866Text kHowToFinish =
     "Построение окончено. Чтобы выйти, нажмите {keys} здесь или в окне либо закройте окно.";
 constexpr Cp866Text kOr = " или ";  // before the last of the closing keys
 constexpr Cp866Text kOrderTitle = "Ряд Фурье: S_{k} из {n}";
+// {dash} and {arrows} stand for what code page 866 cannot hold; they are filled in the codeset
+// the title is shown in.
+constexpr Cp866Text kExploredOrderTitle =
+    "Ряд Фурье: S_{k} из {n} {dash} {arrows}, Esc {dash} конец";
 
 // The text with the first `placeholder` replaced by `value`.
 std::string Filled(std::string_view text, std::string_view placeholder, std::string_view value) {
@@ -20,6 +24,15 @@ std::string Filled(std::string_view text, std::string_view placeholder, std::str
   const std::size_t at = filled.find(placeholder);
   if (at != std::string::npos) filled.replace(at, placeholder.size(), value);
   return filled;
+}
+
+// The text with every `placeholder` replaced by `value`.
+std::string FilledEvery(std::string text, std::string_view placeholder, std::string_view value) {
+  for (std::size_t at = 0; (at = text.find(placeholder, at)) != std::string::npos;) {
+    text.replace(at, placeholder.size(), value);
+    at += value.size();
+  }
+  return text;
 }
 
 std::string WithClosingKeys(std::string_view text) {
@@ -48,6 +61,15 @@ std::string_view WindowTextOf(WindowText text) {
 std::string OrderTitle(int order, int highest) {
   return Filled(Filled(Translated(kOrderTitle), "{k}", std::to_string(order)), "{n}",
                 std::to_string(highest));
+}
+
+std::string ExploredOrderTitle(int order, int highest, const Codeset& codeset) {
+  const std::string cp866 =
+      Filled(Filled(Translated(kExploredOrderTitle), "{k}", std::to_string(order)), "{n}",
+             std::to_string(highest));
+  const bool utf8 = codeset.terminal_is_utf8();
+  return FilledEvery(FilledEvery(codeset.FromCp866(cp866), "{dash}", utf8 ? "—" : "-"), "{arrows}",
+                     utf8 ? "←/→" : "<-/->");
 }
 
 }  // namespace fourier

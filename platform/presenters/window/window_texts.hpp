@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_console/codeset.hpp"
 #include "platform/text_console/keys.hpp"
 
 namespace fourier {
@@ -42,5 +43,10 @@ std::string_view WindowTextOf(WindowText text);
 // The title while one order of 0 to `highest` is shown alone, "Ряд Фурье: S_3 из 7", in the
 // program's language and code page 866; the terminal's title says the same.
 std::string OrderTitle(int order, int highest);
+
+// The title while the orders are explored, "Ряд Фурье: S_5 из 7 — ←/→, Esc — конец", in the
+// program's language and in `codeset` (with "-" and "<-/->" where it is not UTF-8, since code
+// page 866 and the single-byte codesets have neither the dash nor the arrows).
+std::string ExploredOrderTitle(int order, int highest, const Codeset& codeset);
 
 }  // namespace fourier

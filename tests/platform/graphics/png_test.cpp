@@ -1,11 +1,14 @@
 // The PNG files of a picture: the stored encoding a build without libpng writes reads back as
-// the compressed one.
+// the compressed one; the saver's file names.
 #include "platform/graphics/png.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,28 @@ TEST(StoredPng, ReadsBackAsTheCompressedOne) {
     // Stored blocks hold each byte once, plus the row filters and the framing.
     EXPECT_GT(stored.size(), indices.size() + size.height);
   }
+}
+
+// The pictures of the display modes are picture-NAME.png; those of the exploring name their kind
+// themselves. A picture shown again is written again.
+TEST(PictureSaver, NamesTheFilesByThePictures) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("fourier-png-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directory(dir);
+  PictureSaver saver(dir.string());
+  Screen screen;
+  screen.Reset();
+  for (const char* name : {"all", "3", "explore-3", "spectrum-0", "explore-3"}) {
+    saver.PictureFinished(screen, name);
+  }
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    files.insert(entry.path().filename().string());
+  }
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(saver.all_saved());
+  EXPECT_EQ(files, (std::set<std::string>{"picture-all.png", "picture-3.png", "explore-3.png",
+                                          "spectrum-0.png"}));
 }
 
 }  // namespace

@@ -180,6 +180,31 @@ TEST(Console, ReadKeyTakesKeysTypedAheadWithoutEcho) {
   EXPECT_EQ(screen.written, "listing");
 }
 
+// ReadAnyKey hands over the keys as they came, typed ahead or not: the cursor keys with their
+// scan codes, which ReadKey gives as 0 and a line's editing ignores.
+TEST(Console, ReadAnyKeyKeepsTheScanCodesOfTheCursorKeys) {
+  for (const bool typed_ahead : {true, false}) {
+    StringKeys keys("\x1b[D+\x1b[F\x1b[A", typed_ahead);
+    RecordingDisplay screen;
+    FakeClock clock;
+    Console console(keys, screen, clock);
+    console.Write("listing");
+    EXPECT_TRUE(console.ReadAnyKey().IsScan(scancode::kLeft)) << typed_ahead;
+    EXPECT_EQ(console.ReadAnyKey(), Key::Char('+')) << typed_ahead;
+    EXPECT_TRUE(console.ReadAnyKey().IsScan(scancode::kEnd)) << typed_ahead;
+    const Key up = console.ReadAnyKey();
+    EXPECT_EQ(up, Key::NoCode()) << typed_ahead;
+    EXPECT_EQ(up.scan, 0) << typed_ahead;
+    EXPECT_EQ(console.ReadAnyKey(), Key::End()) << typed_ahead;
+    EXPECT_EQ(screen.written, "listing") << "no echo";
+  }
+  StringKeys keys("1\x1b[D2\r");
+  RecordingDisplay screen;
+  FakeClock clock;
+  Console console(keys, screen, clock);
+  EXPECT_EQ(console.ReadLine(), "12");
+}
+
 TEST(Console, PauseSleepsOnlyForAPositiveTime) {
   StringKeys keys("");
   RecordingDisplay screen;

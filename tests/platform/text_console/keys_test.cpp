@@ -77,6 +77,61 @@ TEST(KeyDecoder, DecodesCharactersEscapesAndLineEnds) {
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.name;
 }
 
+// The cursor keys that the exploring of the orders reads carry their scan code in every form
+// terminals send them; to the line editor they stay keys without a code.
+TEST(KeyDecoder, NamesTheCursorKeysOfTheirSequences) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    unsigned char scan;
+  };
+  const Case cases[] = {
+      {"left", "\x1b[D", scancode::kLeft},
+      {"right", "\x1b[C", scancode::kRight},
+      {"home", "\x1b[H", scancode::kHome},
+      {"end", "\x1b[F", scancode::kEnd},
+      {"left, application mode", "\x1bOD", scancode::kLeft},
+      {"right, application mode", "\x1bOC", scancode::kRight},
+      {"home, application mode", "\x1bOH", scancode::kHome},
+      {"end, application mode", "\x1bOF", scancode::kEnd},
+      {"home 1~", "\x1b[1~", scancode::kHome},
+      {"end 4~", "\x1b[4~", scancode::kEnd},
+      {"home 7~ (rxvt)", "\x1b[7~", scancode::kHome},
+      {"end 8~ (rxvt)", "\x1b[8~", scancode::kEnd},
+      {"ctrl-left", "\x1b[1;5D", scancode::kLeft},
+      {"shift-end", "\x1b[1;2F", scancode::kEnd},
+      {"ctrl-home 1;5~", "\x1b[1;5~", scancode::kHome},
+      {"up", "\x1b[A", 0},
+      {"insert 2~", "\x1b[2~", 0},
+      {"page down 6~", "\x1b[6~", 0},
+      {"f5 15~", "\x1b[15~", 0},
+      {"private parameter", "\x1b[?1D", 0},
+      {"ss3 f1", "\x1bOP", 0},
+      {"cut off", "\x1b[1;", 0},
+      {"capital letters are characters", "DCHF", 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Key> keys = Decode(c.bytes);
+    if (c.bytes[0] != '\x1b') {
+      EXPECT_EQ(keys, (std::vector<Key>{C('D'), C('C'), C('H'), C('F')})) << c.name;
+      for (const Key key : keys) EXPECT_EQ(key.scan, 0) << c.name;
+      continue;
+    }
+    ASSERT_EQ(keys.size(), 1u) << c.name;
+    EXPECT_EQ(keys[0], kNoCode) << c.name;
+    EXPECT_EQ(keys[0].scan, c.scan) << c.name;
+    EXPECT_EQ(keys[0].IsScan(scancode::kLeft), c.scan == scancode::kLeft) << c.name;
+  }
+  // In a stream, each key keeps its own.
+  const std::vector<Key> stream = Decode("\x1b[D-\x1b[H\x1b");
+  ASSERT_EQ(stream.size(), 4u);
+  EXPECT_TRUE(stream[0].IsScan(scancode::kLeft));
+  EXPECT_EQ(stream[1], C('-'));
+  EXPECT_TRUE(stream[2].IsScan(scancode::kHome));
+  EXPECT_EQ(stream[3], kEsc);
+  EXPECT_EQ(stream[3].scan, 0);
+}
+
 TEST(KeyDecoder, OverlongSequenceEndsAtABound) {
   const std::vector<Key> keys = Decode("\x1b[" + std::string(100, '1') + "~x");
   ASSERT_FALSE(keys.empty());

@@ -132,6 +132,9 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
   static constexpr Cp866Text kHowToFinish =
       "Построение окончено. Чтобы выйти, нажмите {keys} здесь или в окне либо закройте окно.";
   static constexpr Cp866Text kOr = " или ";
+  static constexpr Cp866Text kExploredTitle =
+      "Ряд Фурье: S_{k} из {n} {dash} {arrows}, Esc {dash} конец";
+  static constexpr Cp866Text kReadout = "S_{k}: наибольшее {max}, ср. кв. ошибка {rms}";
   const std::vector<std::pair<std::string_view, std::string_view>> texts = {
       {kInterval, "Set the interval (-l,l). Enter the number l. "},
       {kHarmonics, "Enter the number of Fourier series approximations, a number from 1 to 100 . "},
@@ -144,6 +147,8 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
       {kWindowDone, "Fourier series: done. Close the window: {keys}"},
       {kHowToFinish, "Done. To quit, press {keys} here or in the window, or close the window."},
       {kOr, " or "},
+      {kExploredTitle, "Fourier series: S_{k} of {n} {dash} {arrows}, Esc to end"},
+      {kReadout, "S_{k}: max {max}, rms {rms}"},
   };
   EXPECT_EQ(english->size(), texts.size());
   for (const auto& [russian, translation] : texts) EXPECT_EQ(english->Find(russian), translation);

@@ -1,0 +1,134 @@
+// One order's picture or the spectrum at a time, its readout, and the keys that step through them.
+#include "plot/explore.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "platform/text_console/cp866.hpp"
+#include "platform/text_console/messages.hpp"
+#include "platform/text_console/numbers.hpp"
+#include "plot/mapping.hpp"
+#include "plot/spectrum.hpp"
+
+namespace fourier {
+namespace {
+
+constexpr Cp866Text kReadout = "S_{k}: наибольшее {max}, ср. кв. ошибка {rms}";
+constexpr int kReadoutDecimals = 4;
+
+// Where mode 2's message stands.
+constexpr int kReadoutX = 10;
+constexpr int kReadoutY = 10;
+
+// The text with the first `placeholder` replaced by `value`.
+std::string Filled(std::string text, std::string_view placeholder, std::string_view value) {
+  const std::size_t at = text.find(placeholder);
+  if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+  return text;
+}
+
+std::string Decimals(const std::optional<Extended>& value) {
+  if (!value) return "-";
+  return FormatReal(static_cast<long double>(*value), 0, kReadoutDecimals);
+}
+
+ColumnPolylines AllCurves(const SeriesSetup& setup, Framing framing) {
+  const Mapping mapping = PictureMapping(setup, framing);
+  return PartialSumPolylines(setup, OnScreenSteps(setup, mapping), setup.n, mapping);
+}
+
+}  // namespace
+
+ExploreAction ExploreActionOf(Key key) {
+  if (key.kind == Key::Kind::kEnd) return ExploreAction::kEnd;
+  if (key.IsScan(scancode::kLeft) || key.Is('-')) return ExploreAction::kDown;
+  if (key.IsScan(scancode::kRight) || key.Is('+')) return ExploreAction::kUp;
+  if (key.IsScan(scancode::kHome)) return ExploreAction::kFirst;
+  if (key.IsScan(scancode::kEnd)) return ExploreAction::kLast;
+  if (key.Is('s')) return ExploreAction::kSwitchView;
+  if (key.Is(keycode::kEsc) || key.Is('q') || key.Is(keycode::kEnter)) return ExploreAction::kEnd;
+  return ExploreAction::kNothing;
+}
+
+Explorer::Explorer(const SeriesSetup& setup, Framing framing)
+    : setup_(setup),
+      framing_(framing),
+      curves_(AllCurves(setup, framing)),
+      accuracy_(Accuracy(setup, setup.n)),
+      order_(setup.n) {}
+
+bool Explorer::GoTo(int k) {
+  const int kept = std::clamp(k, 0, static_cast<int>(setup_.n));
+  if (kept == order_) return false;
+  order_ = kept;
+  return true;
+}
+
+bool Explorer::Apply(ExploreAction action) {
+  switch (action) {
+    case ExploreAction::kDown:
+      return GoTo(order_ - 1);
+    case ExploreAction::kUp:
+      return GoTo(order_ + 1);
+    case ExploreAction::kFirst:
+      return GoTo(0);
+    case ExploreAction::kLast:
+      return GoTo(setup_.n);
+    case ExploreAction::kSwitchView:
+      view_ = view_ == ExploreView::kCurve ? ExploreView::kSpectrum : ExploreView::kCurve;
+      return true;
+    case ExploreAction::kNothing:
+    case ExploreAction::kEnd:
+      break;
+  }
+  return false;
+}
+
+std::string Explorer::Readout() const {
+  const OrderAccuracy& values = accuracy(order_);
+  return Filled(Filled(Filled(std::string(Translated(kReadout)), "{k}", std::to_string(order_)),
+                       "{max}", Decimals(values.largest_inside)),
+                "{rms}", Decimals(values.rms_error));
+}
+
+void Explorer::Show(Graphics& graphics) const {
+  if (view_ == ExploreView::kCurve) {
+    ShowCurve(graphics);
+  } else {
+    ShowSpectrum(graphics);
+  }
+}
+
+// As mode 2 draws the picture of an order, with the readout for its message.
+void Explorer::ShowCurve(Graphics& graphics) const {
+  DrawScene(setup_, graphics, Evaluation::kFast, framing_);
+  graphics.SetColor(kYellow);
+  graphics.FillMask(curves_.Pixels(order_, order_));
+  graphics.OutTextXY(kReadoutX, kReadoutY, Readout());
+  graphics.OrderShown(order_, setup_.n, OrderView::kExplored);
+  graphics.PictureFinished("explore-" + std::to_string(order_));
+}
+
+void Explorer::ShowSpectrum(Graphics& graphics) const {
+  graphics.InitGraph(kEgaDriver, kEgaHighMode);
+  DrawSpectrum(setup_, graphics, order_);
+  graphics.SetColor(kYellow);
+  graphics.OutTextXY(kReadoutX, kReadoutY, Readout());
+  graphics.OrderShown(order_, setup_.n, OrderView::kExplored);
+  graphics.PictureFinished("spectrum-" + std::to_string(order_));
+}
+
+void ExploreOrders(const SeriesSetup& setup, Graphics& graphics, Console& console,
+                   Framing framing) {
+  if (setup.n < 0) return;
+  Explorer explorer(setup, framing);
+  explorer.Show(graphics);
+  for (;;) {
+    const ExploreAction action = ExploreActionOf(console.ReadAnyKey());
+    if (action == ExploreAction::kEnd) return;
+    if (explorer.Apply(action)) explorer.Show(graphics);
+  }
+}
+
+}  // namespace fourier

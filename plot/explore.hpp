@@ -1,0 +1,74 @@
+// The exploring of the orders once the pictures are done: the picture of one order at a time
+// with its largest value and its error, or the coefficients' spectrum, stepped with keys.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/accuracy.hpp"
+#include "analysis/series.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/text_console/console.hpp"
+#include "platform/text_console/keys.hpp"
+#include "plot/curves.hpp"
+#include "plot/scene.hpp"
+
+namespace fourier {
+
+enum class ExploreAction { kNothing, kDown, kUp, kFirst, kLast, kSwitchView, kEnd };
+
+// What a key does while exploring: Left or '-' one order down, Right or '+' one up, Home to
+// order 0, End to order n, 's' to the other view; Esc, 'q', Enter and the end of input end it;
+// any other key does nothing.
+ExploreAction ExploreActionOf(Key key);
+
+enum class ExploreView { kCurve, kSpectrum };
+
+// The orders 0 ... n of a computed series, one at a time, from order n in the curve's view.
+// What every step needs is computed once: each order's curve kept per pixel column, and each
+// order's accuracy. The setup must outlive it.
+class Explorer {
+ public:
+  // The setup's n must be at least 0.
+  Explorer(const SeriesSetup& setup, Framing framing);
+
+  // Moves the order (kept within 0 ... n) or switches the view; whether either changed.
+  bool Apply(ExploreAction action);
+  // Goes to order k, kept within 0 ... n; whether the order changed.
+  bool GoTo(int k);
+
+  // Draws the view of the current order and finishes it as "explore-K" or "spectrum-K". The
+  // curve's view is the picture of order K that the display modes draw, with the readout in
+  // place of their message; the spectrum has the same readout.
+  void Show(Graphics& graphics) const;
+
+  // The readout of the current order in the program's language (code page 866), as in
+  // "S_7: max 1.1842, rms 0.2245": the largest value of S_k at the grid points inside (0, l)
+  // and the root mean square error over the grid, to four decimals ("-" where there is none).
+  std::string Readout() const;
+
+  int order() const { return order_; }
+  int highest() const { return setup_.n; }
+  ExploreView view() const { return view_; }
+  // The accuracy of an order, 0 ... n.
+  const OrderAccuracy& accuracy(int k) const { return accuracy_[static_cast<std::size_t>(k)]; }
+
+ private:
+  void ShowCurve(Graphics& graphics) const;
+  void ShowSpectrum(Graphics& graphics) const;
+
+  const SeriesSetup& setup_;
+  Framing framing_;
+  ColumnPolylines curves_;
+  std::vector<OrderAccuracy> accuracy_;
+  int order_;
+  ExploreView view_ = ExploreView::kCurve;
+};
+
+// Explores the orders with the keys the console reads, from the picture of order n, until a key
+// or the end of input ends it; Ctrl-Break ends the program there as at every key. Nothing for
+// n < 0, which has no order to show.
+void ExploreOrders(const SeriesSetup& setup, Graphics& graphics, Console& console,
+                   Framing framing = Framing::kFixed);
+
+}  // namespace fourier

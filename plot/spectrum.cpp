@@ -1,0 +1,129 @@
+// The spectrum's scale, bars, labels and the mark of the current order.
+#include "plot/spectrum.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string>
+
+#include "plot/fitted_grid.hpp"
+
+namespace fourier {
+namespace {
+
+constexpr int kGlyphSize = 8;        // the 8x8 font
+constexpr int kWidestBar = 16;       // a bar of few orders stays a bar, not a block
+constexpr int kLowestLineGap = 24;   // pixels at least between the scale's lines
+constexpr int kLowestLabelGap = 32;  // pixels at least between the orders' labels
+constexpr int kMarkRow = kSpectrumBottom + 5;
+constexpr int kOrderLabelRow = kSpectrumBottom + 12;
+constexpr int kLegendRow = 24;  // below the readout's row
+constexpr int kOrderLabelSteps[] = {1, 2, 5, 10, 20, 50, 100};
+
+// The place of the orders' bars: each order has a slot of `slot` columns, the slots `margin`
+// columns from the left so that they stand in the middle; its two bars are `bar` columns wide
+// each, the sine's first, `offset` columns into its slot.
+struct BarPlaces {
+  int slot, margin, bar, offset;
+  int SineLeft(int k) const { return kSpectrumLeft + margin + (k - 1) * slot + offset; }
+  int CosineLeft(int k) const { return SineLeft(k) + bar; }
+};
+
+BarPlaces BarPlacesFor(int n) {
+  constexpr int kWidth = kSpectrumRight - kSpectrumLeft;
+  const int orders = std::max(n, 1);
+  const int slot = kWidth / orders;
+  const int gap = std::max(1, slot / 4);
+  const int bar = std::clamp((slot - gap) / 2, 1, kWidestBar);
+  return {slot, (kWidth - slot * orders) / 2, bar, (slot - 2 * bar) / 2};
+}
+
+// A bar of `height` pixels from the zero row, `width` columns from `left`.
+void DrawBar(Graphics& graphics, const SpectrumScale& scale, int left, int width,
+             std::int64_t height) {
+  if (height == 0) return;
+  const std::int64_t start = height > 0 ? scale.zero_row - 1 : scale.zero_row + 1;
+  const std::int64_t end = scale.zero_row - height;
+  for (int x = left; x < left + width; ++x) graphics.Line(x, start, x, end);
+}
+
+// The red lines at the multiples of a round step and their labels, left of the bars.
+void DrawScaleLines(Graphics& graphics, const SpectrumScale& scale) {
+  const Extended step = RoundStepAtLeast(kLowestLineGap / scale.pixels_per_unit);
+  // The multiples of the step between the top and the bottom row.
+  const auto lines_within = [&](std::int64_t pixels) {
+    const Extended reach = static_cast<Extended>(pixels) / scale.pixels_per_unit;
+    return static_cast<int>(std::floor(static_cast<long double>(reach / step)));
+  };
+  const int highest = lines_within(scale.zero_row - kSpectrumTop);
+  for (int j = -lines_within(kSpectrumBottom - scale.zero_row); j <= highest; ++j) {
+    const Extended value = static_cast<Extended>(j) * step;
+    const std::int64_t row = scale.zero_row - Round(value * scale.pixels_per_unit);
+    graphics.SetColor(kRed);
+    if (j != 0) graphics.Line(kSpectrumLeft, row, kSpectrumRight - 1, row);
+    const std::string label = GridLabel(value);
+    graphics.SetColor(kWhite);
+    graphics.OutTextXY(kSpectrumLeft - 4 - kGlyphSize * static_cast<int>(label.size()),
+                       static_cast<int>(row) - kGlyphSize / 2, label);
+  }
+}
+
+// The labels of order 1 and of the multiples of the smallest step that leaves them room.
+void DrawOrderLabels(Graphics& graphics, const BarPlaces& places, int n) {
+  const int* every = std::find_if(std::begin(kOrderLabelSteps), std::end(kOrderLabelSteps) - 1,
+                                  [&](int step) { return step * places.slot >= kLowestLabelGap; });
+  graphics.SetColor(kLightGray);
+  for (int k = 1; k <= n; ++k) {
+    if (k != 1 && k % *every != 0) continue;
+    const std::string label = std::to_string(k);
+    const int middle = places.SineLeft(k) + places.bar;
+    graphics.OutTextXY(middle - kGlyphSize * static_cast<int>(label.size()) / 2, kOrderLabelRow,
+                       label);
+  }
+}
+
+}  // namespace
+
+std::int64_t SpectrumScale::Height(Real value) const {
+  return Round(value.value() * pixels_per_unit);
+}
+
+SpectrumScale SpectrumScaleOf(const SeriesSetup& setup) {
+  Extended highest = 0, lowest = 0;
+  for (int k = 1; k <= std::min<int>(setup.n, kMaxOrder); ++k) {
+    for (const Real coefficient : {setup.a[k], setup.b[k]}) {
+      highest = std::max(highest, coefficient.value());
+      lowest = std::min(lowest, coefficient.value());
+    }
+  }
+  if (highest == lowest) highest = 1;  // no coefficient but 0: any scale shows them
+  const Extended pixels_per_unit = (kSpectrumBottom - kSpectrumTop) / (highest - lowest);
+  return {kSpectrumTop + std::int64_t{Round(highest * pixels_per_unit)}, pixels_per_unit};
+}
+
+void DrawSpectrum(const SeriesSetup& setup, Graphics& graphics, int current) {
+  const int n = std::min<int>(setup.n, kMaxOrder);
+  const SpectrumScale scale = SpectrumScaleOf(setup);
+  const BarPlaces places = BarPlacesFor(n);
+  DrawScaleLines(graphics, scale);
+  for (int k = 1; k <= n; ++k) {
+    graphics.SetColor(kSineBarColour);
+    DrawBar(graphics, scale, places.SineLeft(k), places.bar, scale.Height(setup.b[k]));
+    graphics.SetColor(kCosineBarColour);
+    DrawBar(graphics, scale, places.CosineLeft(k), places.bar, scale.Height(setup.a[k]));
+  }
+  graphics.SetColor(kWhite);
+  graphics.Line(kSpectrumLeft, scale.zero_row, kSpectrumRight - 1, scale.zero_row);
+  graphics.Line(kSpectrumLeft - 1, kSpectrumTop, kSpectrumLeft - 1, kSpectrumBottom);
+  if (current >= 1 && current <= n) {
+    const int left = places.SineLeft(current) - 1, right = places.CosineLeft(current) + places.bar;
+    for (int row = kMarkRow; row < kMarkRow + 2; ++row) graphics.Line(left, row, right, row);
+  }
+  DrawOrderLabels(graphics, places, n);
+  graphics.SetColor(kSineBarColour);
+  graphics.OutTextXY(400, kLegendRow, "b_k (sin)");
+  graphics.SetColor(kCosineBarColour);
+  graphics.OutTextXY(504, kLegendRow, "a_k (cos)");
+}
+
+}  // namespace fourier

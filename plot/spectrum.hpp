@@ -1,0 +1,40 @@
+// The coefficients' spectrum: a bar for each order's sine and cosine coefficient, to one scale.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/series.hpp"
+#include "platform/graphics/graphics.hpp"
+
+namespace fourier {
+
+// The bars stand in the columns kSpectrumLeft ... kSpectrumRight - 1 and reach no higher than
+// the row kSpectrumTop and no lower than kSpectrumBottom; the orders' labels are below them.
+inline constexpr int kSpectrumLeft = 64;
+inline constexpr int kSpectrumRight = 632;
+inline constexpr int kSpectrumTop = 40;
+inline constexpr int kSpectrumBottom = 310;
+
+// The colours of the bars: the sine coefficients' as the partial sums', the cosine ones' beside.
+inline constexpr std::uint8_t kSineBarColour = kYellow;
+inline constexpr std::uint8_t kCosineBarColour = kLightCyan;
+
+// The scale of the bars: the row of the value 0 and the pixels per unit, so that the highest
+// and the lowest of a_1 ... a_n and b_1 ... b_n (and 0) span the rows kSpectrumTop ...
+// kSpectrumBottom.
+struct SpectrumScale {
+  std::int64_t zero_row;
+  Extended pixels_per_unit;
+  // The height of a value's bar in pixels: up from the zero row when positive, down when
+  // negative; 0 (no bar) when it rounds to less than a pixel.
+  std::int64_t Height(Real value) const;
+};
+SpectrumScale SpectrumScaleOf(const SeriesSetup& setup);
+
+// Draws the spectrum of orders 1 ... n on the screen as it is: the scale's red lines at round
+// values with their labels in the 8x8 font, the white zero line, b_k in kSineBarColour and a_k
+// beside it in kCosineBarColour, the orders' labels, the legend, and a white mark under the
+// bars of order `current` (none for order 0, which has no bars).
+void DrawSpectrum(const SeriesSetup& setup, Graphics& graphics, int current);
+
+}  // namespace fourier

@@ -1,0 +1,251 @@
+// The exploring of the orders in process: what each key does, the pictures and their readouts,
+// and the loop driven by keys from a string.
+#include "plot/explore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.hpp"
+#include "console_fakes.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/text_console/messages.hpp"
+#include "plot/plot.hpp"
+#include "series_fixture.hpp"
+#include "text_picture.hpp"
+
+namespace fourier {
+namespace {
+
+using testing::FakeClock;
+using testing::RecordingDisplay;
+using testing::StringKeys;
+
+using Pixels = std::vector<std::uint8_t>;
+
+// The rows of the readout, and of the message of the pictures one by one, in the 8x8 font.
+constexpr int kReadoutTop = 10;
+constexpr int kBelowReadout = kReadoutTop + 8;
+
+// Keeps every finished picture with its name, and the orders said to be shown.
+class Recorder : public PictureObserver {
+ public:
+  void PictureFinished(const Screen& screen, std::string_view name) override {
+    names.emplace_back(name);
+    pictures.emplace_back(screen.pixels().begin(), screen.pixels().end());
+  }
+  void OrderShown(int order, int highest, OrderView view) override {
+    shown.push_back({order, highest, view});
+  }
+  struct Shown {
+    int order, highest;
+    OrderView view;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  std::vector<std::string> names;
+  std::vector<Pixels> pictures;
+  std::vector<Shown> shown;
+};
+
+// A console on strings and the graphics, with the series for l and n.
+struct Rig {
+  explicit Rig(Extended l, std::int16_t n, const std::string& keys_typed = "")
+      : keys(keys_typed), console(keys, text, clock), graphics(console) {
+    graphics.AddObserver(recorder);
+    setup = testing::FilledSetup(l, n);
+  }
+  SeriesSetup setup;
+  StringKeys keys;
+  RecordingDisplay text;
+  FakeClock clock;
+  Console console;
+  Graphics graphics;
+  Recorder recorder;
+};
+
+TEST(ExploreActionOf, TheKeysOfTheExploring) {
+  struct Case {
+    Key key;
+    ExploreAction action;
+  };
+  const Case cases[] = {
+      {Key::NoCode(scancode::kLeft), ExploreAction::kDown},
+      {Key::Char('-'), ExploreAction::kDown},
+      {Key::NoCode(scancode::kRight), ExploreAction::kUp},
+      {Key::Char('+'), ExploreAction::kUp},
+      {Key::NoCode(scancode::kHome), ExploreAction::kFirst},
+      {Key::NoCode(scancode::kEnd), ExploreAction::kLast},
+      {Key::Char('s'), ExploreAction::kSwitchView},
+      {Key::Char(keycode::kEsc), ExploreAction::kEnd},
+      {Key::Char('q'), ExploreAction::kEnd},
+      {Key::Char(keycode::kEnter), ExploreAction::kEnd},
+      {Key::End(), ExploreAction::kEnd},
+      {Key::NoCode(), ExploreAction::kNothing},  // Up, Insert, F5 ...
+      {Key::Char('Q'), ExploreAction::kNothing},
+      {Key::Char('S'), ExploreAction::kNothing},
+      {Key::Char('='), ExploreAction::kNothing},
+      {Key::Char('1'), ExploreAction::kNothing},
+      {Key::Char(' '), ExploreAction::kNothing},
+      {Key::Char(0x4B), ExploreAction::kNothing},             // the character of Left's scan code
+      {Key::Char(keycode::kCtrlC), ExploreAction::kNothing},  // the console's own to act on
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExploreActionOf(c.key), c.action)
+        << static_cast<int>(c.key.kind) << " " << int{c.key.code} << " " << int{c.key.scan};
+  }
+}
+
+TEST(Explorer, StepsWithinTheOrdersAndSaysWhetherAnythingChanged) {
+  const SeriesSetup setup = testing::FilledSetup(1, 3);
+  Explorer explorer(setup, Framing::kFixed);
+  EXPECT_EQ(explorer.order(), 3);
+  EXPECT_FALSE(explorer.Apply(ExploreAction::kUp)) << "n is the highest";
+  EXPECT_FALSE(explorer.Apply(ExploreAction::kLast));
+  EXPECT_TRUE(explorer.Apply(ExploreAction::kDown));
+  EXPECT_EQ(explorer.order(), 2);
+  EXPECT_TRUE(explorer.Apply(ExploreAction::kFirst));
+  EXPECT_EQ(explorer.order(), 0);
+  EXPECT_FALSE(explorer.Apply(ExploreAction::kDown)) << "0 is the lowest";
+  EXPECT_FALSE(explorer.Apply(ExploreAction::kNothing));
+  EXPECT_FALSE(explorer.Apply(ExploreAction::kEnd));
+  EXPECT_TRUE(explorer.Apply(ExploreAction::kSwitchView));
+  EXPECT_EQ(explorer.view(), ExploreView::kSpectrum);
+  EXPECT_EQ(explorer.order(), 0) << "the order stays when the view changes";
+  EXPECT_TRUE(explorer.Apply(ExploreAction::kLast));
+  EXPECT_EQ(explorer.order(), 3);
+  EXPECT_TRUE(explorer.Apply(ExploreAction::kSwitchView));
+  EXPECT_EQ(explorer.view(), ExploreView::kCurve);
+  EXPECT_FALSE(explorer.GoTo(7));
+  EXPECT_EQ(explorer.order(), 3);
+  EXPECT_TRUE(explorer.GoTo(-2));
+  EXPECT_EQ(explorer.order(), 0);
+}
+
+// The readout in Russian (no catalogue in use), with the values of the export for l = 1, n = 7
+// (max_s_inside and rms_error: 1.18421155..., 0.22450344...; 1.18835623..., 0.25873666...;
+// 1.27323552..., 0.43523758...; 8.7e-14 and 1 for the flat order 0); without grid points
+// inside (0, l), or without any grid point, a dash.
+TEST(Explorer, ReadoutStatesTheOrdersLargestValueAndError) {
+  struct Case {
+    Extended l;
+    int order;
+    const char* readout;
+  };
+  const Case cases[] = {
+      {1, 7, "S_7: наибольшее 1.1842, ср. кв. ошибка 0.2245"},
+      {1, 5, "S_5: наибольшее 1.1884, ср. кв. ошибка 0.2587"},
+      {1, 1, "S_1: наибольшее 1.2732, ср. кв. ошибка 0.4352"},
+      {1, 0, "S_0: наибольшее 0.0000, ср. кв. ошибка 1.0000"},
+      {-1, 7, "S_7: наибольшее -, ср. кв. ошибка -"},
+  };
+  for (const Case& c : cases) {
+    const SeriesSetup setup = testing::FilledSetup(c.l, 7);
+    Explorer explorer(setup, Framing::kFixed);
+    explorer.GoTo(c.order);
+    EXPECT_EQ(explorer.Readout(), Utf8ToCp866(c.readout).value()) << c.readout;
+  }
+}
+
+// Each order's picture, for either framing, is the picture of mode 2 drawn by the plain
+// evaluation (each segment's ends afresh) with the readout in yellow in place of its message.
+TEST(Explorer, ThePictureOfAnOrderIsModeTwosWithTheReadout) {
+  for (const Framing framing : {Framing::kFixed, Framing::kFitted}) {
+    Rig rig(1.3L, 7);
+    Explorer explorer(rig.setup, framing);
+    for (int k = 0; k <= 7; ++k) {
+      explorer.GoTo(k);
+      explorer.Show(rig.graphics);
+      const Pixels shown = rig.recorder.pictures.back();
+      EXPECT_EQ(rig.recorder.names.back(), "explore-" + std::to_string(k));
+
+      // The same picture drawn the plain way, the readout where mode 2's message stands.
+      DrawScene(rig.setup, rig.graphics, Evaluation::kDirect, framing);
+      rig.graphics.SetColor(kYellow);
+      DrawApproximation(rig.setup, rig.graphics, static_cast<std::int16_t>(k), framing);
+      const Pixels plain(rig.graphics.screen().pixels().begin(),
+                         rig.graphics.screen().pixels().end());
+      const Screen readout = testing::TextAlone(10, kReadoutTop, explorer.Readout(), kYellow);
+      int ink = 0;
+      for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * kScreenWidth + x;
+          const bool text = y < kBelowReadout && readout.Pixel(x, y) == kYellow;
+          ink += text;
+          ASSERT_EQ(shown[i], text ? std::uint8_t{kYellow} : plain[i])
+              << "order " << k << " at " << x << "," << y
+              << (framing == Framing::kFitted ? " fitted" : "");
+        }
+      }
+      EXPECT_GT(ink, 200) << "the readout is there";
+    }
+  }
+}
+
+// The loop: the keys from a string, each change of order or view a new picture, named by its
+// view and order and told to the observers as explored; the end of input ends it.
+TEST(ExploreOrders, EachKeyThatChangesSomethingShowsAPicture) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::vector<std::string> pictures;
+  };
+  const Case cases[] = {
+      {"down, down, up, q", "--+q", {"explore-7", "explore-6", "explore-5", "explore-6"}},
+      {"left, home, right, end, right, Esc",
+       "\x1b[D\x1b[H\x1b[C\x1b[F\x1b[C\x1b",
+       {"explore-7", "explore-6", "explore-0", "explore-1", "explore-7"}},
+      {"application-mode arrows, then Enter and what follows it",
+       "\x1bOD\x1bOD\r--",
+       {"explore-7", "explore-6", "explore-5"}},
+      {"keys that do nothing", "x1\x1b[A\x1b[5~ QS=\x1b[2~", {"explore-7"}},
+      {"the end of input", "-", {"explore-7", "explore-6"}},
+      {"the spectrum and back",
+       "s-s\x1b[H",
+       {"explore-7", "spectrum-7", "spectrum-6", "explore-6", "explore-0"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig(1.3L, 7, c.keys);
+    ExploreOrders(rig.setup, rig.graphics, rig.console);
+    EXPECT_EQ(rig.recorder.names, c.pictures) << c.name;
+    ASSERT_EQ(rig.recorder.shown.size(), c.pictures.size()) << c.name;
+    for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+      const std::string& name = c.pictures[i];
+      const int order = std::stoi(name.substr(name.find('-') + 1));
+      EXPECT_EQ(rig.recorder.shown[i], (Recorder::Shown{order, 7, OrderView::kExplored}))
+          << c.name << " " << name;
+    }
+    EXPECT_TRUE(rig.text.written.empty()) << "no echo on the text screen";
+  }
+}
+
+TEST(ExploreOrders, CtrlBreakEndsTheProgramWithItsMarkOnThePicture) {
+  Rig rig(1.3L, 7, "-\x03+");
+  int code = -1;
+  try {
+    ExploreOrders(rig.setup, rig.graphics, rig.console);
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  }
+  EXPECT_EQ(code, kExitCtrlBreak);
+  EXPECT_EQ(rig.recorder.names, (std::vector<std::string>{"explore-7", "explore-6"}));
+  for (const int cell : {0, 1}) {  // "^C" in the first two 8x14 cells, in light grey
+    int grey = 0;
+    for (int y = 0; y < 14; ++y) {
+      for (int x = cell * 8; x < cell * 8 + 8; ++x) {
+        grey += rig.graphics.screen().Pixel(x, y) == kLightGray;
+      }
+    }
+    EXPECT_GT(grey, 0) << cell;
+  }
+}
+
+TEST(ExploreOrders, NothingToExploreWithoutOrders) {
+  Rig rig(1, -3, "-");
+  ExploreOrders(rig.setup, rig.graphics, rig.console);
+  EXPECT_TRUE(rig.recorder.names.empty());
+  EXPECT_EQ(rig.console.ReadAnyKey(), Key::Char('-')) << "no key was read";
+}
+
+}  // namespace
+}  // namespace fourier
