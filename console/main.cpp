@@ -71,6 +71,7 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
   FdKeySource keys(STDIN_FILENO, session.input_is_terminal(), codeset);
   keys.WatchOutput(STDOUT_FILENO);
   TerminalDisplay terminal(STDOUT_FILENO, session.output_is_screen(), codeset);
+  terminal.WatchKeys(keys);
   SystemClock clock;
   Console console(keys, terminal, clock);
   // While the computation runs on the other cores, Ctrl-Break is looked for all the time.
