@@ -229,6 +229,16 @@ TEST(Dialogue, CtrlBreakWhileStandardOutputIsFull) {
   EXPECT_EQ(run.err, "");
 }
 
+// Mode 2 through a pipe: once the input has ended nobody watches, and the pauses between the
+// pictures (10 k ms after picture k: 8.2 s in all for n = 40) are left out.
+TEST(Dialogue, PicturesOneByOneAfterTheEndOfInputGoByWithoutPauses) {
+  const auto started = std::chrono::steady_clock::now();
+  const ProcessResult run = Child({"--display=none"}, "1\n40\n2").Wait(20000);
+  const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_LT(taken.count(), 2.0);
+}
+
 TEST(Dialogue, OverlongCharactersAreNoKeysOfTheirOwn) {
   // An overlong Ctrl-C at the display prompt is a key without a code: the run just ends.
   const ProcessResult ctrl_c = RunProgram({}, "1\n1\n\xe0\x80\x83");
