@@ -86,6 +86,7 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
   FdKeySource keys(STDIN_FILENO, session.input_is_terminal(), codeset);
   keys.WatchOutput(STDOUT_FILENO);
   TerminalDisplay terminal(STDOUT_FILENO, session.output_is_screen(), codeset);
+  terminal.WatchKeys(keys);
   SystemClock clock;
   Console console(keys, terminal, clock);
   // Standard error that is a terminal is read by the person typing; a pipe's reader gets the

@@ -51,6 +51,7 @@ void DrawAllAtOnce(const SeriesSetup& setup, Graphics& graphics, Evaluation eval
 void DrawOneByOne(const SeriesSetup& setup, Graphics& graphics, Console& console,
                   Evaluation evaluation, Framing framing) {
   const std::optional<ColumnPolylines> curves = Curves(setup, evaluation, framing);
+  bool input_ended = false;
   for (std::int16_t k = 0; k <= setup.n; ++k) {
     DrawScene(setup, graphics, evaluation, framing);
     graphics.SetColor(kYellow);
@@ -58,8 +59,10 @@ void DrawOneByOne(const SeriesSetup& setup, Graphics& graphics, Console& console
     graphics.OutTextXY(10, 10, Translated(kNextPicture));
     graphics.OrderShown(k, setup.n);
     graphics.PictureFinished(std::to_string(k));
-    console.ReadLine();  // waits for Enter; what was typed is dropped
-    console.Pause(kPauseMsPerOrder * k);
+    // Waits for Enter; what was typed is dropped. Once the input has ended, nobody is at the keys
+    // to see the pictures go by: the waits end as Enter would, and the pauses go too.
+    input_ended = input_ended || !console.ReadLine();
+    console.Pause(input_ended ? 0 : kPauseMsPerOrder * k);
   }
 }
 

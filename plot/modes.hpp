@@ -13,7 +13,8 @@ void DrawAllAtOnce(const SeriesSetup& setup, Graphics& graphics,
                    Evaluation evaluation = Evaluation::kFast, Framing framing = Framing::kFixed);
 
 // One picture per order, each with its message, waiting for a line (Enter) and pausing 10 k ms
-// after the picture of order k. Nothing at all for n < 0. The message is in the chosen language.
+// after the picture of order k; once the input has ended, the waits end at once and the pauses
+// are left out. Nothing at all for n < 0. The message is in the chosen language.
 void DrawOneByOne(const SeriesSetup& setup, Graphics& graphics, Console& console,
                   Evaluation evaluation = Evaluation::kFast, Framing framing = Framing::kFixed);
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -93,17 +94,37 @@ bool FdKeySource::Fill(Wait wait) {
   return true;
 }
 
+std::optional<Key> FdKeySource::TakeDecoded() {
+  if (kept_.empty()) return decoder_.Take();
+  const Key key = kept_.front();
+  kept_.pop_front();
+  return key;
+}
+
+bool FdKeySource::CtrlCTyped() {
+  while (InputToWatch() >= 0 && Readable(fd_, 0)) {
+    Fill(Wait::kNo);
+    while (const std::optional<Key> key = decoder_.Take()) kept_.push_back(*key);
+  }
+  return std::any_of(kept_.begin(), kept_.end(),
+                     [](const Key& key) { return key.Is(keycode::kCtrlC); });
+}
+
+int FdKeySource::InputToWatch() const {
+  return ended_ || kept_.size() >= kReadAheadKeys ? -1 : fd_;
+}
+
 std::optional<Key> FdKeySource::Read() {
   if (pump_ == nullptr) {
-    while (decoder_.empty()) {
+    while (!HasDecoded()) {
       if (ended_) return Key::End();
       if (!Fill(Wait::kYes)) return std::nullopt;
     }
-    return decoder_.Take();
+    return TakeDecoded();
   }
   for (;;) {  // both sources, in turns
     if (const std::optional<Key> key = TakeInjected()) return key;
-    if (!decoder_.empty()) return decoder_.Take();
+    if (HasDecoded()) return TakeDecoded();
     if (ended_) {
       if (!pump_->KeepsInputOpen()) return Key::End();
       // Only the other source can bring keys: sleep briefly.
@@ -116,8 +137,8 @@ std::optional<Key> FdKeySource::Read() {
 
 std::optional<Key> FdKeySource::ReadIfReady() {
   if (const std::optional<Key> key = TakeInjected()) return key;
-  if (decoder_.size() < kReadAheadKeys) Fill(Wait::kNo);
-  return decoder_.Take();
+  if (kept_.size() + decoder_.size() < kReadAheadKeys) Fill(Wait::kNo);
+  return TakeDecoded();
 }
 
 namespace {

@@ -37,6 +37,12 @@ class FdKeySource : public KeySource {
   // a hung-up terminal) the wait ends with OutputClosed.
   void WatchOutput(int fd) { output_fd_ = fd; }
   void Inject(Key key) { injected_.push_back(key); }
+
+  // For a display whose output is blocked meanwhile: whether a Ctrl-C is among the keys typed so
+  // far (read without waiting, and kept for Read), and the input to watch for more (-1 once it
+  // has ended or as many keys are kept as it may keep).
+  bool CtrlCTyped();
+  int InputToWatch() const;
   // Decodes UTF-8 text (from a window) into injected keys.
   void InjectText(std::string_view utf8);
 
@@ -56,12 +62,15 @@ class FdKeySource : public KeySource {
   bool ByteArrivesSoon() const;
   bool WaitForInput();
   std::optional<Key> TakeInjected();
+  bool HasDecoded() const { return !kept_.empty() || !decoder_.empty(); }
+  std::optional<Key> TakeDecoded();
 
   int fd_;
   bool is_terminal_;
   bool ended_ = false;
   KeyDecoder decoder_;
   KeyDecoder text_decoder_;
+  std::deque<Key> kept_;  // decoded while the output was blocked, before the decoder's keys
   std::deque<Key> injected_;
   Pump* pump_ = nullptr;
   int output_fd_ = -1;

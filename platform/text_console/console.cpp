@@ -85,8 +85,13 @@ void Console::CheckBreak() {
 }
 
 void Console::Break() {
-  g_break_signalled = 0;
   typed_ahead_.clear();
+  // The break stays signalled while the "^C" is written: a display whose output is blocked then
+  // waits for it only briefly.
+  g_break_signalled = 1;
+  struct ClearedAfter {
+    ~ClearedAfter() { g_break_signalled = 0; }
+  } cleared;
   display_->Write("^C\n");
   display_->Flush();
   throw ProgramExit{kExitCtrlBreak};

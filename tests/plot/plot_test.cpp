@@ -189,6 +189,18 @@ TEST(DisplayModes, OneByOneShowsEachOrderOnAClearedScreen) {
   EXPECT_EQ(At(rig.recorder.pictures[2], 250, 200), kWhite);
 }
 
+// The pauses after the pictures are there for a person at the keys: once the input has ended
+// (two Enters for five pictures), the pictures go by without them.
+TEST(DisplayModes, OneByOnePausesOnlyWhileKeysCome) {
+  Rig rig(1, 4, "\r\r");
+  DrawOneByOne(rig.setup, rig.graphics, rig.console);
+  EXPECT_EQ(rig.recorder.names, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+  EXPECT_EQ(rig.clock.sleeps, std::vector<int>{10}) << "after order 1; none once the input ended";
+  Rig typed(1, 4, "\r\r\r\r\r");
+  DrawOneByOne(typed.setup, typed.graphics, typed.console);
+  EXPECT_EQ(typed.clock.sleeps, (std::vector<int>{10, 20, 30, 40}));
+}
+
 TEST(DisplayModes, NegativeOrderCount) {
   Rig one_by_one(1, -3);
   DrawOneByOne(one_by_one.setup, one_by_one.graphics, one_by_one.console);

@@ -1,13 +1,17 @@
 // The whole dialogue of the built program, run through pipes.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "helpers.hpp"
@@ -16,6 +20,7 @@
 namespace fourier {
 namespace {
 
+using testing::Child;
 using testing::ChildSetup;
 using testing::ProcessResult;
 using testing::RunProgram;
@@ -200,6 +205,38 @@ TEST(Dialogue, CtrlCByteIsCtrlBreak) {
   const ProcessResult run = RunProgram({}, "1\n\x03");
   EXPECT_EQ(run.exit_code, 255);
   EXPECT_EQ(run.out.substr(run.out.size() - 3), "^C\n");
+}
+
+// Standard output full (a pipe nobody reads) holds up the listing's next write, not a Ctrl-Break:
+// the run ends with 255 at once, without the "^C" there is no room for.
+TEST(Dialogue, CtrlBreakWhileStandardOutputIsFull) {
+  ChildSetup setup;
+  setup.stdout_unread = true;
+  Child child({}, "1\n100\n", {}, 30000, setup);  // the listing is longer than the pipe holds
+  const auto give_up_at = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // A page, but for what the next write does not fit into.
+  while (child.UnreadOutput() < 4000 && std::chrono::steady_clock::now() < give_up_at) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(child.UnreadOutput(), 4000u) << "the pipe never filled";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the next write is under way
+  const auto sent = std::chrono::steady_clock::now();
+  kill(child.pid(), SIGINT);
+  const ProcessResult run = child.Wait(10000);
+  const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - sent;
+  EXPECT_EQ(run.exit_code, 255);
+  EXPECT_LT(taken.count(), 1.0) << "from SIGINT to the end";
+  EXPECT_EQ(run.err, "");
+}
+
+// Mode 2 through a pipe: once the input has ended nobody watches, and the pauses between the
+// pictures (10 k ms after picture k: 8.2 s in all for n = 40) are left out.
+TEST(Dialogue, PicturesOneByOneAfterTheEndOfInputGoByWithoutPauses) {
+  const auto started = std::chrono::steady_clock::now();
+  const ProcessResult run = Child({"--display=none"}, "1\n40\n2").Wait(20000);
+  const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_LT(taken.count(), 2.0);
 }
 
 TEST(Dialogue, OverlongCharactersAreNoKeysOfTheirOwn) {

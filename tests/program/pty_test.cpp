@@ -1,6 +1,7 @@
 // The program on a real (pseudo-)terminal: raw keys, editing, Ctrl-C, typed-ahead keys, and
 // the terminal's settings restored on the way out.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace fourier {
 namespace {
 
+using testing::PtyOptions;
 using testing::PtyResult;
 using testing::PtyStep;
 using testing::RunInPty;
@@ -169,6 +171,31 @@ TEST(Terminal, CtrlCStopsALongComputationAtOnce) {
   EXPECT_LT(run.seconds_after_last_step, 1.0) << "from the Ctrl-C to the end";
   EXPECT_EQ(run.out.substr(run.out.size() - 4), "^C\r\n") << run.out;
   EXPECT_EQ(HarmonicLines(run.out), 0) << "still at the constant term or the first harmonic";
+}
+
+// A terminal nobody reads fills with the pictures of mode 2 until the program's writes block:
+// Ctrl-C, as the key or as SIGINT, still ends the run at once with 255; the terminal's output
+// queue is dropped, as its own interrupt key would, so the "^C" gets through.
+TEST(Terminal, CtrlCWhileTheTerminalIsNotRead) {
+  for (const bool as_signal : {false, true}) {
+    const std::string what = as_signal ? "SIGINT" : "the key";
+    PtyOptions options;
+    options.stop_reading_after_step = 2;  // from the mode key on
+    const PtyResult run =
+        RunInPty({"--display=terminal", "--terminal-graphics=sixel"},
+                 {{kAskInterval, "1\r"},
+                  {kAskHarmonics, "40\r"},
+                  {kAskDisplay, "2" + std::string(41, '\r')},  // 41 pictures, 300 KB of sixels
+                  {"", as_signal ? "" : "\x03", as_signal ? SIGINT : 0, std::nullopt, 1500}},
+                 {"TERM=xterm-256color"}, options);
+    EXPECT_FALSE(run.timed_out) << what;
+    EXPECT_EQ(run.exit_code, 255) << what;
+    EXPECT_GE(run.seconds_after_last_step, 0) << what;
+    EXPECT_LT(run.seconds_after_last_step, 1.0) << what << ": from the Ctrl-C to the end";
+    EXPECT_TRUE(SameSettings(run.before, run.after)) << what;
+    ASSERT_GE(run.out.size(), 4u) << what;
+    EXPECT_EQ(run.out.substr(run.out.size() - 4), "^C\r\n") << what;
+  }
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ struct Child::Io {
   std::thread thread;
   ProcessResult result;
   int memory_report_fd = -1;  // the launcher's report of the peak memory, when measured
+  int unread_fd = -1;         // the read end of the pipe nobody reads, with stdout_unread
 };
 
 namespace {
@@ -143,6 +144,11 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& input
   int in[2], out[2], err[2], report[2] = {-1, -1};
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   if (setup.measure_memory && pipe(report) != 0) throw std::runtime_error("pipe");
+  int unread[2] = {-1, -1};
+  if (setup.stdout_unread) {
+    if (pipe(unread) != 0) throw std::runtime_error("pipe");
+    fcntl(unread[1], F_SETPIPE_SZ, 4096);
+  }
   pid_ = fork();
   if (pid_ == 0) {
     dup2(in[0], 0);
@@ -151,6 +157,11 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& input
     if (setup.measure_memory) dup2(report[1], 3);  // where the launcher reports
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1], report[0], report[1]}) {
       if (fd > 3) close(fd);
+    }
+    if (setup.stdout_unread) {
+      dup2(unread[1], 1);
+      close(unread[0]);
+      close(unread[1]);
     }
     if (!setup.stdout_file.empty()) {
       const int file = open(setup.stdout_file.c_str(), O_WRONLY);
@@ -177,6 +188,10 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& input
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  if (setup.stdout_unread) {
+    close(unread[1]);
+    io_->unread_fd = unread[0];
+  }
   if (setup.measure_memory) {
     close(report[1]);
     io_->memory_report_fd = report[0];
@@ -243,9 +258,16 @@ ProcessResult Child::Wait(int timeout_ms) {
   return io_->result;
 }
 
+std::size_t Child::UnreadOutput() const {
+  int bytes = 0;
+  if (io_->unread_fd < 0 || ioctl(io_->unread_fd, FIONREAD, &bytes) != 0) return 0;
+  return static_cast<std::size_t>(bytes);
+}
+
 Child::~Child() {
   if (pid_ > 0) Wait(0);
   if (io_->memory_report_fd >= 0) close(io_->memory_report_fd);
+  if (io_->unread_fd >= 0) close(io_->unread_fd);
   delete io_;
 }
 
@@ -316,7 +338,13 @@ PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<
       ++step;
     }
     pollfd fd{master, POLLIN, 0};
-    if (poll(&fd, 1, 10) > 0) ReadAvailable(master, result.out, open);  // EIO once it is gone
+    const bool unread = options.stop_reading_after_step >= 0 &&
+                        step > static_cast<std::size_t>(options.stop_reading_after_step) && !exited;
+    if (unread) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } else if (poll(&fd, 1, 10) > 0) {
+      ReadAvailable(master, result.out, open);  // EIO once it is gone
+    }
     if (!exited && waitpid(pid, &status, WNOHANG) == pid) {
       exited = true;
       if (step == steps.size() && !steps.empty()) {

@@ -36,6 +36,9 @@ struct ChildSetup {
   // the limit, so a test run as root starts the program as the user nobody.
   long process_limit = -1;
   long address_space_limit = -1;  // the largest address space it may have (RLIMIT_AS); -1 any
+  // Standard output into a pipe of one page that nobody reads: once that is full, the program's
+  // writes block.
+  bool stdout_unread = false;
 };
 
 // The program running in the background: its standard input is `input`, then closed; its
@@ -53,6 +56,8 @@ class Child {
   // Waits for the end (killing the program after timeout_ms) and returns what it did.
   ProcessResult Wait(int timeout_ms = 60000);
   int pid() const { return pid_; }
+  // With ChildSetup::stdout_unread, the bytes waiting in that pipe (a page: it is full).
+  std::size_t UnreadOutput() const;
 
  private:
   int pid_ = -1;
@@ -106,6 +111,9 @@ struct PtyOptions {
   int timeout_ms = 20000;
   bool stdin_from_null = false;        // standard input from /dev/null instead of the terminal
   bool stdout_to_closed_pipe = false;  // standard output into a pipe nobody reads
+  // From the step after this one on the terminal is not read until the program has ended (its
+  // output then fills the terminal and its writes block); -1 always read.
+  int stop_reading_after_step = -1;
 };
 
 // Runs the program on a new pseudo-terminal and types the steps' keys.
