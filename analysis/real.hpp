@@ -165,9 +165,13 @@ inline bool RoundToStorageInRegisters(Extended x, Extended& rounded) {
   return true;
 }
 
-// x * d and x / d for a double d that stays in memory: the x87 takes it as the instruction's
-// operand, exactly as if it were converted to Extended first, and keeps no register for it (a
-// loop's constants held in registers would leave too few of the eight for its sums).
+// x + d, x * d and x / d for a double d that stays in memory: the x87 takes it as the
+// instruction's operand, exactly as if it were converted to Extended first, and keeps no register
+// for it (a loop's constants held in registers would leave too few of the eight for its sums).
+inline Extended PlusDouble(Extended x, const double& d) {
+  __asm__("faddl %1" : "+t"(x) : "m"(d));
+  return x;
+}
 inline Extended TimesDouble(Extended x, const double& d) {
   __asm__("fmull %1" : "+t"(x) : "m"(d));
   return x;

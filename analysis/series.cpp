@@ -55,24 +55,57 @@ inline Real AddTerm(Real s, Extended f_times_h, Extended t, Extended l) {
 // out of the way, the two sums run in registers.
 constexpr std::int32_t kTrigBlock = 64;
 
+// How many angles are found, and kept as doubles, before their sines and cosines are asked for.
+constexpr std::size_t kAnglesAtOnce = 64;
+
+// The angle ((k pi) x) / l of harmonic k at the unrounded grid point x_i = (-l) + i h, rounded to
+// double (the program's sine and cosine take doubles): with the x87, -l, h and l are double
+// operands in memory (each a Real, exact as a double) and k pi alone takes a register.
+struct HarmonicAngles {
+  HarmonicAngles(const SeriesSetup& setup, std::int16_t k)
+      : l(static_cast<double>(setup.l.value())),
+        minus_l(-l),
+        h(static_cast<double>(setup.h.value())),
+        k_pi(k * kPi),
+        setup(setup) {}
+  double At(std::int32_t i) const {
+#if FOURIER_X87_ARITHMETIC
+    const Extended x =
+        detail::PlusDouble(detail::TimesDouble(static_cast<Extended>(i), h), minus_l);
+    return static_cast<double>(detail::DividedByDouble(k_pi * x, l));
+#else
+    return static_cast<double>((k_pi * GridPoint(setup, i)) / setup.l.value());
+#endif
+  }
+  const double l, minus_l, h;
+  const Extended k_pi;
+  const SeriesSetup& setup;
+};
+
 // The trigonometry of harmonic k at grid points first ... first + trig.size() - 1: the angle
 // ((k pi) x) / l of the unrounded point.
 template <typename TrigT>
 void TrigOfPoints(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
                   std::span<KeptSineCosine<TrigT>> trig) {
-  const Extended l = setup.l.value();
-  const Extended k_pi = k * kPi;
-  const auto angle = [&](std::size_t p) {
-    return (k_pi * GridPoint(setup, first + static_cast<std::int32_t>(p))) / l;
-  };
-  std::size_t p = 0;
-  if constexpr (kTrigTakesFour<TrigT>) {
-    for (; p + 4 <= trig.size(); p += 4) {
-      const Extended angles[4] = {angle(p), angle(p + 1), angle(p + 2), angle(p + 3)};
-      TrigT::Of4(angles, std::span<DoubleSineCosine, 4>(&trig[p], 4));
+  if constexpr (kTrigTakesMany<TrigT>) {
+    // A block's angles all first, then their sines and cosines in one call.
+    const HarmonicAngles angles(setup, k);
+    std::array<double, kAnglesAtOnce> block{};
+    for (std::size_t start = 0; start < trig.size(); start += kAnglesAtOnce) {
+      const std::size_t count = std::min(kAnglesAtOnce, trig.size() - start);
+      const auto at = first + static_cast<std::int32_t>(start);
+      for (std::size_t p = 0; p < count; ++p) {
+        block[p] = angles.At(at + static_cast<std::int32_t>(p));
+      }
+      TrigT::OfMany(std::span(block).first(count), &trig[start]);
+    }
+  } else {
+    const Extended l = setup.l.value();
+    const Extended k_pi = k * kPi;
+    for (std::size_t p = 0; p < trig.size(); ++p) {
+      trig[p] = KeptOf<TrigT>((k_pi * GridPoint(setup, first + static_cast<std::int32_t>(p))) / l);
     }
   }
-  for (; p < trig.size(); ++p) trig[p] = KeptOf<TrigT>(angle(p));
 }
 
 #if FOURIER_X87_ARITHMETIC
@@ -334,11 +367,10 @@ struct CoefficientOperand {
 // coefficients as double operands. The steps take their range tests once for the whole group
 // when every product a_j cos, b_j sin is zero or at least 2^-64 (see AddTermsInRegisters) and
 // every coefficient is at most 2^100, so that the sums stay far below the largest Real.
+// trig[(j - 1) * Points + p] is the sine and cosine of order j at point p.
 template <int Points>
-void AddPartialSumsInRegisters(
-    const SeriesSetup& setup, int top,
-    const std::array<std::array<DoubleSineCosine, Points>, kMaxOrder + 1>& trig, std::size_t orders,
-    std::array<Real, Points>& s, Real* sums) {
+void AddPartialSumsInRegisters(const SeriesSetup& setup, int top, const DoubleSineCosine* trig,
+                               std::size_t orders, std::array<Real, Points>& s, Real* sums) {
   constexpr double kLargestCoefficient = 0x1p100;
   std::array<double, kMaxOrder + 1> a{}, b{};
   bool vouched = std::fabs(static_cast<double>(setup.a[0].value())) <= kLargestCoefficient;
@@ -348,13 +380,14 @@ void AddPartialSumsInRegisters(
     b[j] = sine.value;
     vouched &= std::fabs(a[j]) <= kLargestCoefficient && std::fabs(b[j]) <= kLargestCoefficient;
     for (int p = 0; p < Points; ++p) {
-      vouched &= ZeroOrBetween(trig[j][p].cos, cosine.smallest_factor) &
-                 ZeroOrBetween(trig[j][p].sin, sine.smallest_factor);
+      const DoubleSineCosine& t = trig[(j - 1) * Points + p];
+      vouched &=
+          ZeroOrBetween(t.cos, cosine.smallest_factor) & ZeroOrBetween(t.sin, sine.smallest_factor);
     }
   }
   const auto step = [&](Extended sum, int j, int p) {
-    return (sum + detail::TimesDouble(trig[j][p].cos, a[j])) +
-           detail::TimesDouble(trig[j][p].sin, b[j]);
+    const DoubleSineCosine& t = trig[(j - 1) * Points + p];
+    return (sum + detail::TimesDouble(t.cos, a[j])) + detail::TimesDouble(t.sin, b[j]);
   };
   if (vouched) {
     // The split alone, unless a sum had 41 significant bits or fewer.
@@ -386,28 +419,50 @@ template <typename TrigT, int Points>
 void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t orders, Real* sums) {
   const Extended l = setup.l.value();
   const int top = std::min<int>(static_cast<int>(orders) - 1, kMaxOrder);
-  std::array<std::array<KeptSineCosine<TrigT>, Points>, kMaxOrder + 1> trig;
-  const auto angle = [&](int j, int p) { return ((j * kPi) * xs[p].value()) / l; };
-  for (int j = 1; j <= top; ++j) {
-    if constexpr (Points == 4 && kTrigTakesFour<TrigT>) {
-      const Extended angles[4] = {angle(j, 0), angle(j, 1), angle(j, 2), angle(j, 3)};
-      TrigT::Of4(angles, std::span<DoubleSineCosine, 4>(trig[j].data(), 4));
-    } else {
-      for (int p = 0; p < Points; ++p) trig[j][p] = KeptOf<TrigT>(angle(j, p));
+  // trig[(j - 1) * Points + p]: order j at point p.
+  std::array<KeptSineCosine<TrigT>, kMaxOrder * Points> trig;
+  const auto count = static_cast<std::size_t>(std::max(top, 0)) * Points;
+  if constexpr (kTrigTakesMany<TrigT>) {
+    // Every angle ((j pi) x) / l first (x and l as double operands with the x87), then their
+    // sines and cosines in one call.
+    std::array<double, kMaxOrder * Points> angles{};
+#if FOURIER_X87_ARITHMETIC
+    std::array<double, Points> x;
+    for (int p = 0; p < Points; ++p) x[p] = static_cast<double>(xs[p].value());
+    const auto l_double = static_cast<double>(l);
+    const auto angle = [&](Extended j_pi, int p) {
+      return detail::DividedByDouble(detail::TimesDouble(j_pi, x[p]), l_double);
+    };
+#else
+    const auto angle = [&](Extended j_pi, int p) { return (j_pi * xs[p].value()) / l; };
+#endif
+    for (int j = 1; j <= top; ++j) {
+      const Extended j_pi = j * kPi;
+      for (int p = 0; p < Points; ++p) {
+        angles[(j - 1) * Points + p] = static_cast<double>(angle(j_pi, p));
+      }
+    }
+    TrigT::OfMany(std::span(angles).first(count), trig.data());
+  } else {
+    for (int j = 1; j <= top; ++j) {
+      for (int p = 0; p < Points; ++p) {
+        trig[(j - 1) * Points + p] = KeptOf<TrigT>(((j * kPi) * xs[p].value()) / l);
+      }
     }
   }
   std::array<Real, Points> s;
   for (int p = 0; p < Points; ++p) sums[p * orders] = s[p] = setup.a[0];
 #if FOURIER_X87_ARITHMETIC
   if constexpr (kTrigGivesDoubles<TrigT>) {
-    AddPartialSumsInRegisters<Points>(setup, top, trig, orders, s, sums);
+    AddPartialSumsInRegisters<Points>(setup, top, trig.data(), orders, s, sums);
   } else
 #endif
   {
     for (int j = 1; j <= top; ++j) {
       const Extended a = setup.a[j].value(), b = setup.b[j].value();
       for (int p = 0; p < Points; ++p) {
-        s[p] = Real::Store((s[p].value() + (a * trig[j][p].cos)) + (b * trig[j][p].sin));
+        const KeptSineCosine<TrigT>& t = trig[(j - 1) * Points + p];
+        s[p] = Real::Store((s[p].value() + (a * t.cos)) + (b * t.sin));
         sums[p * orders + j] = s[p];
       }
     }
