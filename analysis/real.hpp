@@ -48,6 +48,12 @@ class Real {
   // Rounds to the nearest value of storage precision, ties away from zero. A magnitude below
   // the range becomes 0; one that rounds above it is run-time error 205, a NaN is error 207.
   static Real Store(Extended x, CodeSite site = {});
+  // Store for x inside the storage range (2^-128 ... the largest Real in magnitude) by the
+  // split alone, without a look at the range or at ties: Store's bits, unless x has 41
+  // significant bits or fewer (a tie among them, and zeros), which sets `short_value` and leaves
+  // a result nobody is to use. The hot loops vouch for the range of a whole block of their sums
+  // at once and add a block again by Store where a value was short (analysis/series.cpp).
+  static Real StoreLongWithinRange(Extended x, bool& short_value);
 
   constexpr Extended value() const { return value_; }
 
@@ -158,6 +164,33 @@ inline bool RoundToStorageInRegisters(Extended x, Extended& rounded) {
   rounded = tie ? TieAwayFromZero(x, nearest) : nearest;
   return true;
 }
+
+// x + d, x * d and x / d for a double d that stays in memory: the x87 takes it as the
+// instruction's operand, exactly as if it were converted to Extended first, and keeps no register
+// for it (a loop's constants held in registers would leave too few of the eight for its sums).
+inline Extended PlusDouble(Extended x, const double& d) {
+  __asm__("faddl %1" : "+t"(x) : "m"(d));
+  return x;
+}
+inline Extended TimesDouble(Extended x, const double& d) {
+  __asm__("fmull %1" : "+t"(x) : "m"(d));
+  return x;
+}
+inline Extended DividedByDouble(Extended x, const double& d) {
+  __asm__("fdivl %1" : "+t"(x) : "m"(d));
+  return x;
+}
+
+// x rounded to 40 bits by the split alone, for x inside the storage range: the nearest 40-bit
+// value unless x has 41 significant bits or fewer (then `short_value` is set). Both splits take
+// their constants as double operands from memory.
+inline Extended NearestOfLongValue(Extended x, bool& short_value) {
+  static constexpr double kSplitAt40 = 0x1p24 + 1, kSplitAt41 = 0x1p23 + 1;
+  const Extended scaled = TimesDouble(x, kSplitAt40);
+  const Extended scaled_at_41 = TimesDouble(x, kSplitAt41);
+  short_value |= scaled_at_41 - (scaled_at_41 - x) == x;
+  return scaled - (scaled - x);
+}
 #endif
 
 // Ends the program with the run-time error of a failed store.
@@ -183,6 +216,15 @@ inline Real Real::Store(Extended x, CodeSite site) {
 #endif
 }
 
+inline Real Real::StoreLongWithinRange(Extended x, bool& short_value) {
+#if FOURIER_X87_ARITHMETIC
+  return Real{detail::NearestOfLongValue(x, short_value)};
+#else
+  static_cast<void>(short_value);  // Store itself
+  return StoreByBits(x, {});
+#endif
+}
+
 // Rounds to the nearest integer, ties to even. A result outside the 32-bit range (or a NaN)
 // is run-time error 207.
 #if FOURIER_X87_ARITHMETIC
@@ -194,11 +236,10 @@ namespace detail {
 }  // namespace detail
 
 inline std::int32_t Round(Extended x, CodeSite site = {}) {
-  // Far outside 64 bits, or a NaN, the rounding has no answer, so those are told apart first.
-  constexpr Extended kWithin64Bits = 0x1p62L;
-  if (!(__builtin_fabsl(x) < kWithin64Bits)) detail::RoundFailed(site);
   // FISTP rounds in the current mode, which the program never changes from the default
   // round-to-nearest-even: what llrintl does, without the call (a pixel row per partial sum).
+  // One test of its result serves for every x: a NaN, or a magnitude from 2^63 on, leaves the
+  // masked invalid operation's integer, -2^63, outside 32 bits as well.
   long long rounded;
   __asm__("fistpll %0" : "=m"(rounded) : "t"(x) : "st");
   if (rounded < INT32_MIN || rounded > INT32_MAX) detail::RoundFailed(site);

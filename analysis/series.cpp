@@ -3,6 +3,9 @@
 #include "analysis/series.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 namespace fourier {
 
@@ -52,30 +55,174 @@ inline Real AddTerm(Real s, Extended f_times_h, Extended t, Extended l) {
 // out of the way, the two sums run in registers.
 constexpr std::int32_t kTrigBlock = 64;
 
+// How many angles are found, and kept as doubles, before their sines and cosines are asked for.
+constexpr std::size_t kAnglesAtOnce = 64;
+
+// The angle ((k pi) x) / l of harmonic k at the unrounded grid point x_i = (-l) + i h, rounded to
+// double (the program's sine and cosine take doubles): with the x87, -l, h and l are double
+// operands in memory (each a Real, exact as a double) and k pi alone takes a register.
+struct HarmonicAngles {
+  HarmonicAngles(const SeriesSetup& setup, std::int16_t k)
+      : l(static_cast<double>(setup.l.value())),
+        minus_l(-l),
+        h(static_cast<double>(setup.h.value())),
+        k_pi(k * kPi),
+        setup(setup) {}
+  double At(std::int32_t i) const {
+#if FOURIER_X87_ARITHMETIC
+    const Extended x =
+        detail::PlusDouble(detail::TimesDouble(static_cast<Extended>(i), h), minus_l);
+    return static_cast<double>(detail::DividedByDouble(k_pi * x, l));
+#else
+    return static_cast<double>((k_pi * GridPoint(setup, i)) / setup.l.value());
+#endif
+  }
+  const double l, minus_l, h;
+  const Extended k_pi;
+  const SeriesSetup& setup;
+};
+
 // The trigonometry of harmonic k at grid points first ... first + trig.size() - 1: the angle
 // ((k pi) x) / l of the unrounded point.
 template <typename TrigT>
 void TrigOfPoints(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
                   std::span<KeptSineCosine<TrigT>> trig) {
-  const Extended l = setup.l.value();
-  const Extended k_pi = k * kPi;
-  const auto angle = [&](std::size_t p) {
-    return (k_pi * GridPoint(setup, first + static_cast<std::int32_t>(p))) / l;
-  };
-  std::size_t p = 0;
-  if constexpr (kTrigTakesFour<TrigT>) {
-    for (; p + 4 <= trig.size(); p += 4) {
-      const Extended angles[4] = {angle(p), angle(p + 1), angle(p + 2), angle(p + 3)};
-      TrigT::Of4(angles, std::span<DoubleSineCosine, 4>(&trig[p], 4));
+  if constexpr (kTrigTakesMany<TrigT>) {
+    // A block's angles all first, then their sines and cosines in one call.
+    const HarmonicAngles angles(setup, k);
+    std::array<double, kAnglesAtOnce> block{};
+    for (std::size_t start = 0; start < trig.size(); start += kAnglesAtOnce) {
+      const std::size_t count = std::min(kAnglesAtOnce, trig.size() - start);
+      const auto at = first + static_cast<std::int32_t>(start);
+      for (std::size_t p = 0; p < count; ++p) {
+        block[p] = angles.At(at + static_cast<std::int32_t>(p));
+      }
+      TrigT::OfMany(std::span(block).first(count), &trig[start]);
+    }
+  } else {
+    const Extended l = setup.l.value();
+    const Extended k_pi = k * kPi;
+    for (std::size_t p = 0; p < trig.size(); ++p) {
+      trig[p] = KeptOf<TrigT>((k_pi * GridPoint(setup, first + static_cast<std::int32_t>(p))) / l);
     }
   }
-  for (; p < trig.size(); ++p) trig[p] = KeptOf<TrigT>(angle(p));
 }
+
+#if FOURIER_X87_ARITHMETIC
+// The sums in the x87 registers, their roundings by the split alone (Real::StoreLongWithinRange)
+// and the look at the range once per block of points, which is then added again by Store if one
+// of its sums had 41 significant bits or fewer (where a tie, or +0, needs Store's rule).
+//
+// A running sum is a Real: +0, or a 40-bit value from 2^-128 on in magnitude. A new sum x never
+// falls below the range (it is 0, or at least 2^-128 in magnitude) when each addend that is not
+// zero is at least 2^-65 in magnitude:
+// - with the sum s = +0, x is the addend, or +0;
+// - with a zero addend, x is s;
+// - with 0 < |s| < 2^-66, |x| is more than 2^-65 - 2^-66 = 2^-66;
+// - otherwise s is a multiple of 2^-105 (40 bits from 2^-66 on) and the addend one of 2^-128 (64
+//   bits from 2^-65 on): so is their exact sum, and so is its rounding to 64 bits; if it is not
+//   zero it is at least 2^-128.
+// A partial sum's step adds two products, (s + p) + q: with p and q zero or at least 2^-64, the
+// same holds at each addition (with |s| from 2^-65 on, s + p is a multiple of 2^-127 and so is
+// q; below, either p is zero, or s + p is more than 2^-65 and a multiple of 2^-128).
+// tests/series_test.cpp holds both against sums that cancel to their last bits, and shows a
+// smaller addend leaving a sum below the range.
+
+// How many points a single look vouches for.
+constexpr std::size_t kVouchedBlock = 64;
+
+// The largest power of two not above |x|, for a finite nonzero normal double x.
+inline double PowerOfTwoBelow(double x) {
+  return BitCast<double>(BitCast<std::uint64_t>(x) & (std::uint64_t{0x7FF} << 52));
+}
+
+// Whether |t| is 0 or lies between `smallest` and 1 (not for a NaN), on the bits without the
+// sign, which are ordered as the magnitudes are.
+inline bool ZeroOrBetween(double t, double smallest) {
+  constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
+  const std::uint64_t magnitude = BitCast<std::uint64_t>(t) & kMagnitude;
+  return (magnitude == 0) | ((magnitude >= BitCast<std::uint64_t>(smallest)) &
+                             (magnitude <= BitCast<std::uint64_t>(1.0)));
+}
+
+inline bool BlockZeroOrBetween(std::span<const DoubleSineCosine> block, double smallest) {
+  bool all = true;
+  for (const DoubleSineCosine& t : block) {
+    all &= ZeroOrBetween(t.sin, smallest) & ZeroOrBetween(t.cos, smallest);
+  }
+  return all;
+}
+
+// A harmonic's term ((f h) t) / l with f h and l doubles in memory (each a Real, exact as a
+// double).
+inline Extended TermInRegisters(const double& t, const double& f_times_h, const double& l) {
+  return detail::DividedByDouble(detail::TimesDouble(t, f_times_h), l);
+}
+
+// The block's steps rounded by the split alone, for a block vouched for; false, and a and b as
+// they were, when a new sum had 41 significant bits or fewer.
+bool AddBlockOfLongSums(std::span<const DoubleSineCosine> block, const double& f_times_h,
+                        const double& l, Real& a, Real& b) {
+  Real sum_a = a, sum_b = b;
+  bool short_value = false;
+  for (const DoubleSineCosine& t : block) {
+    sum_a = Real::StoreLongWithinRange(sum_a.value() + TermInRegisters(t.cos, f_times_h, l),
+                                       short_value);
+    sum_b = Real::StoreLongWithinRange(sum_b.value() + TermInRegisters(t.sin, f_times_h, l),
+                                       short_value);
+  }
+  if (short_value) return false;
+  a = sum_a;
+  b = sum_b;
+  return true;
+}
+
+// The block's steps one by one, each rounded by Store.
+void AddBlockByStores(std::span<const DoubleSineCosine> block, const double& f_times_h,
+                      const double& l, Real& a, Real& b) {
+  for (const DoubleSineCosine& t : block) {
+    a = Real::Store(a.value() + TermInRegisters(t.cos, f_times_h, l));
+    b = Real::Store(b.value() + TermInRegisters(t.sin, f_times_h, l));
+  }
+}
+
+// The terms of a harmonic's points with f h and l as double operands, and a block's range tests
+// at once: its terms ((f h) t) / l are zero or at least 2^-65 when each t is zero or at least
+// 2^(e_l - e_h - 64) in magnitude, for 2^e_l <= l < 2^(e_l + 1) and 2^e_h <= h < 2^(e_h + 1)
+// (then |f h t| >= 2^(e_l - 64), and dividing by l leaves more than 2^-65, which the roundings
+// keep). The m terms, each at most h / l, add up to at most m h / l <= 4 for the m of SetUpGrid
+// (2l / h rounded, and at least 1), which is looked at too.
+void AddTermsInRegisters(const SeriesSetup& setup, Extended f,
+                         std::span<const DoubleSineCosine> trig, HarmonicPair& pair) {
+  const auto l = static_cast<double>(setup.l.value());
+  const auto f_times_h = static_cast<double>(f * setup.h.value());
+  const double h = f_times_h < 0 ? -f_times_h : f_times_h;
+  const double smallest = PowerOfTwoBelow(l) / PowerOfTwoBelow(h) * 0x1p-64;
+  const bool bounded = static_cast<double>(setup.m) * h <= 4.001 * l;
+  Real a = pair.a, b = pair.b;  // locals the compiler can keep in registers
+  for (std::size_t start = 0; start < trig.size(); start += kVouchedBlock) {
+    const auto block = trig.subspan(start, std::min(kVouchedBlock, trig.size() - start));
+    const bool vouched = bounded && BlockZeroOrBetween(block, smallest);
+    if (!(vouched && AddBlockOfLongSums(block, f_times_h, l, a, b))) {
+      AddBlockByStores(block, f_times_h, l, a, b);
+    }
+  }
+  pair = {a, b};
+}
+#endif
 
 // Adds the terms of consecutive points, all with the same f, to both sums, in the points' order.
 template <typename Kept>
 void AddTermsOfPoints(const SeriesSetup& setup, Extended f, std::span<const Kept> trig,
                       HarmonicPair& pair) {
+#if FOURIER_X87_ARITHMETIC
+  if constexpr (std::is_same_v<Kept, DoubleSineCosine>) {
+    if (setup.m >= 1) {
+      AddTermsInRegisters(setup, f, trig, pair);
+      return;
+    }
+  }
+#endif
   const Extended l = setup.l.value();
   const Extended f_times_h = f * setup.h.value();
   Real a = pair.a, b = pair.b;  // locals the compiler can keep in registers
@@ -205,29 +352,119 @@ void PartialSumsWith(const SeriesSetup& setup, Real x, std::span<Real> sums) {
 
 namespace {
 
+#if FOURIER_X87_ARITHMETIC
+// A coefficient c as a double (exact: it is a Real), and the least magnitude of a sine or cosine t
+// for which c t, unless zero, is at least 2^-64: 2^(-64 - e) for 2^e <= |c| < 2^(e + 1).
+struct CoefficientOperand {
+  double value = 0;
+  double smallest_factor = 0;  // any, for c = 0
+  explicit CoefficientOperand(Real c) : value(static_cast<double>(c.value())) {
+    if (value != 0) smallest_factor = 0x1p-64 / PowerOfTwoBelow(value);
+  }
+};
+
+// The orders 1 ... top of the partial sums of Points points, s[p] running from a_0, with the
+// coefficients as double operands. The steps take their range tests once for the whole group
+// when every product a_j cos, b_j sin is zero or at least 2^-64 (see AddTermsInRegisters) and
+// every coefficient is at most 2^100, so that the sums stay far below the largest Real.
+// trig[(j - 1) * Points + p] is the sine and cosine of order j at point p.
+template <int Points>
+void AddPartialSumsInRegisters(const SeriesSetup& setup, int top, const DoubleSineCosine* trig,
+                               std::size_t orders, std::array<Real, Points>& s, Real* sums) {
+  constexpr double kLargestCoefficient = 0x1p100;
+  std::array<double, kMaxOrder + 1> a{}, b{};
+  bool vouched = std::fabs(static_cast<double>(setup.a[0].value())) <= kLargestCoefficient;
+  for (int j = 1; j <= top; ++j) {
+    const CoefficientOperand cosine(setup.a[j]), sine(setup.b[j]);
+    a[j] = cosine.value;
+    b[j] = sine.value;
+    vouched &= std::fabs(a[j]) <= kLargestCoefficient && std::fabs(b[j]) <= kLargestCoefficient;
+    for (int p = 0; p < Points; ++p) {
+      const DoubleSineCosine& t = trig[(j - 1) * Points + p];
+      vouched &=
+          ZeroOrBetween(t.cos, cosine.smallest_factor) & ZeroOrBetween(t.sin, sine.smallest_factor);
+    }
+  }
+  const auto step = [&](Extended sum, int j, int p) {
+    const DoubleSineCosine& t = trig[(j - 1) * Points + p];
+    return (sum + detail::TimesDouble(t.cos, a[j])) + detail::TimesDouble(t.sin, b[j]);
+  };
+  if (vouched) {
+    // The split alone, unless a sum had 41 significant bits or fewer.
+    std::array<Real, Points> sum = s;
+    bool short_value = false;
+    for (int j = 1; j <= top; ++j) {
+      for (int p = 0; p < Points; ++p) {
+        sum[p] = Real::StoreLongWithinRange(step(sum[p].value(), j, p), short_value);
+        sums[p * orders + j] = sum[p];
+      }
+    }
+    if (!short_value) {
+      s = sum;
+      return;
+    }
+  }
+  for (int j = 1; j <= top; ++j) {
+    for (int p = 0; p < Points; ++p) {
+      s[p] = Real::Store(step(s[p].value(), j, p));
+      sums[p * orders + j] = s[p];
+    }
+  }
+}
+#endif
+
 // PartialSumsAt for `Points` points at once, their chains of additions interleaved (each a
 // hundred dependent steps, which alone would leave the arithmetic units waiting).
 template <typename TrigT, int Points>
 void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t orders, Real* sums) {
   const Extended l = setup.l.value();
   const int top = std::min<int>(static_cast<int>(orders) - 1, kMaxOrder);
-  std::array<std::array<KeptSineCosine<TrigT>, Points>, kMaxOrder + 1> trig;
-  const auto angle = [&](int j, int p) { return ((j * kPi) * xs[p].value()) / l; };
-  for (int j = 1; j <= top; ++j) {
-    if constexpr (Points == 4 && kTrigTakesFour<TrigT>) {
-      const Extended angles[4] = {angle(j, 0), angle(j, 1), angle(j, 2), angle(j, 3)};
-      TrigT::Of4(angles, std::span<DoubleSineCosine, 4>(trig[j].data(), 4));
-    } else {
-      for (int p = 0; p < Points; ++p) trig[j][p] = KeptOf<TrigT>(angle(j, p));
+  // trig[(j - 1) * Points + p]: order j at point p.
+  std::array<KeptSineCosine<TrigT>, kMaxOrder * Points> trig;
+  const auto count = static_cast<std::size_t>(std::max(top, 0)) * Points;
+  if constexpr (kTrigTakesMany<TrigT>) {
+    // Every angle ((j pi) x) / l first (x and l as double operands with the x87), then their
+    // sines and cosines in one call.
+    std::array<double, kMaxOrder * Points> angles{};
+#if FOURIER_X87_ARITHMETIC
+    std::array<double, Points> x;
+    for (int p = 0; p < Points; ++p) x[p] = static_cast<double>(xs[p].value());
+    const auto l_double = static_cast<double>(l);
+    const auto angle = [&](Extended j_pi, int p) {
+      return detail::DividedByDouble(detail::TimesDouble(j_pi, x[p]), l_double);
+    };
+#else
+    const auto angle = [&](Extended j_pi, int p) { return (j_pi * xs[p].value()) / l; };
+#endif
+    for (int j = 1; j <= top; ++j) {
+      const Extended j_pi = j * kPi;
+      for (int p = 0; p < Points; ++p) {
+        angles[(j - 1) * Points + p] = static_cast<double>(angle(j_pi, p));
+      }
+    }
+    TrigT::OfMany(std::span(angles).first(count), trig.data());
+  } else {
+    for (int j = 1; j <= top; ++j) {
+      for (int p = 0; p < Points; ++p) {
+        trig[(j - 1) * Points + p] = KeptOf<TrigT>(((j * kPi) * xs[p].value()) / l);
+      }
     }
   }
   std::array<Real, Points> s;
   for (int p = 0; p < Points; ++p) sums[p * orders] = s[p] = setup.a[0];
-  for (int j = 1; j <= top; ++j) {
-    const Extended a = setup.a[j].value(), b = setup.b[j].value();
-    for (int p = 0; p < Points; ++p) {
-      s[p] = Real::Store((s[p].value() + (a * trig[j][p].cos)) + (b * trig[j][p].sin));
-      sums[p * orders + j] = s[p];
+#if FOURIER_X87_ARITHMETIC
+  if constexpr (kTrigGivesDoubles<TrigT>) {
+    AddPartialSumsInRegisters<Points>(setup, top, trig.data(), orders, s, sums);
+  } else
+#endif
+  {
+    for (int j = 1; j <= top; ++j) {
+      const Extended a = setup.a[j].value(), b = setup.b[j].value();
+      for (int p = 0; p < Points; ++p) {
+        const KeptSineCosine<TrigT>& t = trig[(j - 1) * Points + p];
+        s[p] = Real::Store((s[p].value() + (a * t.cos)) + (b * t.sin));
+        sums[p * orders + j] = s[p];
+      }
     }
   }
   for (int p = 0; p < Points; ++p) {

@@ -13,8 +13,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <span>
+#include <cstring>
 
 #include "analysis/bit_cast.hpp"
 
@@ -237,20 +238,99 @@ inline bool ProcessorHasAvx2() {
   }();
   return has;
 }
+
+// Eight doubles and eight 64-bit integers: one AVX-512 register each, held only by the function
+// compiled for AVX-512 below.
+using Double8 = double __attribute__((vector_size(8 * sizeof(double))));
+using Int8 = std::int64_t __attribute__((vector_size(8 * sizeof(std::int64_t))));
+
+// SineCosineOf4Avx2 on eight lanes at once, x[0] to x[7] into out[0] to out[7]: the same
+// operations lane by lane (nothing is contracted into a fused multiply-add, which AVX-512 has),
+// and the scalar function for the same lanes. The arguments are loaded at once: they are to have
+// been stored a while before (a block's angles all come first). Only where the processor has
+// AVX-512.
+__attribute__((target("avx512f"))) inline void SineCosineOf8Avx512(const double* x,
+                                                                   DoubleSineCosine* out) {
+  Double8 v;
+  std::memcpy(&v, x, sizeof v);
+  constexpr double kRounder = 0x1.8p52;
+  const Double8 rounded = v * kTwoOverPi + kRounder;
+  const Double8 n = rounded - kRounder;
+  const Double8 high = v - n * kPiOver2Part1;
+  const Double8 rest = n * kPiOver2Rest1;
+  const Double8 r = high - rest;
+  const Double8 t = (high - r) - rest;
+  const Int8 exponent_drop =
+      ((__builtin_bit_cast(Int8, v) >> 52) & 0x7FF) - ((__builtin_bit_cast(Int8, r) >> 52) & 0x7FF);
+  const Int8 own = (v > -kReductionLimit) & (v < kReductionLimit) & (exponent_drop <= 16);
+  const Int8 quadrant = __builtin_bit_cast(Int8, rounded) & 3;  // as in SineCosineOf4Avx2
+  Double8 s, c;
+  SinKernel(r, t, s);
+  CosKernel(r, t, c);
+  const Double8 sine = quadrant == 0 ? s : quadrant == 1 ? c : quadrant == 2 ? -s : -c;
+  const Double8 cosine = quadrant == 0 ? c : quadrant == 1 ? -s : quadrant == 2 ? -c : s;
+  // Lane by lane {sin, cos}, as DoubleSineCosine lays them out.
+  const Double8 first = __builtin_shufflevector(sine, cosine, 0, 8, 1, 9, 2, 10, 3, 11);
+  const Double8 second = __builtin_shufflevector(sine, cosine, 4, 12, 5, 13, 6, 14, 7, 15);
+  static_assert(sizeof(DoubleSineCosine) == 2 * sizeof(double));
+  std::memcpy(out, &first, sizeof first);
+  std::memcpy(out + 4, &second, sizeof second);
+  for (int lane = 0; lane < 8; ++lane) {
+    if (own[lane] == 0) out[lane] = SineCosineOf(x[lane]);
+  }
+}
+
+// SineCosineOf of x[0] ... x[count - 1], eight at a time and the rest one by one.
+__attribute__((target("avx512f"))) inline void SineCosineOfManyAvx512(const double* x,
+                                                                      std::size_t count,
+                                                                      DoubleSineCosine* out) {
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) SineCosineOf8Avx512(&x[i], &out[i]);
+  for (; i < count; ++i) out[i] = SineCosineOf(x[i]);
+}
+
+// The same four at a time.
+__attribute__((target("avx2"))) inline void SineCosineOfManyAvx2(const double* x, std::size_t count,
+                                                                 DoubleSineCosine* out) {
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) SineCosineOf4Avx2(&x[i], &out[i]);
+  for (; i < count; ++i) out[i] = SineCosineOf(x[i]);
+}
+
+// Whether this processor (and its operating system) runs AVX-512 (its foundation, all that the
+// eight lanes use): asked once.
+inline bool ProcessorHasAvx512() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0;
+  }();
+  return has;
+}
 #endif
+
+// The same two at a time.
+inline void SineCosineOfManyByTwos(const double* x, std::size_t count, DoubleSineCosine* out) {
+  std::size_t i = 0;
+  for (; i + 2 <= count; i += 2) SineCosineOfTwo(&x[i], &out[i]);
+  for (; i < count; ++i) out[i] = SineCosineOf(x[i]);
+}
 
 }  // namespace detail
 
-// SineCosineOf of four arguments at once, lane by lane the same bits: four lanes together where
-// the processor has AVX2, else two and two.
-inline void SineCosineOf4(const double (&x)[4], std::span<DoubleSineCosine, 4> out) {
+// SineCosineOf of x[0] ... x[count - 1] into out[0] ... out[count - 1], lane by lane the same
+// bits: eight at a time where the processor has AVX-512, four where it has AVX2, else two.
+inline void SineCosineOfMany(const double* x, std::size_t count, DoubleSineCosine* out) {
 #if defined(__x86_64__)
+  if (detail::ProcessorHasAvx512()) {
+    detail::SineCosineOfManyAvx512(x, count, out);
+    return;
+  }
   if (detail::ProcessorHasAvx2()) {
-    detail::SineCosineOf4Avx2(x, out.data());
+    detail::SineCosineOfManyAvx2(x, count, out);
     return;
   }
 #endif
-  detail::SineCosineOf4ByTwos(x, out.data());
+  detail::SineCosineOfManyByTwos(x, count, out);
 }
 
 }  // namespace fourier

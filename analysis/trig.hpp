@@ -64,11 +64,9 @@ struct PortableTrig {
     const DoubleSineCosine t = SineCosineOf(static_cast<double>(angle));
     return {t.sin, t.cos};
   }
-  // Of four angles at once, the same bits.
-  static void Of4(const Extended (&angles)[4], std::span<DoubleSineCosine, 4> out) {
-    const double x[4] = {static_cast<double>(angles[0]), static_cast<double>(angles[1]),
-                         static_cast<double>(angles[2]), static_cast<double>(angles[3])};
-    SineCosineOf4(x, out);
+  // Of many angles at once (each already rounded to double), the same bits.
+  static void OfMany(std::span<const double> angles, DoubleSineCosine* out) {
+    SineCosineOfMany(angles.data(), angles.size(), out);
   }
 };
 
@@ -81,11 +79,11 @@ inline constexpr bool kTrigGivesDoubles = requires {
 template <typename TrigT>
 using KeptSineCosine = std::conditional_t<kTrigGivesDoubles<TrigT>, DoubleSineCosine, SineCosine>;
 
-// Whether a choice also takes four angles at once (Of4), into doubles.
+// Whether a choice also takes many angles at once (OfMany), as doubles into doubles.
 template <typename TrigT>
-inline constexpr bool kTrigTakesFour =
-    kTrigGivesDoubles<TrigT>&& requires(const Extended (&angles)[4], DoubleSineCosine (&out)[4]) {
-  TrigT::Of4(angles, out);
+inline constexpr bool kTrigTakesMany =
+    kTrigGivesDoubles<TrigT>&& requires(std::span<const double> angles, DoubleSineCosine* out) {
+  TrigT::OfMany(angles, out);
 };
 
 // The sine and cosine of an angle as KeptSineCosine<TrigT> holds them.

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,64 @@ BENCHMARK_TEMPLATE(SineCosinePair, X87Trig);
 #endif
 BENCHMARK_TEMPLATE(SineCosinePair, DoubleTrig);
 BENCHMARK_TEMPLATE(SineCosinePair, PortableTrig);
+
+// A harmonic's two parts per grid point on one thread (l = 16.38, k = 37): the angles with their
+// sines and cosines, and the terms added to both rounded sums, in blocks of 64 points as the
+// harmonics' own threads take them.
+constexpr std::int32_t kPartsBlock = 64;
+
+void HarmonicTrigPerPoint(benchmark::State& state) {
+  const SeriesSetup setup = GridFor(16.38, 100);
+  std::vector<HarmonicSineCosine> trig(static_cast<std::size_t>(setup.m));
+  for (auto _ : state) {
+    for (std::int32_t start = 1; start <= setup.m; start += kPartsBlock) {
+      const auto size = static_cast<std::size_t>(std::min(kPartsBlock, setup.m - start + 1));
+      HarmonicTrig(setup, 37, start, std::span(trig).subspan(start - 1, size));
+    }
+    benchmark::DoNotOptimize(trig.data());
+  }
+  state.SetItemsProcessed(state.iterations() * setup.m);
+}
+BENCHMARK(HarmonicTrigPerPoint);
+
+void HarmonicTermsPerPoint(benchmark::State& state) {
+  const SeriesSetup setup = GridFor(16.38, 100);
+  std::vector<HarmonicSineCosine> trig(static_cast<std::size_t>(setup.m));
+  HarmonicTrig(setup, 37, 1, trig);
+  const std::int32_t plus_one = FirstPointAtPlusOne(setup);
+  for (auto _ : state) {
+    HarmonicPair pair;
+    for (std::int32_t start = 1; start <= setup.m; start += kPartsBlock) {
+      const auto size = static_cast<std::size_t>(std::min(kPartsBlock, setup.m - start + 1));
+      AddHarmonicTerms(setup, plus_one, start, std::span(trig).subspan(start - 1, size), pair);
+    }
+    benchmark::DoNotOptimize(pair);
+  }
+  state.SetItemsProcessed(state.iterations() * setup.m);
+}
+BENCHMARK(HarmonicTermsPerPoint);
+
+// The partial-sum table per entry on one thread (l = 1, n = 100): every order's sum at every grid
+// point, four points at a time, and its pixel row, as the mode 1 picture makes them.
+void PartialSumTablePerEntry(benchmark::State& state) {
+  SeriesSetup setup = GridFor(1.0, 100);
+  FillFast(setup);
+  constexpr std::size_t kOrders = 101, kGroup = 4;
+  std::vector<Real> xs;
+  for (std::int32_t i = 0; i <= setup.m; ++i) xs.push_back(Real::Store(GridPoint(setup, i)));
+  xs.resize(xs.size() / kGroup * kGroup);
+  std::vector<Real> sums(kGroup * kOrders);
+  std::vector<std::int64_t> rows(kGroup * kOrders);
+  for (auto _ : state) {
+    for (std::size_t p = 0; p < xs.size(); p += kGroup) {
+      PartialSumsAt(setup, std::span(xs).subspan(p, kGroup), sums);
+      for (std::size_t k = 0; k < sums.size(); ++k) rows[k] = kFixedMapping.Row(sums[k]);
+      benchmark::DoNotOptimize(rows.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(xs.size() * kOrders));
+}
+BENCHMARK(PartialSumTablePerEntry);
 
 extern "C" char** environ;
 

@@ -151,6 +151,41 @@ TEST(RealStore, RegisterRoundingIsTheBitRoundingWhereverItApplies) {
 }
 #endif
 
+// Inside the range the rounding by the split alone is Store's wherever it does not call a value
+// short, and it calls short exactly the values of 41 significant bits or fewer (where ties are):
+// random significands at every exponent of the range, ties and 40-bit values among them, and the
+// range's edges.
+TEST(RealStore, StoreLongWithinRangeIsStoreUnlessShort) {
+  std::mt19937_64 random(16);
+  const long double largest = (2 - std::ldexp(1.0L, -39)) * std::ldexp(1.0L, 126);
+  std::vector<long double> inputs = {0.0L, std::ldexp(1.0L, -128), -std::ldexp(1.0L, -128), largest,
+                                     -largest};
+  for (int i = 0; i < 1'000'000; ++i) {
+    const int exponent = static_cast<int>(random() % 254) - 128;
+    long double x = std::ldexp(static_cast<long double>(random() | (std::uint64_t{1} << 63)), -63);
+    if (i % 3 == 0) x = std::ldexp(std::floor(std::ldexp(x, 39)) + 0.5L, -39);         // a tie
+    if (i % 3 == 1 && i % 2 == 0) x = std::ldexp(std::floor(std::ldexp(x, 39)), -39);  // 40 bits
+    inputs.push_back(std::ldexp(random() % 2 ? -x : x, exponent));
+  }
+  int long_values = 0;
+  for (const long double x : inputs) {
+    bool short_value = false;
+    const auto rounded =
+        static_cast<long double>(Real::StoreLongWithinRange(x, short_value).value());
+    const auto stored = static_cast<long double>(Real::Store(x).value());
+#if FOURIER_X87_ARITHMETIC
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &x, sizeof significand);
+    ASSERT_EQ(short_value, (significand & ((std::uint64_t{1} << 23) - 1)) == 0)
+        << std::hexfloat << x;
+#endif
+    if (short_value) continue;
+    ++long_values;
+    ASSERT_EQ(std::memcmp(&rounded, &stored, 10), 0) << std::hexfloat << x;
+  }
+  EXPECT_GT(long_values, 300'000);
+}
+
 TEST(RealStore, StepIsTheRealNearestToOneThousandth) {
   char text[32];
   std::snprintf(text, sizeof text, "%.19Lf", static_cast<long double>(Real::Store(0.001L).value()));
@@ -196,7 +231,10 @@ TEST(Round, TiesToEvenWithinThirtyTwoBits) {
 }
 
 TEST(Round, OutsideThirtyTwoBitsIsInvalidOperation) {
-  for (const long double x : {2147483647.5L, -2147483648.6L, 4e9L, -1e300L, (long double)NAN}) {
+  // Beyond 32 bits, and at and beyond 2^63, where FISTP leaves the integer -2^63 itself.
+  for (const long double x :
+       {2147483647.5L, -2147483648.6L, 4e9L, -1e300L, (long double)NAN, 0x1p62L, -0x1.8p62L,
+        -0x1p63L, 0x1p63L, 0x1p64L, HUGE_VALL, -HUGE_VALL}) {
     ExpectRunError([&] { Round(x); }, 207);
   }
 }

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "series_fixture.hpp"
 
@@ -131,6 +135,206 @@ TEST(PartialSum, AccumulatorAfterEachHarmonicIsTheLowerOrder) {
     const SineCosine t = Trig::Of(((j * kPi) * x.value()) / l);
     s = Real::Store((s.value() + setup.a[j].value() * t.cos) + setup.b[j].value() * t.sin);
     EXPECT_EQ(PartialSum(setup, x, j), s) << j;
+  }
+}
+
+// The register rounding of the sums takes its range test once per block (analysis/series.cpp):
+// a Real sum and addends that are zero or at least 2^-65 (two of them at least 2^-64) never meet
+// below the storage range, and a smaller addend can.
+
+// 2^e, exactly, in either form of Extended.
+Extended Pow2(int e) {
+  Extended p = 1;
+  for (; e > 0; --e) p = p * 2;
+  for (; e < 0; ++e) p = p / 2;
+  return p;
+}
+
+bool SameBits(Real a, Real b) {
+  const auto x = static_cast<long double>(a.value()), y = static_cast<long double>(b.value());
+  return std::memcmp(&x, &y, 10) == 0;
+}
+
+// Random values of a given number of significant bits near 2^exponent, of either sign.
+class RandomValues {
+ public:
+  explicit RandomValues(std::uint64_t seed) : random_(seed) {}
+  Extended Near(int exponent, int bits) {
+    const std::uint64_t significand = (random_() | (std::uint64_t{1} << 63)) >> (64 - bits);
+    const Extended x = Extended(significand) * Pow2(exponent - bits + 1);
+    return random_() % 2 ? -x : x;
+  }
+  int Below(int n) { return static_cast<int>(random_() % static_cast<std::uint64_t>(n)); }
+
+ private:
+  std::mt19937_64 random_;
+};
+
+// x is 0 or inside the storage range, where the rounding by the split alone is Store's unless
+// it calls x short.
+void ExpectWithinRange(Extended x) {
+  const Extended magnitude = x < 0 ? -x : x;
+  if (x != 0) {
+    EXPECT_GE(magnitude, Pow2(kRealMinExponent)) << static_cast<double>(x);
+  }
+  bool short_value = false;
+  const Real rounded = Real::StoreLongWithinRange(x, short_value);
+  if (!short_value) {
+    EXPECT_TRUE(SameBits(rounded, Real::Store(x))) << static_cast<double>(x);
+  }
+}
+
+// A Real sum: +0, or 40 bits at an exponent around 2^-128, around 2^-66 or around 1.
+Extended RandomSum(RandomValues& random) {
+  constexpr int kCentres[] = {-127, -66, -65, -64, -20, 0};
+  if (random.Below(10) == 0) return 0;
+  return Real::Store(random.Near(kCentres[random.Below(6)] + random.Below(5) - 2, 40)).value();
+}
+
+// An addend for the sum s: zero, or at least 2^`least` in magnitude, often nearly -s.
+Extended RandomAddend(RandomValues& random, Extended s, int least) {
+  const Extended smallest = Pow2(least);
+  Extended addend = 0;
+  switch (random.Below(4)) {
+    case 0:
+      return random.Below(2) ? Extended(0) : -Extended(0);
+    case 1:
+      addend = random.Near(least + random.Below(70), 64);
+      break;
+    default:  // -s, give or take a few of its last 64-bit places
+      addend = -s + Extended(random.Below(9) - 4) * (s < 0 ? -s : s) * Pow2(-63);
+      break;
+  }
+  const Extended magnitude = addend < 0 ? -addend : addend;
+  return magnitude >= smallest ? addend : smallest;
+}
+
+TEST(RoundingOfTheSums, AddendsOfAtLeastTwoToMinus65LeaveTheSumInTheRange) {
+  RandomValues random(65);
+  for (int i = 0; i < 300000; ++i) {
+    const Extended s = RandomSum(random);
+    ExpectWithinRange(s + RandomAddend(random, s, -65));
+  }
+}
+
+TEST(RoundingOfTheSums, TwoProductsOfAtLeastTwoToMinus64LeaveTheSumInTheRange) {
+  RandomValues random(64);
+  for (int i = 0; i < 300000; ++i) {
+    const Extended s = RandomSum(random);
+    const Extended p = RandomAddend(random, s, -64);
+    ExpectWithinRange((s + p) + RandomAddend(random, s + p, -64));
+  }
+}
+
+TEST(RoundingOfTheSums, ASmallerAddendCanLeaveTheSumBelowTheRange) {
+  // 40 bits at 2^-70 and a 64-bit addend that cancels all but its last place: 2^-133.
+  const Extended s = Real::Store(Pow2(-70) * (1 + Pow2(-39))).value();
+  const Extended x = s + -(Pow2(-70) * (1 + Pow2(-39) - Pow2(-63)));
+  EXPECT_EQ(x, Pow2(-133));
+  EXPECT_EQ(Real::Store(x).value(), 0);
+}
+
+// The terms as Coefficient adds them, one Store at a time.
+HarmonicPair AddedOneByOne(const SeriesSetup& setup, std::int32_t plus_one, std::int32_t first,
+                           const std::vector<HarmonicSineCosine>& trig, HarmonicPair pair) {
+  for (std::size_t p = 0; p < trig.size(); ++p) {
+    const Extended f = static_cast<std::int32_t>(first + p) < plus_one ? -1 : 1;
+    const Extended f_times_h = f * setup.h.value();
+    const Extended l = setup.l.value();
+    pair.a = Real::Store(pair.a.value() + ((f_times_h * trig[p].cos) / l));
+    pair.b = Real::Store(pair.b.value() + ((f_times_h * trig[p].sin) / l));
+  }
+  return pair;
+}
+
+TEST(RoundingOfTheSums, BlocksWithSmallSinesOrCosinesKeepTheRangeTest) {
+  const SeriesSetup setup = Computed(1);
+  const std::int32_t plus_one = FirstPointAtPlusOne(setup);  // 1001
+  const Extended h = setup.h.value();
+  // Sums of 2^-100 and -2^-100, zero terms of both signs, then a term that cancels each sum but
+  // for about 2^-153, which is stored as 0: at the start of a block, at its end, at the start of
+  // the next, in the middle of a third.
+  for (const std::int32_t first : {plus_one, std::int32_t{1}}) {
+    const Extended f = first < plus_one ? -1 : 1;
+    for (const std::size_t at : {0u, 63u, 64u, 150u}) {
+      std::vector<HarmonicSineCosine> trig(at + 1);
+      for (std::size_t p = 0; p < at; ++p) trig[p] = {p % 2 ? 0.0 : -0.0, p % 3 ? -0.0 : 0.0};
+      // One place of t short of cancelling (the double nearest may cancel exactly).
+      const double cancelling = std::nextafter(static_cast<double>(Pow2(-100) / (f * h)), 0.0);
+      trig[at] = {cancelling, -cancelling};
+      const HarmonicPair start{Real::Store(Pow2(-100)), Real::Store(-Pow2(-100))};
+      const HarmonicPair expected = AddedOneByOne(setup, plus_one, first, trig, start);
+      ASSERT_EQ(expected.a.value(), 0) << first << ' ' << at;
+      ASSERT_EQ(expected.b.value(), 0) << first << ' ' << at;
+      HarmonicPair pair = start;
+      AddHarmonicTerms(setup, plus_one, first, trig, pair);
+      EXPECT_TRUE(SameBits(pair.a, expected.a)) << first << ' ' << at;
+      EXPECT_TRUE(SameBits(pair.b, expected.b)) << first << ' ' << at;
+    }
+  }
+  // Sums of 2^-11 + m 2^-50 (m odd), to which a term h makes exact ties (h is a multiple of
+  // 2^-49, the last place from 2^-10 on), Store's ties away from zero, in the middle of a block.
+  for (const int m : {1, 3, 5, 7, -1, -3}) {
+    const Extended s = Pow2(-11) + Extended(m) * Pow2(-50);
+    std::vector<HarmonicSineCosine> trig(40, {0.0, 0.0});
+    trig[20] = {-1.0, 1.0};
+    const HarmonicPair start{Real::Store(s), Real::Store(-s)};
+    const HarmonicPair expected = AddedOneByOne(setup, plus_one, plus_one, trig, start);
+    HarmonicPair pair = start;
+    AddHarmonicTerms(setup, plus_one, plus_one, trig, pair);
+    EXPECT_TRUE(SameBits(pair.a, expected.a)) << m;
+    EXPECT_TRUE(SameBits(pair.b, expected.b)) << m;
+  }
+  // Sines and cosines at and just below the least a block takes without its range test (2^-54
+  // for l = 1 and h near 2^-10), and zeros, among ordinary ones, across f's change of sign.
+  const double least = 0x1p-54;
+  std::vector<HarmonicSineCosine> trig(300, {0.6, -0.8});
+  for (std::size_t p = 0; p < trig.size(); p += 7) trig[p] = {p % 2 ? 0.0 : -0.0, 0.3};
+  trig[64] = {least, -least};
+  trig[128] = {std::nextafter(least, 0.0), 0.5};
+  trig[192] = {0.25, -std::nextafter(least, 0.0)};
+  for (const std::int32_t first : {plus_one, plus_one - 150, std::int32_t{1}}) {
+    const HarmonicPair start{Real::Store(Pow2(-100)), Real{}};
+    HarmonicPair pair = start;
+    AddHarmonicTerms(setup, plus_one, first, trig, pair);
+    const HarmonicPair expected = AddedOneByOne(setup, plus_one, first, trig, start);
+    EXPECT_TRUE(SameBits(pair.a, expected.a)) << first;
+    EXPECT_TRUE(SameBits(pair.b, expected.b)) << first;
+  }
+}
+
+TEST(RoundingOfTheSums, PartialSumsWithTinyCoefficientsKeepTheRangeTest) {
+  // At x = 0 the sum a_0 + a_1 cancels to 2^-159, stored as 0; a zero coefficient, a tiny one
+  // and ordinary ones around them.
+  SeriesSetup setup = Computed(1, 4);
+  setup.a[0] = Real::Store(Pow2(-120) * (1 + Pow2(-39)));
+  setup.a[1] = Real::Store(-Pow2(-120));
+  setup.b[1] = Real{};
+  setup.a[3] = Real::Store(Pow2(-70));
+  const std::vector<Real> xs = {Real{}, Real::Store(0.25L), Real::Store(-0.5L), Real::Store(0.7L),
+                                Real{}};
+  std::vector<Real> sums(xs.size() * 5);
+  PartialSumsAt(setup, xs, sums);
+  for (std::size_t p = 0; p < xs.size(); ++p) {
+    for (std::int16_t k = 0; k < 5; ++k) {
+      EXPECT_TRUE(SameBits(sums[p * 5 + k], PartialSum(setup, xs[p], k))) << p << ' ' << k;
+    }
+  }
+  EXPECT_EQ(sums[1].value(), 0);
+  // At x = 0 the sums a_0 + a_1 of 2^-11 + m 2^-50 (m odd) and 0.001 (a multiple of 2^-49) are
+  // exact ties, which Store takes away from zero; ordinary coefficients after them.
+  for (const int m : {1, 3, -5}) {
+    setup.a[0] = Real::Store(Pow2(-11) + Extended(m) * Pow2(-50));
+    setup.a[1] = Real::Store(0.001L);
+    setup.a[2] = Real::Store(0.3L);
+    setup.b[2] = Real::Store(-0.3L);
+    setup.a[3] = Real::Store(0.2L);
+    PartialSumsAt(setup, xs, sums);
+    for (std::size_t p = 0; p < xs.size(); ++p) {
+      for (std::int16_t k = 0; k < 5; ++k) {
+        EXPECT_TRUE(SameBits(sums[p * 5 + k], PartialSum(setup, xs[p], k))) << m << ' ' << p;
+      }
+    }
   }
 }
 

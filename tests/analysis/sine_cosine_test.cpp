@@ -65,12 +65,20 @@ TEST(SineCosine, EdgesOfTheDomain) {
   }
 }
 
-// SineCosineOf4 as the ways of taking four lanes take their arguments.
-using FourAtOnce = void (*)(const double*, DoubleSineCosine*);
+// The ways of taking several lanes at once, as they take their arguments.
+using SeveralAtOnce = void (*)(const double*, DoubleSineCosine*);
 void ChosenFour(const double* x, DoubleSineCosine* out) {
-  const double four[4] = {x[0], x[1], x[2], x[3]};
-  SineCosineOf4(four, std::span<DoubleSineCosine, 4>(out, 4));
+  SineCosineOfMany(x, 4, out);
 }
+void ChosenEight(const double* x, DoubleSineCosine* out) {
+  SineCosineOfMany(x, 8, out);
+}
+
+struct Way {
+  const char* name;
+  int lanes;
+  SeveralAtOnce function;
+};
 
 // Four at once, lane by lane the bits of one at a time: random angles of the program's range,
 // the doubles around the multiples of pi/2 and at every distance from them (where the reduction
@@ -97,27 +105,58 @@ TEST(SineCosine, FourAtOnceAreTheBitsOfOneAtATime) {
     for (int copy = 0; copy < 4; ++copy) arguments.push_back(x);  // in each lane
     arguments.push_back(1.0);
   }
-  // Each way of taking four: the one this processor is given, two lanes at a time, and four
-  // AVX2 lanes where the processor has them.
-  std::vector<std::pair<const char*, FourAtOnce>> ways = {{"chosen", ChosenFour},
-                                                          {"by twos", detail::SineCosineOf4ByTwos}};
+  // Each way of taking several: the one this processor is given for four and for eight, two
+  // lanes at a time, four AVX2 lanes and eight AVX-512 lanes where the processor has them.
+  std::vector<Way> ways = {{"chosen", 4, ChosenFour},
+                           {"chosen", 8, ChosenEight},
+                           {"by twos", 4, detail::SineCosineOf4ByTwos}};
 #if defined(__x86_64__)
-  if (detail::ProcessorHasAvx2()) ways.emplace_back("AVX2", detail::SineCosineOf4Avx2);
+  if (detail::ProcessorHasAvx2()) ways.push_back({"AVX2", 4, detail::SineCosineOf4Avx2});
+  if (detail::ProcessorHasAvx512()) ways.push_back({"AVX-512", 8, detail::SineCosineOf8Avx512});
 #endif
   RecordProperty("ways", std::to_string(ways.size()));
   const auto bits = [](double x) { return BitCast<std::uint64_t>(x); };
-  for (const auto& [way, four_at_once] : ways) {
-    for (std::size_t i = 0; i + 4 <= arguments.size(); ++i) {
-      const double x[4] = {arguments[i], arguments[i + 1], arguments[i + 2], arguments[i + 3]};
-      DoubleSineCosine four[4];
-      four_at_once(x, four);
-      for (int lane = 0; lane < 4; ++lane) {
-        const DoubleSineCosine one = SineCosineOf(x[lane]);
-        ASSERT_EQ(bits(four[lane].sin), bits(one.sin))
-            << way << ' ' << std::hexfloat << x[lane] << " lane " << lane;
-        ASSERT_EQ(bits(four[lane].cos), bits(one.cos))
-            << way << ' ' << std::hexfloat << x[lane] << " lane " << lane;
+  for (const Way& way : ways) {
+    for (std::size_t i = 0; i + way.lanes <= arguments.size(); ++i) {
+      DoubleSineCosine several[8];
+      way.function(&arguments[i], several);
+      for (int lane = 0; lane < way.lanes; ++lane) {
+        const double x = arguments[i + lane];
+        const DoubleSineCosine one = SineCosineOf(x);
+        ASSERT_EQ(bits(several[lane].sin), bits(one.sin))
+            << way.name << ' ' << std::hexfloat << x << " lane " << lane;
+        ASSERT_EQ(bits(several[lane].cos), bits(one.cos))
+            << way.name << ' ' << std::hexfloat << x << " lane " << lane;
       }
+    }
+  }
+}
+
+// Many at once, every count from none to a few blocks of eight with a rest, by each way the
+// processor has: each result the bits of one at a time.
+TEST(SineCosine, ManyAtOnceAreTheBitsOfOneAtATime) {
+  using ManyAtOnce = void (*)(const double*, std::size_t, DoubleSineCosine*);
+  std::vector<std::pair<const char*, ManyAtOnce>> ways = {
+      {"chosen", SineCosineOfMany}, {"by twos", detail::SineCosineOfManyByTwos}};
+#if defined(__x86_64__)
+  if (detail::ProcessorHasAvx2()) ways.emplace_back("AVX2", detail::SineCosineOfManyAvx2);
+  if (detail::ProcessorHasAvx512()) ways.emplace_back("AVX-512", detail::SineCosineOfManyAvx512);
+#endif
+  std::vector<double> arguments;
+  for (int i = 0; i < 29; ++i) arguments.push_back((i - 14) * 0.7853981633974483 + i * 1e-9);
+  arguments[5] = 1e300;
+  arguments[17] = std::nan("");
+  for (const auto& [way, many_at_once] : ways) {
+    for (std::size_t count = 0; count <= arguments.size(); ++count) {
+      std::vector<DoubleSineCosine> many(count + 1, {-7, -7});
+      many_at_once(arguments.data(), count, many.data());
+      for (std::size_t i = 0; i < count; ++i) {
+        const DoubleSineCosine one = SineCosineOf(arguments[i]);
+        const bool same = BitCast<std::uint64_t>(many[i].sin) == BitCast<std::uint64_t>(one.sin) &&
+                          BitCast<std::uint64_t>(many[i].cos) == BitCast<std::uint64_t>(one.cos);
+        ASSERT_TRUE(same) << way << " count " << count << " at " << i;
+      }
+      EXPECT_EQ(many[count].sin, -7) << way << " wrote beyond " << count;
     }
   }
 }
