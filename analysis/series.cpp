@@ -141,14 +141,18 @@ inline double PowerOfTwoBelow(double x) {
 inline bool ZeroOrBetween(double t, double smallest) {
   constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
   const std::uint64_t magnitude = BitCast<std::uint64_t>(t) & kMagnitude;
-  return (magnitude == 0) | ((magnitude >= BitCast<std::uint64_t>(smallest)) &
-                             (magnitude <= BitCast<std::uint64_t>(1.0)));
+  // The tests joined bit by bit, without branches.
+  const int zero = magnitude == 0;
+  const int above = magnitude >= BitCast<std::uint64_t>(smallest);
+  const int below = magnitude <= BitCast<std::uint64_t>(1.0);
+  return (zero | (above & below)) != 0;
 }
 
 inline bool BlockZeroOrBetween(std::span<const DoubleSineCosine> block, double smallest) {
   bool all = true;
   for (const DoubleSineCosine& t : block) {
-    all &= ZeroOrBetween(t.sin, smallest) & ZeroOrBetween(t.cos, smallest);
+    all &= static_cast<int>(ZeroOrBetween(t.sin, smallest)) &
+           static_cast<int>(ZeroOrBetween(t.cos, smallest));
   }
   return all;
 }
@@ -381,8 +385,8 @@ void AddPartialSumsInRegisters(const SeriesSetup& setup, int top, const DoubleSi
     vouched &= std::fabs(a[j]) <= kLargestCoefficient && std::fabs(b[j]) <= kLargestCoefficient;
     for (int p = 0; p < Points; ++p) {
       const DoubleSineCosine& t = trig[(j - 1) * Points + p];
-      vouched &=
-          ZeroOrBetween(t.cos, cosine.smallest_factor) & ZeroOrBetween(t.sin, sine.smallest_factor);
+      vouched &= static_cast<int>(ZeroOrBetween(t.cos, cosine.smallest_factor)) &
+                 static_cast<int>(ZeroOrBetween(t.sin, sine.smallest_factor));
     }
   }
   const auto step = [&](Extended sum, int j, int p) {
