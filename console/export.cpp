@@ -1,8 +1,6 @@
 // Export tables in CSV and JSON, and the safe creation of their file.
 #include "console/export.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -192,12 +190,11 @@ std::string ExportText(const SeriesSetup& setup, const ExportFormat& format) {
 std::optional<ExportFile> ExportFile::Open(const std::string& path, std::string& error) {
   const std::string cannot = "cannot create the export file " + Quoted(path) + ": ";
   // What is there already is replaced only when it is a file like the one to come.
-  struct stat status {};
-  if (lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    error = cannot + "it is " + std::string(FileKind(status.st_mode)) + ", not a regular file";
+  std::string reason;
+  if (!ReplaceableByRegularFile(path, reason)) {
+    error = cannot + reason;
     return std::nullopt;
   }
-  std::string reason;
   std::optional<ReplacingFile> file = ReplacingFile::Create(path, reason);
   if (!file) {
     error = cannot + reason;

@@ -19,14 +19,28 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDomain = "fourier";
 
+// The program's paths are UTF-8 text (so Windows gives them); std::filesystem would read a
+// plain string in the system's narrow encoding there.
+fs::path PathOf(std::string_view utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+std::string TextOf(const fs::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
 std::vector<fs::path> LocaleDirectories() {
-  if (const char* dir = std::getenv("FOURIER_LOCALEDIR"); dir && *dir) return {dir};
+  if (const char* dir = std::getenv("FOURIER_LOCALEDIR"); dir && *dir) return {PathOf(dir)};
   std::vector<fs::path> dirs;
+  // An installed folder given relative (the Windows ZIP's) lies beside the program.
+  const fs::path installed = PathOf(FOURIER_INSTALLED_LOCALEDIR);
   if (const std::optional<std::string> program_dir = ProgramDirectory()) {
-    dirs.push_back(fs::path(*program_dir) / ".." / "share" / "locale");
-    dirs.push_back(fs::path(*program_dir) / ".." / "locale");
+    const fs::path program = PathOf(*program_dir);
+    dirs.push_back(program / ".." / "share" / "locale");
+    dirs.push_back(program / ".." / "locale");
+    if (installed.is_relative()) dirs.push_back(program / installed);
   }
-  dirs.push_back(FOURIER_INSTALLED_LOCALEDIR);
+  if (!installed.is_relative()) dirs.push_back(installed);
   return dirs;
 }
 
@@ -43,7 +57,7 @@ std::vector<std::string> CataloguePaths(Language language) {
   std::vector<std::string> paths;
   for (const fs::path& dir : LocaleDirectories()) {
     const fs::path file = dir / language.code / "LC_MESSAGES" / kDomain;
-    paths.push_back(file.string() + ".mo");
+    paths.push_back(TextOf(file) + ".mo");
   }
   return paths;
 }
@@ -53,7 +67,7 @@ std::optional<MessageCatalogue> LoadCatalogue(Language language, std::string& no
   const std::string keeping = "; the texts stay Russian";
   for (const std::string& path : CataloguePaths(language)) {
     std::error_code error;
-    if (!fs::exists(path, error)) continue;
+    if (!fs::exists(PathOf(path), error)) continue;
     std::string reason;
     std::optional<MessageCatalogue> catalogue = MessageCatalogue::Read(path, reason);
     if (!catalogue) note = path + ": " + reason.append(keeping);

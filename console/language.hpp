@@ -33,7 +33,8 @@ std::optional<Language> ParseLanguage(std::string_view code);
 
 // The places a catalogue of the language is looked for, in order: under FOURIER_LOCALEDIR
 // alone when it is set; else beside the program (<dir>/../share/locale as installed,
-// <dir>/../locale in the build tree), then the installation's locale directory.
+// <dir>/../locale in the build tree), then the installation's locale directory (taken from the
+// program's folder <dir> when it is relative, as in the Windows ZIP).
 std::vector<std::string> CataloguePaths(Language language);
 
 // The catalogue of the language (none for Russian). When it cannot be found or read, nullopt

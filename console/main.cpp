@@ -6,18 +6,13 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
 
-#include "console/dialogue.hpp"
-#include "console/export.hpp"
 #include "console/language.hpp"
+#include "console/native_run.hpp"
 #include "console/options.hpp"
-#include "platform/files/files.hpp"
 #include "platform/graphics/graphics.hpp"
-#include "platform/graphics/png.hpp"
 #include "platform/presenters/presenters.hpp"
 #include "platform/terminal/fd_key_source.hpp"
 #include "platform/terminal/terminal_display.hpp"
@@ -48,31 +43,7 @@ void OpenStandardDescriptors() {
   }
 }
 
-// The variable named 87 declares the arithmetic hardware: "Y" present without a test, any
-// other value absent. Unset, the hardware is there (it always is on today's machines).
-bool CoprocessorDeclaredAbsent() {
-  const char* declared = std::getenv("87");
-  return declared != nullptr && std::strcmp(declared, "Y") != 0;
-}
-
-// Writes the export file once the listing is complete; a failure ends the run.
-void WriteExportFile(ExportFile& file, const SeriesSetup& setup, const ExportFormat& format) {
-  std::string error;
-  if (file.WriteAndClose(ExportText(setup, format), error)) return;
-  std::fprintf(stderr, "fourier: %s\n", error.c_str());
-  throw ProgramExit{kExitExportFailed};
-}
-
-// The export on standard output, after everything else the run wrote there.
-int WriteExportToOutput(const SeriesSetup& setup, const ExportFormat& format) {
-  if (WriteAll(STDOUT_FILENO, ExportText(setup, format))) return 0;
-  if (errno == EPIPE) return kExitOutputClosed;
-  std::fprintf(stderr, "fourier: cannot write the export to standard output: %s\n",
-               std::strerror(errno));
-  return kExitExportFailed;
-}
-
-int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
+int RunProgram(const Options& options, RunFiles& files) {
   if (CoprocessorDeclaredAbsent()) {
     std::fputs("Numeric co-processor required\n", stdout);
     return kExitCtrlBreak;
@@ -95,49 +66,20 @@ int RunProgram(const Options& options, std::optional<ExportFile> export_file) {
   // While the computation runs on the other cores, Ctrl-Break is looked for all the time.
   const WaitWatch watch([&console] { console.CheckBreak(); });
   Graphics graphics(console);
-  std::optional<PictureSaver> saver;
-  if (options.save_pictures) graphics.AddObserver(saver.emplace(*options.save_pictures));
   ChosenPresenter presenter({terminal, keys, STDOUT_FILENO, session.output_is_screen(), codeset},
                             options.display, options.terminal_graphics);
-  graphics.AddObserver(presenter);
-
-  bool listed = false;
-  SeriesSetup setup;
-  const GraphOptions graph_options{options.fit ? Framing::kFitted : Framing::kFixed,
-                                   options.explore};
-  int code = RunToTheEnd(console, graphics, setup, graph_options, [&](const SeriesSetup& complete) {
-    listed = true;
-    if (export_file) {
-      WriteExportFile(*export_file, complete, *options.export_to->format);
-    }
-  });
-  if (code == 0 && listed && options.export_to && options.export_to->to_standard_output()) {
-    code = WriteExportToOutput(setup, *options.export_to->format);
-  }
-  if (code == 0 && saver && !saver->all_saved()) code = kExitPictureNotSaved;
-  return code;
+  return RunWithFiles(console, graphics, presenter, options, files);
 }
 
 int Main(int argc, char** argv) {
   int exit_code = 0;
   const std::optional<Options> options = ParseCommandLine(argc, argv, FOURIER_VERSION, exit_code);
   if (!options) return exit_code;
-  std::string error;
-  if (options->save_pictures && !PrepareDirectory(*options->save_pictures, error)) {
-    std::fprintf(stderr, "fourier: %s\n", error.c_str());
-    return kExitUsage;
-  }
-  std::optional<ExportFile> export_file;
-  if (options->export_to && !options->export_to->to_standard_output()) {
-    export_file = ExportFile::Open(options->export_to->path, error);
-    if (!export_file) {
-      std::fprintf(stderr, "fourier: %s\n", error.c_str());
-      return kExitUsage;
-    }
-  }
+  std::optional<RunFiles> files = PrepareRunFiles(*options, exit_code);
+  if (!files) return exit_code;
   UseLanguage(options->language);
   try {
-    return RunProgram(*options, std::move(export_file));
+    return RunProgram(*options, *files);
   } catch (const OutputClosed&) {
     return kExitOutputClosed;
   } catch (const OutputFailed& failed) {

@@ -91,6 +91,13 @@ std::string NotRegular(mode_t mode) {
 
 }  // namespace
 
+bool ReplaceableByRegularFile(const std::string& path, std::string& reason) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return true;
+  reason = NotRegular(status.st_mode);
+  return false;
+}
+
 int OpenRegularFile(const std::string& path, int flags, std::string& reason) {
   const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -222,6 +229,22 @@ void RemovePartialFiles() {
   for (PartialSlot& slot : g_partial_slots) {
     if (slot.state.load(std::memory_order_acquire) == kReady) unlink(slot.name);
   }
+}
+
+DirectoryProblem PrepareWritableDirectory(const std::string& directory, std::string& reason) {
+  if (mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
+    reason = std::strerror(errno);
+    return DirectoryProblem::kCannotMake;
+  }
+  struct stat status {};
+  if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    return DirectoryProblem::kNotADirectory;
+  }
+  if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    reason = std::strerror(errno);
+    return DirectoryProblem::kCannotWriteIn;
+  }
+  return DirectoryProblem::kNone;
 }
 
 std::optional<std::string> ProgramDirectory() {

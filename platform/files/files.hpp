@@ -18,6 +18,11 @@ bool WriteAll(int fd, std::string_view bytes);
 // What a file of this type is, for a message: "a directory", "a FIFO", "a symbolic link", ...
 std::string_view FileKind(mode_t mode);
 
+// Whether a new regular file may be renamed into the path's place: nothing is there, or a regular
+// file (a link there is looked at itself, not followed). Else false with the reason ("it is a
+// FIFO, not a regular file").
+bool ReplaceableByRegularFile(const std::string& path, std::string& reason);
+
 // Opens the path with the flags (and O_CLOEXEC) without waiting on it: a FIFO nobody has open,
 // or a device, in its place is refused rather than waited on, as is anything but a regular
 // file. The descriptor, or -1 with the reason ("it is a FIFO, not a regular file", or the
@@ -72,5 +77,12 @@ void RemovePartialFiles();
 
 // The folder the running program's file is in; nullopt when the system does not say.
 std::optional<std::string> ProgramDirectory();
+
+// What stands in the way of saving files in a directory.
+enum class DirectoryProblem { kNone, kCannotMake, kNotADirectory, kCannotWriteIn };
+
+// Makes the directory when nothing is there, and finds whether new files can be made in it; the
+// problem, with the system's reason for making or writing, when they cannot.
+DirectoryProblem PrepareWritableDirectory(const std::string& directory, std::string& reason);
 
 }  // namespace fourier

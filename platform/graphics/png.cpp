@@ -4,12 +4,7 @@
 #include "platform/files/files.hpp"
 #include "platform/text_console/quoted.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace fourier {
@@ -48,20 +43,21 @@ bool PrepareDirectory(const std::string& directory, std::string& error) {
     error = "the directory for the pictures is empty";
     return false;
   }
-  if (mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
-    error = "cannot make the directory " + Quoted(directory) + ": " + std::strerror(errno);
-    return false;
+  std::string reason;
+  switch (PrepareWritableDirectory(directory, reason)) {
+    case DirectoryProblem::kNone:
+      return true;
+    case DirectoryProblem::kCannotMake:
+      error = "cannot make the directory " + Quoted(directory) + ": " + reason;
+      break;
+    case DirectoryProblem::kNotADirectory:
+      error = Quoted(directory) + " is not a directory";
+      break;
+    case DirectoryProblem::kCannotWriteIn:
+      error = "cannot write in " + Quoted(directory) + ": " + reason;
+      break;
   }
-  struct stat status {};
-  if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-    error = Quoted(directory) + " is not a directory";
-    return false;
-  }
-  if (access(directory.c_str(), W_OK | X_OK) != 0) {
-    error = "cannot write in " + Quoted(directory) + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 }  // namespace fourier

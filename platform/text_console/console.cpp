@@ -3,8 +3,8 @@
 #include "platform/text_console/console.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -14,7 +14,10 @@
 namespace fourier {
 namespace {
 
-volatile std::sig_atomic_t g_break_signalled = 0;
+// Set by a signal handler, or by another thread (the one Windows runs its console control handler
+// on, a window's): lock-free, so safe in a handler too.
+std::atomic<bool> g_break_signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 constexpr std::size_t kTypedAheadLimit = 4096;
 
@@ -45,10 +48,10 @@ void HintAtDecimalPoint(std::string_view token, Parse parse) {
 }  // namespace
 
 void NoteBreakSignal() {
-  g_break_signalled = 1;
+  g_break_signalled = true;
 }
 bool BreakSignalled() {
-  return g_break_signalled != 0;
+  return g_break_signalled;
 }
 
 void SystemClock::SleepMs(int ms) {
@@ -88,9 +91,9 @@ void Console::Break() {
   typed_ahead_.clear();
   // The break stays signalled while the "^C" is written: a display whose output is blocked then
   // waits for it only briefly.
-  g_break_signalled = 1;
+  g_break_signalled = true;
   struct ClearedAfter {
-    ~ClearedAfter() { g_break_signalled = 0; }
+    ~ClearedAfter() { g_break_signalled = false; }
   } cleared;
   display_->Write("^C\n");
   display_->Flush();

@@ -107,8 +107,8 @@ class Console : public RunErrorSink {
   bool hint_decimal_point_ = false;
 };
 
-// Ctrl-Break as a signal (SIGINT when the terminal is not in raw mode): the handler only sets a
-// flag that the console looks at.
+// Ctrl-Break as a signal (SIGINT when the terminal is not in raw mode) or a console's control
+// event (Windows): the handler only sets a flag that the console looks at, from any thread.
 void NoteBreakSignal();
 bool BreakSignalled();
 

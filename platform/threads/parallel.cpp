@@ -2,12 +2,11 @@
 // without threads.
 #include "platform/threads/parallel.hpp"
 
-#ifndef FOURIER_NO_THREADS
+#if !defined(FOURIER_NO_THREADS) && defined(__linux__) && !defined(__EMSCRIPTEN__)
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -44,17 +43,8 @@ unsigned WorkerCount() {
 bool ThreadsAvailable() {
   return true;
 }
-
-// The cores this process may run on (fewer than the machine's under taskset or a container's
-// CPU set).
-unsigned WorkerCount() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    return std::max(1, CPU_COUNT(&allowed));
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
-}
+// WorkerCount asks the system which cores the process may use: worker_count.cpp (Linux),
+// worker_count_windows.cpp.
 #endif
 
 #if !defined(FOURIER_NO_THREADS) && defined(__linux__) && !defined(__EMSCRIPTEN__)

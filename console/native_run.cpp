@@ -1,0 +1,85 @@
+// The run's files around the dialogue, as both native programs have them.
+#include "console/native_run.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/dialogue.hpp"
+#include "platform/files/files.hpp"
+#include "platform/graphics/png.hpp"
+
+namespace fourier {
+namespace {
+
+// Writes the export file once the listing is complete; a failure ends the run.
+void WriteExportFile(ExportFile& file, const SeriesSetup& setup, const ExportFormat& format) {
+  std::string error;
+  if (file.WriteAndClose(ExportText(setup, format), error)) return;
+  std::fprintf(stderr, "fourier: %s\n", error.c_str());
+  throw ProgramExit{kExitExportFailed};
+}
+
+// The export on standard output, after everything else the run wrote there.
+int WriteExportToOutput(const SeriesSetup& setup, const ExportFormat& format) {
+  if (WriteAll(STDOUT_FILENO, ExportText(setup, format))) return 0;
+  if (errno == EPIPE) return kExitOutputClosed;
+  std::fprintf(stderr, "fourier: cannot write the export to standard output: %s\n",
+               std::strerror(errno));
+  return kExitExportFailed;
+}
+
+}  // namespace
+
+std::optional<RunFiles> PrepareRunFiles(const Options& options, int& exit_code) {
+  std::string error;
+  RunFiles files;
+  if (options.save_pictures && !PrepareDirectory(*options.save_pictures, error)) {
+    std::fprintf(stderr, "fourier: %s\n", error.c_str());
+    exit_code = kExitUsage;
+    return std::nullopt;
+  }
+  if (options.export_to && !options.export_to->to_standard_output()) {
+    files.export_file = ExportFile::Open(options.export_to->path, error);
+    if (!files.export_file) {
+      std::fprintf(stderr, "fourier: %s\n", error.c_str());
+      exit_code = kExitUsage;
+      return std::nullopt;
+    }
+  }
+  return files;
+}
+
+bool CoprocessorDeclaredAbsent() {
+  const char* declared = std::getenv("87");
+  return declared != nullptr && std::strcmp(declared, "Y") != 0;
+}
+
+int RunWithFiles(Console& console, Graphics& graphics, PictureObserver& presenter,
+                 const Options& options, RunFiles& files) {
+  std::optional<PictureSaver> saver;
+  if (options.save_pictures) graphics.AddObserver(saver.emplace(*options.save_pictures));
+  graphics.AddObserver(presenter);
+
+  bool listed = false;
+  SeriesSetup setup;
+  const GraphOptions graph_options{options.fit ? Framing::kFitted : Framing::kFixed,
+                                   options.explore};
+  int code = RunToTheEnd(console, graphics, setup, graph_options, [&](const SeriesSetup& complete) {
+    listed = true;
+    if (files.export_file) {
+      WriteExportFile(*files.export_file, complete, *options.export_to->format);
+    }
+  });
+  if (code == 0 && listed && options.export_to && options.export_to->to_standard_output()) {
+    code = WriteExportToOutput(setup, *options.export_to->format);
+  }
+  if (code == 0 && saver && !saver->all_saved()) code = kExitPictureNotSaved;
+  return code;
+}
+
+}  // namespace fourier
