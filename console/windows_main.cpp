@@ -1,0 +1,105 @@
+// fourier.exe: the Fourier series of a step function on Windows, listed in the console (or
+// through a pipe) and plotted in a window of its own.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+// shellapi.h uses the types of windows.h.
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/language.hpp"
+#include "console/native_run.hpp"
+#include "console/options.hpp"
+#include "platform/files/wide.hpp"
+#include "platform/graphics/graphics.hpp"
+#include "platform/text_console/codeset.hpp"
+#include "platform/text_console/console.hpp"
+#include "platform/text_console/text_display.hpp"
+#include "platform/threads/parallel.hpp"
+#include "platform/windows/chosen_presenter.hpp"
+#include "platform/windows/console_display.hpp"
+#include "platform/windows/console_keys.hpp"
+#include "platform/windows/console_session.hpp"
+
+#ifndef FOURIER_VERSION
+#define FOURIER_VERSION "unknown"
+#endif
+
+namespace fourier {
+namespace {
+
+// The command line as UTF-8, whatever the system's narrow code page: the program's paths are
+// UTF-8 text everywhere.
+std::vector<std::string> Utf8Arguments() {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 0; wide != nullptr && i < count; ++i) arguments.push_back(Narrowed(wide[i]));
+  if (wide != nullptr) LocalFree(wide);
+  if (arguments.empty()) arguments.push_back("fourier");
+  return arguments;
+}
+
+ConsoleDisplay::Mode DisplayModeOf(const ConsoleSession& session) {
+  if (session.output_kind() != StreamKind::kConsole) return ConsoleDisplay::Mode::kTranscript;
+  return session.output_has_virtual_terminal() ? ConsoleDisplay::Mode::kVirtualTerminal
+                                               : ConsoleDisplay::Mode::kConsoleCalls;
+}
+
+int RunProgram(const Options& options, RunFiles& files) {
+  if (CoprocessorDeclaredAbsent()) {
+    std::fputs("Numeric co-processor required\n", stdout);
+    return kExitCtrlBreak;
+  }
+  const ConsoleSession session;
+  // The console gets UTF-16, a pipe the UTF-8 that pipes get everywhere.
+  const Codeset codeset("UTF-8");
+  ConsoleKeySource keys(session.input(), session.input_kind(), session.break_event(), codeset);
+  StandardOutput output(session.output(), session.text_attributes());
+  ConsoleDisplay display(output, DisplayModeOf(session), codeset);
+  SystemClock clock;
+  Console console(keys, display, clock);
+  // While the computation runs on the other cores, Ctrl-Break is looked for all the time.
+  const WaitWatch watch([&console] { console.CheckBreak(); });
+  Graphics graphics(console);
+  WindowsChosenPresenter presenter({session, keys, display, codeset}, options.display,
+                                   options.terminal_graphics);
+  return RunWithFiles(console, graphics, presenter, options, files);
+}
+
+int Main() {
+  // Standard input and output as bytes, as on every other system: '\n' line ends, no Ctrl-Z.
+  for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+  std::vector<std::string> arguments = Utf8Arguments();
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  int exit_code = 0;
+  const std::optional<Options> options =
+      ParseCommandLine(static_cast<int>(arguments.size()), argv.data(), FOURIER_VERSION, exit_code);
+  if (!options) return exit_code;
+  std::optional<RunFiles> files = PrepareRunFiles(*options, exit_code);
+  if (!files) return exit_code;
+  UseLanguage(options->language);
+  try {
+    return RunProgram(*options, *files);
+  } catch (const OutputClosed&) {
+    return kExitOutputClosed;
+  } catch (const OutputFailed& failed) {
+    std::fprintf(stderr, "fourier: cannot write to standard output: %s\n",
+                 std::strerror(failed.error));
+    return kExitOutputFailed;
+  }
+}
+
+}  // namespace
+}  // namespace fourier
+
+int main() {
+  return fourier::Main();
+}

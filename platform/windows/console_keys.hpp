@@ -1,0 +1,58 @@
+// Keys from standard input on Windows: the console's key events, or the bytes of a pipe or a
+// file; with a window's keys joined to them.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <optional>
+
+#include "platform/text_console/codeset.hpp"
+#include "platform/text_console/key_source.hpp"
+#include "platform/text_console/keys.hpp"
+#include "platform/windows/console_session.hpp"
+#include "platform/windows/key_mailbox.hpp"
+#include "platform/windows/utf16_keys.hpp"
+
+namespace fourier {
+
+// From a console, each key as it is pressed (without echo); from a pipe or a file, the bytes
+// decoded as UTF-8, with CR, LF and CR LF one Enter each, as on every other system. Keys that
+// arrive before they are asked for are kept, up to a bound, in the order they came. A wait ends
+// without a key (nullopt) when Ctrl-Break came as a control event, and now and then anyway.
+//
+// A window's keys can be joined: they come before those that follow on standard input, and
+// while the window is open the end of standard input is not the end of the keys.
+class ConsoleKeySource : public KeySource {
+ public:
+  ConsoleKeySource(HANDLE input, StreamKind kind, HANDLE break_event, const Codeset& codeset);
+
+  std::optional<Key> Read() override;
+  std::optional<Key> ReadIfReady() override;
+
+  // The window's mailbox (nullptr: none any more).
+  void Join(KeyMailbox* window) { window_ = window; }
+
+ private:
+  enum class Waited { kInput, kWindow, kOther };
+  // Waits up to the look-around time for standard input, the window's keys or a Ctrl-Break
+  // (kOther, as is the end of the time).
+  Waited Wait();
+  bool InputReady();
+  // Reads what standard input has (never waiting), decoded into keys.
+  void Fill();
+  void FillFromConsole();
+  void FillFromBytes();
+  std::optional<Key> TakeDecoded();
+
+  HANDLE input_;
+  StreamKind kind_;
+  HANDLE break_event_;
+  bool ended_;
+  KeyDecoder bytes_;
+  Utf16Keys console_keys_;
+  std::deque<Key> keys_;  // from the console's events
+  KeyMailbox* window_ = nullptr;
+};
+
+}  // namespace fourier
