@@ -25,6 +25,7 @@
 #include "platform/windows/console_display.hpp"
 #include "platform/windows/console_keys.hpp"
 #include "platform/windows/console_session.hpp"
+#include "platform/windows/own_console.hpp"
 
 #ifndef FOURIER_VERSION
 #define FOURIER_VERSION "unknown"
@@ -69,7 +70,13 @@ int RunProgram(const Options& options, RunFiles& files) {
   Graphics graphics(console);
   WindowsChosenPresenter presenter({session, keys, display, codeset}, options.display,
                                    options.terminal_graphics);
-  return RunWithFiles(console, graphics, presenter, options, files);
+  const int code = RunWithFiles(console, graphics, presenter, options, files);
+  // A run that ended with a report (not by the user's Ctrl-C) keeps the console window it was
+  // started in alone until it is read.
+  if (code != kExitNormal && code != kExitCtrlBreak && ConsoleIsTheProgramsAlone(session)) {
+    WaitForAKeyToClose(display, keys);
+  }
+  return code;
 }
 
 int Main() {

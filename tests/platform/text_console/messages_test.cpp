@@ -129,6 +129,7 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
   static constexpr Cp866Text kWindow = "Ряд Фурье: приближение ступенчатой функции";
   static constexpr Cp866Text kOrderTitle = "Ряд Фурье: S_{k} из {n}";
   static constexpr Cp866Text kWindowDone = "Ряд Фурье: построение окончено. Закрыть окно: {keys}";
+  static constexpr Cp866Text kPressAKeyToClose = "Нажмите любую клавишу, чтобы закрыть окно.";
   static constexpr Cp866Text kHowToFinish =
       "Построение окончено. Чтобы выйти, нажмите {keys} здесь или в окне либо закройте окно.";
   static constexpr Cp866Text kOr = " или ";
@@ -149,6 +150,7 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
       {kOr, " or "},
       {kExploredTitle, "Fourier series: S_{k} of {n} {dash} {arrows}, Esc to end"},
       {kReadout, "S_{k}: max {max}, rms {rms}"},
+      {kPressAKeyToClose, "Press any key to close the window."},
   };
   EXPECT_EQ(english->size(), texts.size());
   for (const auto& [russian, translation] : texts) EXPECT_EQ(english->Find(russian), translation);
