@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# The aarch64 build against the x86-64 one on a table of dialogues: the same exit code, the same
-# transcript byte for byte, and the same saved pictures pixel for pixel (the cross build stores
-# its PNG files uncompressed, so their pixels and palettes are compared, not their bytes).
-# Usage: compare.sh X86_FOURIER AARCH64_BUILD_DIR PNG_PIXELS   (exit 77: no aarch64 build given)
+# A cross build against the x86-64 one on a table of dialogues: the aarch64 build under
+# qemu-aarch64, or the Windows build (fourier.exe) under wine. The same exit code, the same
+# transcript byte for byte (Windows' included: its pipes get '\n' line ends as everywhere), and
+# the same saved pictures pixel for pixel (the cross builds store their PNG files uncompressed, so
+# their pixels and palettes are compared, not their bytes).
+# Usage: compare.sh X86_FOURIER OTHER_BUILD_DIR PNG_PIXELS [aarch64|windows]
+#   (exit 77: no other build given)
 set -uo pipefail
 x86="$1"
-aarch64_build="$2"
+other_build="$2"
 png_pixels="$3"
-if [ -z "$aarch64_build" ]; then
-  echo "no aarch64 build given (FOURIER_AARCH64_BUILD); skipped"
+other="${4:-aarch64}"
+if [ -z "$other_build" ]; then
+  echo "no $other build given; skipped"
   exit 77
 fi
-aarch64=("qemu-aarch64" "-L" "/usr/aarch64-linux-gnu" "$aarch64_build/console/fourier")
+case "$other" in
+  aarch64) other_program=("qemu-aarch64" "-L" "/usr/aarch64-linux-gnu" "$other_build/console/fourier") ;;
+  windows)
+    # The prefix the Windows build's own tests use, made once.
+    other_program=("$(dirname "$0")/../../cmake/wine-run.sh" "$other_build/wineprefix"
+      "$other_build/console/fourier.exe") ;;
+  *) echo "unknown cross build $other"; exit 2 ;;
+esac
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C.UTF-8
@@ -56,11 +67,11 @@ run_side() {
 
 compare_case() {
   local name="$1" code="$2" pictures="$3" options="$4" typed="$5"
-  local a="$work/$name/x86" b="$work/$name/aarch64"
+  local a="$work/$name/x86" b="$work/$name/$other"
   run_side "$a" "$options" "$typed" "$x86"
-  run_side "$b" "$options" "$typed" "${aarch64[@]}"
+  run_side "$b" "$options" "$typed" "${other_program[@]}"
   [ "$(cat "$a/code")" = "$code" ] || fail "$name" "x86-64 exit code $(cat "$a/code"), expected $code"
-  [ "$(cat "$b/code")" = "$code" ] || fail "$name" "aarch64 exit code $(cat "$b/code"), expected $code"
+  [ "$(cat "$b/code")" = "$code" ] || fail "$name" "$other exit code $(cat "$b/code"), expected $code"
   cmp -s "$a/out" "$b/out" || fail "$name" "transcripts differ: $(cmp "$a/out" "$b/out" 2>&1)"
   local saved
   saved=$(find "$a/pictures" -name '*.png' | wc -l)
@@ -79,9 +90,9 @@ compare_case() {
 for entry in "${cases[@]}"; do
   IFS='|' read -r name code pictures options typed <<<"$entry"
   compare_case "$name" "$code" "$pictures" "$options" "$typed" &
-  # A few at a time: the emulated processor is slow, the machine shared.
+  # A few at a time: the emulated processor (or wine) is slow, the machine shared.
   while [ "$(jobs -rp | wc -l)" -ge 4 ]; do wait -n; done
 done
 wait
 if compgen -G "$work/*/failures" >/dev/null; then exit 1; fi
-echo "aarch64 and x86-64 agree on ${#cases[@]} dialogues"
+echo "$other and x86-64 agree on ${#cases[@]} dialogues"

@@ -1,0 +1,123 @@
+// Keys from Windows' standard input: a pipe's and a file's UTF-8 bytes, a window's keys joined
+// to them, and a wait that a Ctrl-Break ends.
+#include "platform/windows/console_keys.hpp"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/text_console/codeset.hpp"
+
+namespace fourier {
+namespace {
+
+constexpr Key C(unsigned char code) {
+  return Key::Char(code);
+}
+
+const Codeset& Utf8() {
+  static const Codeset codeset("UTF-8");
+  return codeset;
+}
+
+// An anonymous pipe: what is written comes out at the reading end, which ends once the writing
+// end is closed.
+struct Pipe {
+  Pipe() { CreatePipe(&read, &write, nullptr, 0); }
+  ~Pipe() {
+    CloseWriter();
+    CloseHandle(read);
+  }
+  void Write(const std::string& bytes) {
+    DWORD written = 0;
+    WriteFile(write, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  }
+  void CloseWriter() {
+    if (write != nullptr) CloseHandle(write);
+    write = nullptr;
+  }
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+};
+
+// Reads keys until the end (or `most` of them), each wait that ends without a key retried.
+std::vector<Key> ReadAll(ConsoleKeySource& keys, std::size_t most = 20) {
+  std::vector<Key> read;
+  while (read.size() < most) {
+    const std::optional<Key> key = keys.Read();
+    if (!key) continue;
+    read.push_back(*key);
+    if (key->kind == Key::Kind::kEnd) break;
+  }
+  return read;
+}
+
+class ConsoleKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override { break_ = CreateEventW(nullptr, FALSE, FALSE, nullptr); }
+  void TearDown() override { CloseHandle(break_); }
+  HANDLE break_ = nullptr;
+};
+
+TEST_F(ConsoleKeysTest, APipesBytesAreUtf8KeysWithOneEnterPerLineEnd) {
+  Pipe pipe;
+  ConsoleKeySource keys(pipe.read, StreamKind::kPipe, break_, Utf8());
+  pipe.Write("1\r\n\xd0\x96\n");  // 1, CR LF, Ж, LF
+  EXPECT_EQ(keys.ReadIfReady(), C('1')) << "there without a wait";
+  pipe.Write("2\r");
+  pipe.CloseWriter();
+  EXPECT_EQ(ReadAll(keys), (std::vector<Key>{C(keycode::kEnter), C(0x86), C(keycode::kEnter),
+                                             C('2'), C(keycode::kEnter), Key::End()}));
+  EXPECT_EQ(keys.Read(), Key::End()) << "and ever after";
+}
+
+TEST_F(ConsoleKeysTest, AFileIsReadToItsEnd) {
+  wchar_t folder[MAX_PATH], name[MAX_PATH];
+  ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
+  ASSERT_NE(GetTempFileNameW(folder, L"fou", 0, name), 0u);
+  std::ofstream(std::filesystem::path(name), std::ios::binary) << "3\nq";
+  const HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  {
+    ConsoleKeySource keys(file, StreamKind::kFile, break_, Utf8());
+    EXPECT_EQ(ReadAll(keys), (std::vector<Key>{C('3'), C(keycode::kEnter), C('q'), Key::End()}));
+  }
+  CloseHandle(file);
+  DeleteFileW(name);
+}
+
+TEST_F(ConsoleKeysTest, AWindowsKeysComeFirstAndKeepTheInputOpen) {
+  Pipe pipe;
+  ConsoleKeySource keys(pipe.read, StreamKind::kPipe, break_, Utf8());
+  KeyMailbox window;
+  keys.Join(&window);
+  pipe.Write("a");
+  pipe.CloseWriter();
+  window.Post(C('w'));
+  EXPECT_EQ(keys.Read(), C('w'));
+  EXPECT_EQ(keys.Read(), C('a'));
+  // Standard input has ended, but the window is open: a wait, not the end.
+  EXPECT_EQ(keys.Read(), std::nullopt);
+  window.Post(C(keycode::kEsc));
+  EXPECT_EQ(keys.Read(), C(keycode::kEsc));
+  window.Close();
+  EXPECT_EQ(keys.Read(), Key::End()) << "the window gone, so are the keys";
+  keys.Join(nullptr);
+}
+
+TEST_F(ConsoleKeysTest, ACtrlBreakEndsTheWaitWithoutAKey) {
+  Pipe pipe;
+  ConsoleKeySource keys(pipe.read, StreamKind::kPipe, break_, Utf8());
+  SetEvent(break_);
+  EXPECT_EQ(keys.Read(), std::nullopt);
+  pipe.Write("x");
+  EXPECT_EQ(ReadAll(keys, 1), std::vector<Key>{C('x')}) << "the keys still come afterwards";
+}
+
+}  // namespace
+}  // namespace fourier

@@ -1,0 +1,90 @@
+// Keys from the console's key events and a window's characters: characters in code page 866,
+// control keys, keys without a code, modifiers, repeats, surrogates and Alt with the number pad.
+#include "platform/windows/utf16_keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/text_console/codeset.hpp"
+
+namespace fourier {
+namespace {
+
+constexpr Key C(unsigned char code) {
+  return Key::Char(code);
+}
+
+KEY_EVENT_RECORD Event(bool down, WORD virtual_key, wchar_t character, WORD repeat = 1,
+                       DWORD control = 0) {
+  KEY_EVENT_RECORD event{};
+  event.bKeyDown = down;
+  event.wRepeatCount = repeat;
+  event.wVirtualKeyCode = virtual_key;
+  event.uChar.UnicodeChar = character;
+  event.dwControlKeyState = control;
+  return event;
+}
+
+std::vector<Key> Keys(const std::vector<KEY_EVENT_RECORD>& events) {
+  const Codeset codeset("UTF-8");
+  Utf16Keys decoder(codeset);
+  std::deque<Key> keys;
+  for (const KEY_EVENT_RECORD& event : events) decoder.FeedConsoleKey(event, keys);
+  return {keys.begin(), keys.end()};
+}
+
+TEST(Utf16Keys, ConsoleKeyEvents) {
+  struct Case {
+    const char* what;
+    std::vector<KEY_EVENT_RECORD> events;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"a digit pressed and released", {Event(true, '1', L'1'), Event(false, '1', L'1')}, {C('1')}},
+      {"Cyrillic in code page 866",
+       {Event(true, 0, L'Ж'), Event(true, 0, L'ё')},
+       {C(0x86), C(0xF1)}},
+      {"Enter, Backspace, Esc",
+       {Event(true, VK_RETURN, L'\r'), Event(true, VK_BACK, L'\b'), Event(true, VK_ESCAPE, 0x1B)},
+       {C(keycode::kEnter), C(keycode::kBackspace), C(keycode::kEsc)}},
+      {"Ctrl and a letter: its control code",
+       {Event(true, VK_CONTROL, 0, 1, LEFT_CTRL_PRESSED),
+        Event(true, 'D', 0x04, 1, LEFT_CTRL_PRESSED), Event(true, 'S', 0x13, 1, LEFT_CTRL_PRESSED)},
+       {C(keycode::kCtrlD), C(keycode::kCtrlS)}},
+      {"cursor, function and editing keys: no code",
+       {Event(true, VK_LEFT, 0), Event(true, VK_F1, 0), Event(true, VK_DELETE, 0)},
+       {Key::NoCode(), Key::NoCode(), Key::NoCode()}},
+      {"modifiers alone: nothing",
+       {Event(true, VK_SHIFT, 0), Event(true, VK_CAPITAL, 0), Event(true, VK_LWIN, 0)},
+       {}},
+      {"a held key repeats", {Event(true, 'x', L'x', 3)}, {C('x'), C('x'), C('x')}},
+      {"a character code page 866 lacks: no code", {Event(true, 0, L'€')}, {Key::NoCode()}},
+      {"beyond the BMP: one key without a code",
+       {Event(true, 0, 0xD83D), Event(true, 0, 0xDE00)},
+       {Key::NoCode()}},
+      {"Alt and the number pad compose a character, which comes on release",
+       {Event(true, VK_MENU, 0, 1, LEFT_ALT_PRESSED),
+        Event(true, VK_NUMPAD1, 0, 1, LEFT_ALT_PRESSED),
+        Event(false, VK_NUMPAD1, 0, 1, LEFT_ALT_PRESSED),
+        Event(true, VK_NUMPAD4, 0, 1, LEFT_ALT_PRESSED), Event(false, VK_MENU, L'Ж')},
+       {C(0x86)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Keys(c.events), c.keys) << c.what;
+}
+
+TEST(Utf16Keys, WindowCharactersAndSurrogates) {
+  const Codeset codeset("UTF-8");
+  Utf16Keys decoder(codeset);
+  std::deque<Key> keys;
+  for (const wchar_t unit : std::wstring(L"5Я\r\x03")) decoder.FeedUnit(unit, keys);
+  decoder.FeedUnit(0xDE00, keys);  // a low surrogate alone
+  EXPECT_EQ(
+      std::vector<Key>(keys.begin(), keys.end()),
+      (std::vector<Key>{C('5'), C(0x9F), C(keycode::kEnter), C(keycode::kCtrlC), Key::NoCode()}));
+}
+
+}  // namespace
+}  // namespace fourier

@@ -1,0 +1,261 @@
+// The Windows program under wine as a person meets it: its window under a private X server (the
+// picture at 4:3, Esc at the end, Ctrl-C during the run), its console in a tmux pane (the
+// Cyrillic dialogue, the line editing, Ctrl-C), and file names in Cyrillic on its command line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "helpers.hpp"
+#include "platform/graphics/screen.hpp"
+#include "png_reader.hpp"
+#include "process.hpp"
+#include "tmux.hpp"
+#include "xvfb.hpp"
+
+namespace fourier {
+namespace {
+
+using testing::Child;
+using testing::ProcessResult;
+using testing::Tmux;
+using testing::Xvfb;
+namespace fs = std::filesystem;
+
+// fourier.exe run by wine, as a command (a script CMake makes, which CTest also gives as
+// FOURIER_BINARY to the helpers that start the program).
+const std::string kProgram = FOURIER_WINDOWS_PROGRAM;
+
+class WindowsProgramTest : public testing::TempDirTest {
+ protected:
+  bool WaitFor(const std::string& picture, int timeout_ms = 20000) {
+    const fs::path path = dir_ / ("picture-" + picture + ".png");
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+      if (fs::exists(path)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+};
+
+class WindowsWindowTest : public WindowsProgramTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(xvfb_.running()) << "Xvfb did not start";
+    WindowsProgramTest::SetUp();
+  }
+
+  std::unique_ptr<Child> Start(const std::string& input) {
+    return std::make_unique<Child>(
+        std::vector<std::string>{"--display=window", "--save-pictures=" + dir_.string()}, input,
+        std::vector<std::string>{"DISPLAY=" + xvfb_.name()});
+  }
+
+  // The program's window (wine names its class after the program; its input method has a
+  // window of that class too, of one pixel), waiting for it.
+  std::optional<Window> ProgramWindow() {
+    for (int waited = 0; waited < 20000; waited += 50) {
+      Window root = DefaultRootWindow(xvfb_.display()), parent = 0, *children = nullptr;
+      unsigned count = 0;
+      std::optional<Window> found;
+      if (XQueryTree(xvfb_.display(), root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+          XClassHint hint{};
+          XWindowAttributes attributes{};
+          if (!XGetClassHint(xvfb_.display(), children[i], &hint)) continue;
+          const bool ours =
+              hint.res_class != nullptr && std::string(hint.res_class) == "fourier.exe";
+          XFree(hint.res_name);
+          XFree(hint.res_class);
+          if (ours && XGetWindowAttributes(xvfb_.display(), children[i], &attributes) &&
+              attributes.width > 1 && attributes.map_state == IsViewable) {
+            found = children[i];
+          }
+        }
+        if (children != nullptr) XFree(children);
+      }
+      if (found) return found;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+  }
+
+  Xvfb xvfb_;
+};
+
+// How many window pixels differ from the saved picture shown 4:3 (a row of tolerance for the
+// vertical stretch).
+int Differences(const std::vector<std::uint8_t>& rgb, int width, int height,
+                const testing::PngPicture& saved) {
+  int wrong = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+      const int sx = x * kScreenWidth / width;
+      const int sy = y * kScreenHeight / height;
+      bool matches = false;
+      for (const int dy : {0, -1, 1}) {
+        const int row = std::clamp(sy + dy, 0, kScreenHeight - 1);
+        const Rgb expected = kDefaultPalette[saved.At(sx, row)];
+        matches |= p[0] == expected.r && p[1] == expected.g && p[2] == expected.b;
+      }
+      wrong += !matches;
+    }
+  }
+  return wrong;
+}
+
+TEST_F(WindowsWindowTest, ShowsModeOnesPictureAtFourByThreeAndClosesOnEsc) {
+  auto program = Start("1\n3\n1");
+  ASSERT_TRUE(WaitFor("all"));
+  const std::optional<Window> window = ProgramWindow();
+  ASSERT_TRUE(window.has_value());
+  const testing::PngPicture saved = testing::ReadPng((dir_ / "picture-all.png").string());
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  // The window shows the saved picture once it has drawn it.
+  for (int waited = 0; waited < 10000; waited += 100) {
+    rgb = xvfb_.Capture(*window, width, height);
+    if (rgb.size() == static_cast<std::size_t>(width) * height * 3 &&
+        Differences(rgb, width, height, saved) < width * height / 200) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3) << "the window captured";
+  EXPECT_EQ(width * 3, height * 4) << "4:3";
+  EXPECT_GE(width, kScreenWidth);
+  EXPECT_LT(Differences(rgb, width, height, saved), width * height / 200);
+  // The run is over, but the picture stays until Esc, and the title says so.
+  std::string title;
+  for (int waited = 0; waited < 10000 && title.find("Esc") == std::string::npos; waited += 100) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    title = testing::CommandOutput("DISPLAY=" + xvfb_.name() + " xdotool getwindowname " +
+                                   std::to_string(*window));
+  }
+  EXPECT_EQ(title, "Ряд Фурье: построение окончено. Закрыть окно: Esc, q или Enter\n");
+  EXPECT_EQ(kill(program->pid(), 0), 0) << "still running";
+  ASSERT_TRUE(xvfb_.Type(*window, "key Escape"));
+  const ProcessResult run = program->Wait(20000);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("любую клавишу. \n"), std::string::npos) << run.out;
+}
+
+TEST_F(WindowsWindowTest, KeysTypedInTheWindowReachTheProgramAndCtrlCIsCtrlBreak) {
+  auto program = Start("1\n3\n2");
+  ASSERT_TRUE(WaitFor("0"));
+  const std::optional<Window> window = ProgramWindow();
+  ASSERT_TRUE(window.has_value());
+  ASSERT_TRUE(xvfb_.Type(*window, "key Return"));  // the next picture
+  ASSERT_TRUE(WaitFor("1"));
+  ASSERT_TRUE(xvfb_.Type(*window, "key ctrl+c"));
+  const ProcessResult run = program->Wait(20000);
+  EXPECT_EQ(run.exit_code, 255);
+  EXPECT_EQ(run.out.substr(run.out.size() - 4), "\n^C\n") << "the transcript ends as the picture";
+  EXPECT_FALSE(fs::exists(dir_ / "picture-2.png"));
+}
+
+TEST_F(WindowsWindowTest, ClosingTheWindowDuringTheRunIsCtrlBreak) {
+  auto program = Start("1\n3\n2");
+  ASSERT_TRUE(WaitFor("0"));
+  const std::optional<Window> window = ProgramWindow();
+  ASSERT_TRUE(window.has_value());
+  xvfb_.RequestClose(*window);
+  EXPECT_EQ(program->Wait(20000).exit_code, 255);
+  EXPECT_FALSE(fs::exists(dir_ / "picture-1.png"));
+}
+
+// The program in wine's console, which a tmux pane shows as a terminal would. Wine writes the
+// screen's lines without their trailing blanks: the prompts are awaited without them.
+class WindowsConsoleTest : public WindowsProgramTest {
+ protected:
+  std::unique_ptr<Tmux> StartInPane(const std::string& arguments) {
+    // Wine writes the console's text to the pane in the locale's codeset.
+    auto tmux = std::make_unique<Tmux>("env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 " +
+                                       kProgram + " " + arguments + "; echo exit=$?; sleep 60");
+    if (!tmux->started()) return nullptr;
+    return tmux;
+  }
+};
+
+TEST_F(WindowsConsoleTest, TheDialogueWithItsLineEditingAndCtrlC) {
+  const std::unique_ptr<Tmux> pane = StartInPane("--display=none");
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(pane->WaitFor("Введите число l.")) << pane->Pane();
+  pane->Type("12");
+  pane->Keys("BSpace");  // the line is 1 now
+  pane->Keys("Enter");
+  ASSERT_TRUE(pane->WaitFor("от 1 до 100 .")) << pane->Pane();
+  pane->Type("3");
+  pane->Keys("Enter");
+  ASSERT_TRUE(pane->WaitFor("любую клавишу.")) << pane->Pane();
+  const std::string listing = pane->Pane();
+  EXPECT_NE(listing.find("Ряд Фурье:"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("-0.00* cos(1pi*x/l)   1.27* sin(1pi*x/l)"), std::string::npos)
+      << "l = 1, as the Backspace left it:\n"
+      << listing;
+  EXPECT_EQ(listing.find("Задайте"), std::string::npos) << "the console was cleared";
+  pane->Keys("C-c");
+  ASSERT_TRUE(pane->WaitFor("exit=255")) << pane->Pane();
+  const std::string end = pane->Pane();
+  const std::string question = "любую клавишу.";
+  const std::size_t break_at = end.find("^C\nexit=255");
+  ASSERT_NE(break_at, std::string::npos) << end;
+  const std::size_t question_at = end.rfind(question, break_at);
+  ASSERT_NE(question_at, std::string::npos) << end;
+  std::string between =
+      end.substr(question_at + question.size(), break_at - question_at - question.size());
+  std::erase(between, ' ');
+  EXPECT_EQ(between, "\n") << "^C on the line after the question:\n" << end;
+}
+
+TEST_F(WindowsConsoleTest, AnyOtherKeyEndsTheRunAfterTheListing) {
+  const std::unique_ptr<Tmux> pane = StartInPane("--display=none --lang=en");
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(pane->WaitFor("Enter the number l.")) << pane->Pane();
+  pane->Type("2");
+  pane->Keys("Enter");
+  ASSERT_TRUE(pane->WaitFor("a number from 1 to 100 .")) << pane->Pane();
+  pane->Type("0");
+  pane->Keys("Enter");
+  ASSERT_TRUE(pane->WaitFor("any other key to quit.")) << pane->Pane();
+  pane->Keys("Right");  // a key without a character is "any other key" too
+  ASSERT_TRUE(pane->WaitFor("exit=0")) << pane->Pane();
+}
+
+// Wine gives a program started from a terminal a console of its own, as Explorer does one started
+// by a double click: a report at the end waits there for a key before the console goes.
+TEST_F(WindowsConsoleTest, AReportWaitsForAKeyInAConsoleOfItsOwn) {
+  const std::unique_ptr<Tmux> pane = StartInPane("--display=none");
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(pane->WaitFor("Введите число l.")) << pane->Pane();
+  pane->Type("1x");
+  pane->Keys("Enter");
+  ASSERT_TRUE(pane->WaitFor("Runtime error 106 at 0002:")) << pane->Pane();
+  ASSERT_TRUE(pane->WaitFor("Нажмите любую клавишу, чтобы закрыть окно.")) << pane->Pane();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(pane->Pane().find("exit="), std::string::npos) << "still waiting";
+  pane->Type("z");
+  ASSERT_TRUE(pane->WaitFor("exit=106")) << pane->Pane();
+}
+
+TEST_F(WindowsProgramTest, FileNamesInCyrillicOnTheCommandLine) {
+  const fs::path pictures = dir_ / "картинки";
+  const fs::path table = dir_ / "таблица.json";
+  const ProcessResult run = testing::RunProgram(
+      {"--display=none", "--save-pictures=" + pictures.string(), "--export=" + table.string()},
+      "1\n2\n1");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(pictures / "picture-all.png")) << run.err;
+  EXPECT_TRUE(fs::exists(table)) << run.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2)
+      << "no file under another name";
+}
+
+}  // namespace
+}  // namespace fourier
