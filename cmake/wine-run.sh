@@ -18,7 +18,7 @@ if [ ! -f "$prefix/.made" ]; then
     flock 9
     if [ ! -f "$prefix/.made" ]; then
       "$wine" wineboot --init >/dev/null 2>&1
-      "$(dirname "$wine")/wineserver" -w 2>/dev/null || wineserver -w
+      "$(dirname "$wine")/wineserver" -w 2>/dev/null || wineserver -w 2>/dev/null || true
       touch "$prefix/.made"
     fi
   ) 9>"$prefix.lock"

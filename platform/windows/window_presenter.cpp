@@ -104,9 +104,10 @@ WindowPresenter::~WindowPresenter() {
 }
 
 bool WindowPresenter::Start() {
+  // The promise goes with the thread, which may still be inside set_value when Start goes on.
   std::promise<HWND> created;
   std::future<HWND> window = created.get_future();
-  thread_ = std::thread([this, &created] { RunWindow(created); });
+  thread_ = std::thread([this, created = std::move(created)]() mutable { RunWindow(created); });
   window_ = window.get();
   if (window_ == nullptr) {
     thread_.join();

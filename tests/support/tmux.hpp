@@ -61,6 +61,10 @@ class Tmux {
   void Type(const std::string& text) { Keys("-l " + Quoted(text)); }
   // Presses keys by tmux's names (Enter, Escape, C-c).
   void Keys(const std::string& names) { std::system((tmux_ + "send-keys " + names).c_str()); }
+  // From now on, copies every byte the pane's program writes into the file.
+  void CopyOutputTo(const std::string& path) {
+    std::system((tmux_ + "pipe-pane -o " + Quoted("cat > " + Quoted(path))).c_str());
+  }
   // What the pane shows: plain, or with its colours as escape sequences.
   std::string Pane(bool colours = false) {
     return CommandOutput(tmux_ + "capture-pane -p" + (colours ? " -e" : "") + " -J");

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "platform/graphics/screen.hpp"
 #include "png_reader.hpp"
 #include "process.hpp"
+#include "terminal_decode.hpp"
 #include "tmux.hpp"
 #include "xvfb.hpp"
 
@@ -226,6 +229,46 @@ TEST_F(WindowsConsoleTest, AnyOtherKeyEndsTheRunAfterTheListing) {
   ASSERT_TRUE(pane->WaitFor("any other key to quit.")) << pane->Pane();
   pane->Keys("Right");  // a key without a character is "any other key" too
   ASSERT_TRUE(pane->WaitFor("exit=0")) << pane->Pane();
+}
+
+// Wine's console passes the virtual-terminal sequences on to the terminal it runs in, as Windows
+// Terminal gets them: the sixel picture there is the saved picture, pixel for pixel. (Wine also
+// breaks the sequence's long line at the console's width with CR LF, which is no part of what the
+// program wrote: those are taken out before it is decoded.)
+TEST_F(WindowsConsoleTest, PicturesInSixelInAConsoleThatShowsThem) {
+  const std::unique_ptr<Tmux> pane =
+      StartInPane("--display=terminal --terminal-graphics=sixel --save-pictures=" + dir_.string());
+  ASSERT_NE(pane, nullptr);
+  const std::string raw = (dir_ / "pane.raw").string();
+  pane->CopyOutputTo(raw);
+  ASSERT_TRUE(pane->WaitFor("Введите число l.")) << pane->Pane();
+  pane->Type("1");
+  pane->Keys("Enter");
+  ASSERT_TRUE(pane->WaitFor("от 1 до 100 .")) << pane->Pane();
+  pane->Type("3");
+  pane->Keys("Enter");
+  ASSERT_TRUE(pane->WaitFor("любую клавишу.")) << pane->Pane();
+  pane->Type("1");
+  ASSERT_TRUE(pane->WaitFor("exit=0")) << pane->Pane();
+  std::ifstream in(raw, std::ios::binary);
+  std::string written((std::istreambuf_iterator<char>(in)), {});
+  std::erase(written, '\r');
+  std::erase(written, '\n');  // the pane's other text is of no matter here
+  const testing::RgbPicture shown = testing::DecodeSixel(written);
+  const testing::PngPicture saved = testing::ReadPng((dir_ / "picture-all.png").string());
+  ASSERT_GT(shown.width, 0) << "a sixel image in the " << written.size() << " bytes written";
+  // Its scale is the one that fits the console (1:1 where it tells no pixels).
+  ASSERT_EQ(shown.width % kScreenWidth, 0);
+  const int scale_x = shown.width / kScreenWidth, scale_y = shown.height / kScreenHeight;
+  ASSERT_EQ(shown.height, kScreenHeight * scale_y);
+  int wrong = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      wrong +=
+          !testing::CloseTo(shown.At(x, y), kDefaultPalette[saved.At(x / scale_x, y / scale_y)]);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // Wine gives a program started from a terminal a console of its own, as Explorer does one started
