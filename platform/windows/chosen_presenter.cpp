@@ -30,7 +30,6 @@ bool WindowsChosenPresenter::StartConsole() {
   presenter_ = std::make_unique<ConsolePicturePresenter>(
       devices_.display, protocol_.value_or(TerminalProtocol::kSixel),
       [output] { return QueryConsoleSize(output); });
-  chosen_ = DisplayKind::kTerminal;
   return true;
 }
 
@@ -39,7 +38,6 @@ bool WindowsChosenPresenter::StartWindow() {
                                                   devices_.session.error_is_console());
   if (!window->Start()) return false;
   presenter_ = std::move(window);
-  chosen_ = DisplayKind::kWindow;
   return true;
 }
 

@@ -42,8 +42,6 @@ class WindowsChosenPresenter : public PictureObserver {
   void Poll(const Screen& screen) override;
   void RunEnded(const Screen& screen, int exit_code) override;
 
-  DisplayKind chosen() const { return chosen_; }
-
  private:
   bool StartConsole();
   bool StartWindow();
@@ -52,7 +50,6 @@ class WindowsChosenPresenter : public PictureObserver {
   DisplayKind kind_;
   std::optional<TerminalProtocol> protocol_;
   std::unique_ptr<PictureObserver> presenter_;
-  DisplayKind chosen_ = DisplayKind::kNone;
 };
 
 }  // namespace fourier

@@ -10,6 +10,7 @@ namespace fourier {
 // kNone when the program was given none.
 enum class StreamKind { kConsole, kPipe, kFile, kNone };
 
+// The kind of a standard handle.
 StreamKind KindOfStream(HANDLE handle);
 
 // While it lives, a console on standard input gives single keys without echo (Ctrl-C and

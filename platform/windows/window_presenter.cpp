@@ -108,8 +108,7 @@ bool WindowPresenter::Start() {
   std::promise<HWND> created;
   std::future<HWND> window = created.get_future();
   thread_ = std::thread([this, created = std::move(created)]() mutable { RunWindow(created); });
-  window_ = window.get();
-  if (window_ == nullptr) {
+  if (window.get() == nullptr) {
     thread_.join();
     return false;
   }
@@ -131,6 +130,7 @@ void WindowPresenter::RunWindow(std::promise<HWND>& created) {
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
   }
+  window_ = window;  // before anyone hears of it, and before its end can clear it
   created.set_value(window);
   if (window == nullptr) return;
   MSG message;
