@@ -15,7 +15,7 @@ analysis               platform/runtime platform/threads
 platform/presenters    platform/graphics platform/terminal platform/text_console platform/runtime platform/threads platform/files
 platform/web           platform/graphics platform/text_console platform/runtime platform/threads
 platform/terminal      platform/text_console platform/runtime platform/threads platform/files
-platform/windows       platform/graphics platform/text_console platform/runtime platform/threads platform/files
+platform/windows       platform/presenters platform/graphics platform/text_console platform/runtime platform/threads platform/files
 platform/graphics      platform/text_console platform/runtime platform/files
 platform/text_console  platform/runtime platform/files
 platform/threads       platform/runtime

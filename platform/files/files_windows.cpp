@@ -191,6 +191,39 @@ int OpenRegularFile(const std::string& path, int flags, std::string& reason) {
   return -1;
 }
 
+std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t max_size,
+                                           std::string& reason) {
+  const int fd = OpenRegularFile(path, _O_RDONLY, reason);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  // One byte more than allowed tells a file too large, whatever size it claims.
+  char buffer[65536];
+  std::optional<std::string> result;
+  for (;;) {
+    const std::size_t room = max_size + 1 - bytes.size();
+    const int got = _read(fd, buffer, static_cast<unsigned>(std::min(sizeof buffer, room)));
+    if (got < 0) {
+      reason = std::strerror(errno);
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > max_size) {
+      reason = "it is larger than " + std::to_string(max_size) + " bytes";
+      break;
+    }
+    if (got == 0) {
+      result = std::move(bytes);
+      break;
+    }
+  }
+  _close(fd);
+  return result;
+}
+
+// A program that ends on Windows runs no signal handler of ours: the files being written are
+// discarded by their owners on every way out that unwinds.
+void RemovePartialFiles() {}
+
 ReplacingFile::ReplacingFile(int fd, std::string target, std::string partial)
     : fd_(fd), target_(std::move(target)), partial_(std::move(partial)) {}
 

@@ -48,6 +48,8 @@ class Converter {
   }
 
  private:
+  // iconv_open reports failure as the descriptor (iconv_t)-1, an integer cast to a pointer.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
   iconv_t cd_;
 };

@@ -21,12 +21,6 @@ constexpr wchar_t kWindowClass[] = L"fourier";
 // The program closes the window (not the user): no Ctrl-Break.
 constexpr UINT kCloseByProgram = WM_APP + 1;
 
-// The keys that end the wait of a finished run, typed in the window or in the console.
-bool EndsTheWait(Key key) {
-  return key.kind == Key::Kind::kEnd || key.Is(keycode::kEsc) || key.Is(keycode::kEnter) ||
-         key.Is(keycode::kCtrlC) || key.Is('q') || key.Is('Q');
-}
-
 // The palette screen as a top-down DIB of 8-bit indices into the default palette.
 struct PaletteBitmap {
   BITMAPINFOHEADER header;

@@ -141,7 +141,7 @@ TEST_F(WindowsWindowTest, ShowsModeOnesPictureAtFourByThreeAndClosesOnEsc) {
     title = testing::CommandOutput("DISPLAY=" + xvfb_.name() + " xdotool getwindowname " +
                                    std::to_string(*window));
   }
-  EXPECT_EQ(title, "Ряд Фурье: построение окончено. Закрыть окно: Esc, q или Enter\n");
+  EXPECT_EQ(title, "Ряд Фурье: построение окончено. Закрыть окно: Esc, q, Enter или Ctrl-C\n");
   EXPECT_EQ(kill(program->pid(), 0), 0) << "still running";
   ASSERT_TRUE(xvfb_.Type(*window, "key Escape"));
   const ProcessResult run = program->Wait(20000);

@@ -58,13 +58,6 @@ std::optional<Key> KeyOfKeyDown(const SDL_KeyboardEvent& event) {
   return std::nullopt;  // a character: it comes as text input
 }
 
-// The keys that end the wait of a finished run, typed in the window or in the terminal.
-bool EndsTheWait(Key key) {
-  if (key.kind == Key::Kind::kEnd || key.Is('Q')) return true;
-  return std::any_of(std::begin(kClosingKeys), std::end(kClosingKeys),
-                     [key](const ClosingKey& closing) { return key.Is(closing.code); });
-}
-
 // The codeset of the window's titles.
 const Codeset& Utf8() {
   static const Codeset utf8("UTF-8");

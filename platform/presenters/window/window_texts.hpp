@@ -20,6 +20,16 @@ struct ClosingKey {
 inline constexpr ClosingKey kClosingKeys[] = {
     {"Esc", keycode::kEsc}, {"q", 'q'}, {"Enter", keycode::kEnter}, {"Ctrl-C", keycode::kCtrlC}};
 
+// Whether the key ends the wait of a finished run (typed in the window or in the terminal): one of
+// the closing keys, Q as q, or the end of the input.
+inline bool EndsTheWait(Key key) {
+  if (key.kind == Key::Kind::kEnd || key.Is('Q')) return true;
+  for (const ClosingKey& closing : kClosingKeys) {
+    if (key.Is(closing.code)) return true;
+  }
+  return false;
+}
+
 // The names of the closing keys, "Esc, q, Enter or Ctrl-C", with `or_word` (" or " or its
 // translation) before the last.
 inline std::string ClosingKeyList(std::string_view or_word) {
