@@ -1,6 +1,6 @@
 // fourier in a web page: the same dialogue and pictures, with the page's terminal and canvas,
-// and for the page's caption what each picture shows. The page passes the options of its
-// address as the command line.
+// for the page's caption what each picture shows, and the CSV export shown in the page. The page
+// passes the options of its address as the command line.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 
 #include "analysis/series.hpp"
 #include "console/dialogue.hpp"
+#include "console/export.hpp"
 #include "console/language.hpp"
 #include "console/options.hpp"
 #include "platform/graphics/graphics.hpp"
@@ -26,6 +27,7 @@
 #include "platform/text_console/messages.hpp"
 #include "platform/threads/parallel.hpp"
 #include "platform/web/canvas_presenter.hpp"
+#include "platform/web/page.hpp"
 #include "platform/web/page_clock.hpp"
 #include "platform/web/page_display.hpp"
 #include "platform/web/page_keys.hpp"
@@ -174,16 +176,28 @@ int RunInPage(const Options& options) {
     graphics.AddObserver(canvas);
     graphics.AddObserver(describer);
   }
-  return RunToTheEnd(console, graphics, setup, options.fit ? Framing::kFitted : Framing::kFixed);
+  bool listed = false;
+  const int code =
+      RunToTheEnd(console, graphics, setup, options.fit ? Framing::kFitted : Framing::kFixed,
+                  [&listed](const SeriesSetup&) { listed = true; });
+  // As the native program writes the export to standard output: after a run that ends well.
+  if (code == 0 && listed && options.export_to) {
+    page::ShowTable(ExportText(setup, *options.export_to->format));
+  }
+  return code;
 }
 
 int Main(int argc, char** argv) {
   int exit_code = 0;
   const std::optional<Options> options = ParseCommandLine(argc, argv, FOURIER_VERSION, exit_code);
   if (!options) return exit_code;
-  // The page has no files: its link saves the shown picture.
-  if (options->save_pictures || options->export_to) {
-    std::fputs("fourier: the page writes no files (its link saves the picture)\n", stderr);
+  // The page has no files: its links save the shown picture and the shown table.
+  const bool to_a_file = options->export_to && !options->export_to->to_standard_output();
+  if (options->save_pictures || to_a_file) {
+    std::fputs(
+        "fourier: the page writes no files (export=- shows the table in the page; its links "
+        "save the table and the picture)\n",
+        stderr);
     return kExitUsage;
   }
   UseLanguage(options->language);

@@ -18,6 +18,8 @@ EM_JS(void, fourier_page_show_picture, (const std::uint8_t* indices, const std::
                           HEAPU8.subarray(palette, palette + 48));
 });
 EM_JS(void, fourier_page_picture_finished, (), { Module.page.pictureFinished(); });
+EM_JS(void, fourier_page_show_table, (const char* bytes, int size),
+      { Module.page.showTable(HEAPU8.slice(bytes, bytes + size)); });
 
 // Longer than this without a break, and the page misses a frame.
 constexpr double kFrameMs = 8.0;
@@ -46,6 +48,10 @@ void ShowPicture(std::span<const std::uint8_t> indices, std::span<const std::uin
 
 void NotePictureFinished() {
   fourier_page_picture_finished();
+}
+
+void ShowTable(std::string_view csv) {
+  fourier_page_show_table(csv.data(), static_cast<int>(csv.size()));
 }
 
 void Sleep(int ms) {

@@ -23,6 +23,9 @@ void ShowPicture(std::span<const std::uint8_t> indices, std::span<const std::uin
 // Tells the page that a picture is complete (it counts them).
 void NotePictureFinished();
 
+// Shows a table in CSV (UTF-8) below the terminal, with a link that saves those same bytes.
+void ShowTable(std::string_view csv);
+
 // Sleeps for ms milliseconds while the page runs on (its events, its drawing).
 void Sleep(int ms);
 

@@ -1,6 +1,7 @@
 // The page's side of the program: the terminal widget and the canvas it writes to, the keys it
 // reads, its command line and typed answers from the page's address, the words of the status
-// line and of the picture's caption, and a new run when one ends.
+// line and of the picture's caption, the table of ?export=- with its link, and a new run when one
+// ends.
 'use strict';
 
 (function () {
@@ -131,6 +132,9 @@
   const statusLine = document.getElementById('status');
   const againButton = document.getElementById('again');
   const saveLink = document.getElementById('save');
+  const table = document.getElementById('table');
+  const tableText = document.getElementById('table-text');
+  const tableLink = document.getElementById('save-table');
   const noPictureYet = caption.textContent;
   const encoder = new TextEncoder();
 
@@ -321,6 +325,13 @@
         : words.oneOnScreen(from, top + 1);
       if (complete) window.dispatchEvent(new CustomEvent('fourier-described', {detail: text}));
     }
+    // The table in CSV (its UTF-8 bytes) below the terminal; the link saves the same bytes.
+    showTable(bytes) {
+      if (!this.running) return;
+      tableText.textContent = new TextDecoder().decode(bytes);
+      tableLink.href = URL.createObjectURL(new Blob([bytes], {type: 'text/csv'}));
+      table.hidden = false;
+    }
     // Why the run could not go on, told before its exit code: 'memory' or 'error'.
     noteStop(why) {
       if (this.running) this.stopReason = why;
@@ -361,11 +372,20 @@
     caption.textContent = noPictureYet;
   }
 
+  // No table until a run shows one.
+  function ClearTable() {
+    table.hidden = true;
+    tableText.textContent = '';
+    if (tableLink.href.startsWith('blob:')) URL.revokeObjectURL(tableLink.href);
+    tableLink.href = '#';
+  }
+
   function Start() {
     run = new Run();
     terminal.reset();
     transcript.clear();
     ClearPicture();
+    ClearTable();
     againButton.hidden = true;
     statusLine.textContent = words.running;
     const thisRun = run;

@@ -494,15 +494,24 @@ describe('a run that cannot go on ends all the same', () => {
   });
 });
 
-// The native program's export of the series for those answers: per order k, the largest S_k
-// inside (0, l) as the CSV has it.
-function NativeLargestValues(answers) {
-  const run = spawnSync(kNative, ['--export=-'], {
+// The native program with --export=- (and the options) for those answers: its exit code and
+// the CSV it writes after the transcript, from its header on ('' where it writes none).
+function NativeExport(answers, options = []) {
+  const run = spawnSync(kNative, ['--export=-', ...options], {
     input: answers,
     env: { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8', FOURIER_DISPLAY: 'none' },
   });
-  assert.equal(run.status, 0, 'the native export');
-  const lines = run.stdout.toString('utf8').split('\n');
+  const output = run.stdout.toString('utf8');
+  const header = output.indexOf('k,a,b,');
+  return { code: run.status, csv: header < 0 ? '' : output.slice(header) };
+}
+
+// The native program's export of the series for those answers: per order k, the largest S_k
+// inside (0, l) as the CSV has it.
+function NativeLargestValues(answers) {
+  const run = NativeExport(answers);
+  assert.equal(run.code, 0, 'the native export');
+  const lines = run.csv.split('\n');
   const header = lines.findIndex((line) => line.startsWith('k,a,b,'));
   const column = lines[header].split(',').indexOf('max_s_inside');
   return lines.slice(header + 1).filter(Boolean).map((line) => line.split(',')[column]);
@@ -582,6 +591,86 @@ describe('the page for a class', () => {
           assert.ok(shown.lines.some((line) => line.includes('100pi*x/l')), 'n = 150 listed as 100');
           assert.equal(shown.pictures.length, 0);
         }
+      } finally {
+        await page.close();
+      }
+    }
+  });
+
+  test('?export=- shows the native program\'s CSV under the terminal, saved as fourier.csv', async () => {
+    const cases = [
+      [['--export=-', '--l=1', '--n=3', '--mode=1'], '1\n3\n1', {}, 'l = 1, n = 3, mode 1'],
+      [['--export=-', '--lang=en', '--l=16.38', '--n=100', '--mode=q'], '16.38\n100\nq', kPhone],
+    ];
+    for (const [link, answers, contextOptions, dialogue] of cases) {
+      const expected = NativeExport(answers, link.filter((option) => !/^--(l|n|mode|export)=/u.test(option)));
+      assert.equal(expected.code, 0, `${link}: the native run`);
+      assert.match(expected.csv, /^k,a,b,a_integral,b_integral,max_s_inside,/u, `${link}: the native CSV`);
+      const { page } = await OpenPage(link, contextOptions);
+      try {
+        if (dialogue) {  // the terminal shows the dialogue alone, as without the export
+          await CheckAgainstNative(page, { name: dialogue, steps: [] });
+        } else {
+          assert.equal((await RunInPage(page, { steps: [] })).code, 0);
+        }
+        assert.ok(await page.isVisible('#table-text'), `${link}: the table is shown`);
+        assert.equal(await page.textContent('#table-text'), expected.csv, `${link}: the shown CSV`);
+        const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-table')]);
+        assert.equal(download.suggestedFilename(), 'fourier.csv');
+        const saved = readFileSync(await download.path());
+        assert.ok(saved.equals(Buffer.from(expected.csv, 'utf8')), `${link}: the saved bytes`);
+        const table = await Geometry(page, '#table-text');
+        assert.ok(table.top >= (await Geometry(page, '#terminal')).bottom, 'below the terminal');
+        const width = contextOptions.viewport?.width;
+        if (width) {
+          assert.ok(table.scrollWidth <= width, `no sideways scroll at ${width} px`);
+          assert.ok(await page.$eval('#table-text', (box) => box.scrollWidth > box.clientWidth),
+            'the long rows scroll inside the table\'s box');
+        }
+        assert.deepEqual(await page.evaluate(() => window.policyViolations), [],
+          'what the content security policy blocked');
+      } finally {
+        await page.close();
+      }
+    }
+  });
+
+  test('?export=-: no table after a run that does not end well, none left from the run before', async () => {
+    const tableShown = async (page) => page.isVisible('#table-text');
+    const { page } = await OpenPage(['--export=-']);
+    try {
+      const listed = await RunInPage(page, { steps: [kAskL, '1\r', kAskN, '3\r', kAskMode, 'q'] });
+      assert.equal(listed.code, 0);
+      assert.equal(await page.textContent('#table-text'), NativeExport('1\n3\nq').csv);
+      const cases = [
+        ['error 106 before the listing', [kAskL, '1x\r'], '1x\n', 106],
+        ['Ctrl-C in mode 2, after the listing', [kAskL, '1\r', kAskN, '5\r', kAskMode, '2', { pictures: 1 },
+          '\r', { pictures: 2 }, '\x03'], '1\n5\n2\r\x03', 255],
+      ];
+      for (const [name, steps, answers, code] of cases) {
+        await page.click('#again');
+        await until(`${name}: the first prompt`, async () => TextEnds(await PageText(page), kAskL));
+        assert.equal(await tableShown(page), false, `${name}: the last run's table is gone`);
+        assert.equal((await RunInPage(page, { steps })).code, code, name);
+        assert.equal(await tableShown(page), false, `${name}: no table`);
+        assert.deepEqual(NativeExport(answers), { code, csv: '' }, `${name}: the native program writes none`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('an export to a file and saved pictures are refused: the page writes no files', async () => {
+    for (const option of ['--export=numbers.csv', '--export=numbers.json', '--save-pictures=pictures']) {
+      const { page } = await OpenPage([option, '--l=1', '--n=3', '--mode=1']);
+      try {
+        const shown = await RunInPage(page, { steps: [] });
+        assert.equal(shown.code, 2, option);
+        assert.match(shown.status, /кодом выхода 2: параметры адреса не поняты/u, option);
+        assert.match(shown.lines.join('\n'),
+          /fourier: the page writes no files \(export=- shows the table in the page;/u, option);
+        assert.equal(shown.pictures.length, 0, `${option}: no dialogue`);
+        assert.equal(await page.isVisible('#table-text'), false, `${option}: no table`);
       } finally {
         await page.close();
       }
@@ -761,6 +850,8 @@ describe('the page for a class', () => {
         (page) => until('the end', () => page.evaluate(() => window.fourierPage.run.exitCode !== null))],
       [[], kPhone, 'a phone, the first prompt',
         (page) => until(kAskL, async () => TextEnds(await PageText(page), kAskL))],
+      [['--export=-', '--l=1', '--n=12', '--mode=q'], kPhone, 'a phone, the table of ?export=- shown',
+        (page) => until('the table', () => page.isVisible('#table-text'))],
     ];
     for (const [options, contextOptions, state, reached] of states) {
       const { page } = await OpenPage(options, contextOptions);
