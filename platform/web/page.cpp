@@ -18,6 +18,21 @@ EM_JS(void, fourier_page_show_picture, (const std::uint8_t* indices, const std::
                           HEAPU8.subarray(palette, palette + 48));
 });
 EM_JS(void, fourier_page_picture_finished, (), { Module.page.pictureFinished(); });
+EM_JS(void, fourier_page_describe_order,
+      (int order, int highest, int spectrum, const char* l, int l_size, double largest,
+       const char* largest_text, int largest_size, double rms, const char* rms_text, int rms_size),
+      {
+        Module.page.describeOrder({
+          order : order,
+          highest : highest,
+          spectrum : spectrum != 0,
+          l : UTF8ToString(l, l_size),
+          largest : largest,
+          largestText : UTF8ToString(largest_text, largest_size),
+          rms : rms,
+          rmsText : UTF8ToString(rms_text, rms_size)
+        });
+      });
 
 // Longer than this without a break, and the page misses a frame.
 constexpr double kFrameMs = 8.0;
@@ -46,6 +61,14 @@ void ShowPicture(std::span<const std::uint8_t> indices, std::span<const std::uin
 
 void NotePictureFinished() {
   fourier_page_picture_finished();
+}
+
+void DescribeExploredOrder(const ExploredOrder& shown) {
+  const auto size = [](std::string_view text) { return static_cast<int>(text.size()); };
+  fourier_page_describe_order(shown.order, shown.highest, shown.spectrum ? 1 : 0, shown.l.data(),
+                              size(shown.l), shown.largest, shown.largest_text.data(),
+                              size(shown.largest_text), shown.rms, shown.rms_text.data(),
+                              size(shown.rms_text));
 }
 
 void Sleep(int ms) {
