@@ -393,11 +393,13 @@
 
   let run = null;
 
-  // Exploring the orders: the checkbox asks for it (?explore checks it); once the program
+  // Exploring the orders: the checkbox asks for it in the next run, offered with "Run again"
+  // (?explore checks it for the first run); once the program
   // explores, the slider and the button steer it with the keys its native form reads, each
   // key one step and one picture: '-' and '+', Home and End as the terminal sends them, 's'.
   const kExploreKeys = {down: '-', up: '+', first: '\x1b[H', last: '\x1b[F', view: 's'};
   const exploreChoice = document.getElementById('explore-choice');
+  const exploreChoiceBox = exploreChoice.parentElement;
   exploreChoice.checked = address.has('explore');
   const explorer = {
     box: document.getElementById('explore'),
@@ -408,6 +410,7 @@
     inFlight: 0,  // keys sent whose pictures have not come yet
     // A new run: the controls hidden, their room kept if this run explores.
     reset(asked) {
+      exploreChoiceBox.hidden = true;
       this.box.hidden = true;
       this.box.classList.toggle('asked', asked);
       this.slider.disabled = this.spectrum.disabled = false;
@@ -428,6 +431,7 @@
       this.spectrum.setAttribute('aria-pressed', String(spectrum));
     },
     runEnded() {
+      exploreChoiceBox.hidden = false;
       this.slider.disabled = this.spectrum.disabled = true;
     },
     send(keys) {

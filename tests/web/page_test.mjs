@@ -929,6 +929,7 @@ describe('exploring the orders in the page', () => {
       await until('the picture of all orders', () => page.evaluate(() => window.fourierPage.run.pictures >= 1));
       await WaitForExplored(page, 7);
       assert.ok(await page.isVisible('#order'), 'the slider once the exploring starts');
+      assert.equal(await page.isVisible('#explore-choice'), false, 'the choice comes with Run again');
       assert.deepEqual(await page.evaluate(() => {
         const slider = document.getElementById('order');
         return [slider.min, slider.max, slider.value];
@@ -960,6 +961,8 @@ describe('exploring the orders in the page', () => {
       await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
       assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 0);
       assert.equal(await page.isDisabled('#order'), true, 'the slider rests after the run');
+      assert.ok(await page.isVisible('#explore-choice') && await page.isVisible('#again'),
+        'the choice for the next run beside Run again');
       assert.deepEqual(await page.evaluate(() => window.policyViolations), [],
         'what the content security policy blocked');
     } finally {
