@@ -152,6 +152,7 @@ std::string ReadoutDecimals(const std::optional<Extended>& value) {
   return value ? FormatReal(static_cast<long double>(*value), 0, kReadoutDecimals) : "-";
 }
 
+// The value for the page's script, NaN where there is none.
 double OrNaN(const std::optional<Extended>& value) {
   return value ? static_cast<double>(*value) : std::numeric_limits<double>::quiet_NaN();
 }
