@@ -985,6 +985,10 @@ describe('exploring the orders in the page', () => {
       await page.click('#spectrum');
       await WaitForExplored(page, 3, true);
       assert.match(await PictureName(page), /img "The spectrum of the coefficients a_k and b_k on \(−1, 1\), k = 1 … 3, order 3 marked; S_3 reaches/u);
+      await page.focus('#picture');  // the picture takes Home as the terminal does
+      await page.keyboard.press('Home');
+      await WaitForExplored(page, 0, true);
+      assert.equal(await page.inputValue('#order'), '0', 'the slider follows the keys');
       await page.focus('#terminal textarea');
       await page.keyboard.press('q');
       await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
@@ -1004,6 +1008,9 @@ describe('exploring the orders in the page', () => {
       assert.equal(await page.inputValue('#order'), '0');
       assert.ok((await Geometry(page, '#explore')).scrollWidth <= 390, 'no sideways scroll');
       assert.deepEqual(await AxeViolations(page), [], 'axe-core on a phone while exploring');
+      await page.tap('.keys button[data-key="Ctrl-C"]');
+      await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
+      assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 255, 'Ctrl-C while exploring');
     } finally {
       await page.close();
     }
