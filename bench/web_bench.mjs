@@ -1,8 +1,9 @@
 // The web page's speed in headless Chromium: for l = 1 and l = 16.38 with n = 100, the time from
 // the mode key '1' reaching the page to the finished picture, the time from the Enter after n to
 // the end of the listing, the time from the finished picture to its caption (the largest value
-// found), and the longest the page's event loop waited meanwhile; and how soon Ctrl-C ends the
-// run in the middle of long work.
+// found), and the longest the page's event loop waited meanwhile; how soon Ctrl-C ends the
+// run in the middle of long work; and, exploring the orders of l = 1, n = 100, the time from the
+// slider's change of one order to the drawn picture.
 //
 // Usage: node bench/web_bench.mjs [SITE]   (SITE: the page's folder, default build/web/site)
 // A benchmark, not a test: it reports figures and checks nothing.
@@ -123,6 +124,36 @@ async function MeasureBreaks(browser, address) {
   }
 }
 
+// In the page, exploring: moves the slider one order down and resolves with the time until the
+// program's picture of that order is on the canvas.
+function TimedExploreStep() {
+  return new Promise((resolveTimed) => {
+    const slider = document.getElementById('order');
+    const start = performance.now();
+    window.addEventListener('fourier-picture', () => resolveTimed(performance.now() - start),
+      { once: true });
+    slider.value = Number(slider.value) - 1;
+    slider.dispatchEvent(new Event('input'));
+  });
+}
+
+const kExploreSteps = 30;
+
+async function MeasureExploreSteps(browser, address) {
+  const page = await browser.newPage();
+  await page.goto(`${address}?explore&l=1&n=100&mode=1`);
+  const explored = (k) => page.waitForFunction((order) =>
+    window.fourierPage.run.explored?.order === order, k, { timeout: 300000, polling: 10 });
+  await explored(100);
+  const times = [];
+  for (let k = 99; k > 100 - kExploreSteps; --k) {
+    times.push(await page.evaluate(TimedExploreStep));
+    await explored(k);
+  }
+  console.log(`exploring l = 1, n = 100: the slider's step to the drawn picture ${Summary(times)}`);
+  await page.close();
+}
+
 const { server, address } = await serve(kSite);
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 try {
@@ -155,6 +186,7 @@ try {
       `longest wait of the page's events ${Summary(listingStalls)}\n` +
       `  picture to its caption ${Summary(described)}`);
   }
+  await MeasureExploreSteps(browser, address);
   await MeasureBreaks(browser, address);
 } finally {
   await browser.close();

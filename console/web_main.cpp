@@ -14,8 +14,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "analysis/accuracy.hpp"
 #include "analysis/series.hpp"
 #include "console/dialogue.hpp"
 #include "console/export.hpp"
@@ -25,6 +27,7 @@
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/messages.hpp"
+#include "platform/text_console/numbers.hpp"
 #include "platform/threads/parallel.hpp"
 #include "platform/web/canvas_presenter.hpp"
 #include "platform/web/page.hpp"
@@ -128,14 +131,46 @@ std::string Decimal(Extended value, const char* format) {
   return text;
 }
 
+// The order of an explored picture's name ("explore-K" or "spectrum-K"), and which view it is;
+// nullopt for the pictures of the display modes.
+struct ExploredName {
+  int order;
+  bool spectrum;
+};
+std::optional<ExploredName> ExploredNameOf(std::string_view name) {
+  for (const auto& [prefix, spectrum] : {std::pair{std::string_view("explore-"), false},
+                                         std::pair{std::string_view("spectrum-"), true}}) {
+    if (name.starts_with(prefix)) {
+      return ExploredName{std::stoi(std::string(name.substr(prefix.size()))), spectrum};
+    }
+  }
+  return std::nullopt;
+}
+
+// A value as the exploring's readout writes it: to four decimals, "-" where there is none.
+std::string ReadoutDecimals(const std::optional<Extended>& value) {
+  constexpr int kReadoutDecimals = 4;
+  return value ? FormatReal(static_cast<long double>(*value), 0, kReadoutDecimals) : "-";
+}
+
+// The value for the page's script, NaN where there is none.
+double OrNaN(const std::optional<Extended>& value) {
+  return value ? static_cast<double>(*value) : std::numeric_limits<double>::quiet_NaN();
+}
+
 // Tells the page what each finished picture shows: at once the orders and the interval, then,
 // once found, the highest order's largest value inside (0, l). The largest values of every
-// order are found at the first picture that needs them.
+// order are found at the first picture that needs them. An explored picture is told with its
+// order's largest value and RMS error, those of its readout, found for every order at the first
+// explored picture.
 class PictureDescriber : public PictureObserver {
  public:
   explicit PictureDescriber(const SeriesSetup& setup) : setup_(setup) {}
 
   void PictureFinished(const Screen& /*screen*/, std::string_view name) override {
+    if (const std::optional<ExploredName> explored = ExploredNameOf(name)) {
+      return DescribeExplored(*explored);
+    }
     const int top = std::min<int>(setup_.n, kMaxOrder);
     const bool all = name == "all";
     const int from = all ? 0 : std::stoi(std::string(name));
@@ -155,8 +190,25 @@ class PictureDescriber : public PictureObserver {
   }
 
  private:
+  void DescribeExplored(const ExploredName& explored) {
+    if (!accuracy_) accuracy_ = Accuracy(setup_, setup_.n);
+    const OrderAccuracy& values = (*accuracy_)[static_cast<std::size_t>(explored.order)];
+    const std::string l = Decimal(setup_.l.value(), "%.11g");
+    const std::string largest = ReadoutDecimals(values.largest_inside);
+    const std::string rms = ReadoutDecimals(values.rms_error);
+    page::DescribeExploredOrder({.order = explored.order,
+                                 .highest = setup_.n,
+                                 .spectrum = explored.spectrum,
+                                 .l = l,
+                                 .largest = OrNaN(values.largest_inside),
+                                 .largest_text = largest,
+                                 .rms = OrNaN(values.rms_error),
+                                 .rms_text = rms});
+  }
+
   const SeriesSetup& setup_;
   std::optional<std::vector<std::optional<Extended>>> largest_;
+  std::optional<std::vector<OrderAccuracy>> accuracy_;
 };
 
 int RunInPage(const Options& options) {
@@ -177,9 +229,10 @@ int RunInPage(const Options& options) {
     graphics.AddObserver(describer);
   }
   bool listed = false;
-  const int code =
-      RunToTheEnd(console, graphics, setup, options.fit ? Framing::kFitted : Framing::kFixed,
-                  [&listed](const SeriesSetup&) { listed = true; });
+  const GraphOptions graph_options{options.fit ? Framing::kFitted : Framing::kFixed,
+                                   options.explore};
+  const int code = RunToTheEnd(console, graphics, setup, graph_options,
+                               [&listed](const SeriesSetup&) { listed = true; });
   // As the native program writes the export to standard output: after a run that ends well.
   if (code == 0 && listed && options.export_to) {
     page::ShowTable(ExportText(setup, *options.export_to->format));

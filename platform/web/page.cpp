@@ -20,6 +20,21 @@ EM_JS(void, fourier_page_show_picture, (const std::uint8_t* indices, const std::
 EM_JS(void, fourier_page_picture_finished, (), { Module.page.pictureFinished(); });
 EM_JS(void, fourier_page_show_table, (const char* bytes, int size),
       { Module.page.showTable(HEAPU8.slice(bytes, bytes + size)); });
+EM_JS(void, fourier_page_describe_order,
+      (int order, int highest, int spectrum, const char* l, int l_size, double largest,
+       const char* largest_text, int largest_size, double rms, const char* rms_text, int rms_size),
+      {
+        Module.page.describeOrder({
+          order : order,
+          highest : highest,
+          spectrum : spectrum != 0,
+          l : UTF8ToString(l, l_size),
+          largest : largest,
+          largestText : UTF8ToString(largest_text, largest_size),
+          rms : rms,
+          rmsText : UTF8ToString(rms_text, rms_size)
+        });
+      });
 
 // Longer than this without a break, and the page misses a frame.
 constexpr double kFrameMs = 8.0;
@@ -52,6 +67,14 @@ void NotePictureFinished() {
 
 void ShowTable(std::string_view csv) {
   fourier_page_show_table(csv.data(), static_cast<int>(csv.size()));
+}
+
+void DescribeExploredOrder(const ExploredOrder& shown) {
+  const auto size = [](std::string_view text) { return static_cast<int>(text.size()); };
+  fourier_page_describe_order(shown.order, shown.highest, shown.spectrum ? 1 : 0, shown.l.data(),
+                              size(shown.l), shown.largest, shown.largest_text.data(),
+                              size(shown.largest_text), shown.rms, shown.rms_text.data(),
+                              size(shown.rms_text));
 }
 
 void Sleep(int ms) {

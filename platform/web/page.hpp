@@ -26,6 +26,23 @@ void NotePictureFinished();
 // Shows a table in CSV (UTF-8) below the terminal, with a link that saves those same bytes.
 void ShowTable(std::string_view csv);
 
+// One order of 0 ... highest as the exploring shows it: its curve or the coefficients' spectrum,
+// with the order's largest value inside (0, l) and its RMS error over the grid (NaN where there
+// is none), each also as the picture's readout writes it. l is the interval's end as text.
+struct ExploredOrder {
+  int order = 0;
+  int highest = 0;
+  bool spectrum = false;
+  std::string_view l;
+  double largest = 0.0;
+  std::string_view largest_text;
+  double rms = 0.0;
+  std::string_view rms_text;
+};
+
+// Tells the page which order the picture on the canvas shows while the orders are explored.
+void DescribeExploredOrder(const ExploredOrder& shown);
+
 // Sleeps for ms milliseconds while the page runs on (its events, its drawing).
 void Sleep(int ms);
 

@@ -44,6 +44,16 @@
       captionOfF: (interval) => `Ступенчатая функция f на ${interval}`,
       largest: (k, inside, value) => `; наибольшее значение S_${k} внутри ${inside}: ${value}.`,
       finding: (k, inside) => `; наибольшее значение S_${k} внутри ${inside} ищется…`,
+      // exploring the orders
+      exploring: (k, n, largest, rms) =>
+        `S_${k} (n = ${n}): наибольшее ${largest}, ср. кв. ошибка ${rms}. Esc, q или Enter — конец.`,
+      exploredCurve: (k, interval) => `Ступенчатая функция f и S_${k} на ${interval}`,
+      exploredSpectrum: (k, n, interval) =>
+        `Спектр коэффициентов a_k и b_k ряда на ${interval}, k = 1 … ${n}, отмечен порядок ${k}`,
+      exploredValues: (k, inside, largest, rms) =>
+        `; наибольшее значение S_${k} внутри ${inside}: ${largest}, среднеквадратичная ошибка ${rms}.`,
+      orderValue: (k, n) => `S_${k} (n = ${n})`,
+      none: 'нет',
     },
     en: {
       terminalInput: 'Terminal input',
@@ -67,6 +77,16 @@
       captionOfF: (interval) => `The step function f on ${interval}`,
       largest: (k, inside, value) => `; S_${k} reaches ${value} inside ${inside}.`,
       finding: (k, inside) => `; S_${k}'s largest value inside ${inside} is being found…`,
+      // exploring the orders
+      exploring: (k, n, largest, rms) =>
+        `S_${k} (n = ${n}): largest ${largest}, RMS error ${rms}. Esc, q or Enter ends.`,
+      exploredCurve: (k, interval) => `The step function f and S_${k} on ${interval}`,
+      exploredSpectrum: (k, n, interval) =>
+        `The spectrum of the coefficients a_k and b_k on ${interval}, k = 1 … ${n}, order ${k} marked`,
+      exploredValues: (k, inside, largest, rms) =>
+        `; S_${k} reaches ${largest} inside ${inside}, RMS error ${rms}.`,
+      orderValue: (k, n) => `S_${k} (n = ${n})`,
+      none: 'none',
     },
   };
   const words = kWords[language];
@@ -143,7 +163,7 @@
   function ArgumentsOf(parameters) {
     const args = [];
     for (const [name, value] of parameters) {
-      if (kTypedParameters.includes(name)) continue;
+      if (kTypedParameters.includes(name) || name === 'explore') continue;
       args.push(value === '' ? `--${name}` : `--${name}=${value}`);
     }
     return args;
@@ -332,6 +352,23 @@
       tableLink.href = URL.createObjectURL(new Blob([bytes], {type: 'text/csv'}));
       table.hidden = false;
     }
+    // Exploring the orders: the picture on the canvas shows order `order` of 0 ... highest as
+    // its curve or the spectrum, with the order's largest value inside (0, l) and RMS error (NaN
+    // where there is none) and the texts the picture's readout writes for them.
+    describeOrder(shown) {
+      if (!this.running) return;
+      this.explored = shown;
+      const {order, highest, spectrum, l, largest, largestText, rms, rmsText} = shown;
+      const [largestWords, rmsWords] = [[largest, largestText], [rms, rmsText]]
+        .map(([value, text]) => (Number.isNaN(value) ? words.none : text));
+      const text = (spectrum ? words.exploredSpectrum(order, highest, Interval(l))
+        : words.exploredCurve(order, Interval(l))) +
+        words.exploredValues(order, Inside(l), largestWords, rmsWords);
+      caption.textContent = text;
+      statusLine.textContent = words.exploring(order, highest, largestWords, rmsWords);
+      explorer.shown(shown);
+      window.dispatchEvent(new CustomEvent('fourier-described', {detail: text}));
+    }
     // Why the run could not go on, told before its exit code: 'memory' or 'error'.
     noteStop(why) {
       if (this.running) this.stopReason = why;
@@ -342,6 +379,7 @@
       const why = words.why[code === kExitStopped ? this.stopReason : code];
       statusLine.textContent = words.ended(code, why);
       againButton.hidden = false;
+      explorer.runEnded();
     }
     // The program could not go on: it aborted, or an error escaped it (thrown is what was
     // thrown: the runtime's error, or a C++ exception's address).
@@ -366,6 +404,76 @@
 
   let run = null;
 
+  // Exploring the orders: the checkbox asks for it in the next run, offered with "Run again"
+  // (?explore checks it for the first run); once the program
+  // explores, the slider and the button steer it with the keys its native form reads, each
+  // key one step and one picture: '-' and '+', Home and End as the terminal sends them, 's'.
+  const kExploreKeys = {down: '-', up: '+', first: '\x1b[H', last: '\x1b[F', view: 's'};
+  const exploreChoice = document.getElementById('explore-choice');
+  const exploreChoiceBox = exploreChoice.parentElement;
+  exploreChoice.checked = address.has('explore');
+  const explorer = {
+    box: document.getElementById('explore'),
+    slider: document.getElementById('order'),
+    spectrum: document.getElementById('spectrum'),
+    target: 0,  // the order the keys sent so far lead to
+    highest: 0,
+    inFlight: 0,  // keys sent whose pictures have not come yet
+    // A new run: the controls hidden, their room kept if this run explores.
+    reset(asked) {
+      exploreChoiceBox.hidden = true;
+      this.box.hidden = true;
+      this.box.classList.toggle('asked', asked);
+      this.slider.disabled = this.spectrum.disabled = false;
+      this.inFlight = 0;
+    },
+    // An explored picture is on the canvas: the slider follows it once no sent key is pending.
+    shown({order, highest, spectrum}) {
+      if (this.box.hidden) {
+        this.box.hidden = false;
+        this.highest = this.slider.max = highest;
+      }
+      this.inFlight = Math.max(0, this.inFlight - 1);
+      if (this.inFlight === 0) {
+        this.target = order;
+        this.slider.value = order;
+      }
+      this.slider.setAttribute('aria-valuetext', words.orderValue(order, highest));
+      this.spectrum.setAttribute('aria-pressed', String(spectrum));
+    },
+    runEnded() {
+      exploreChoiceBox.hidden = false;
+      this.slider.disabled = this.spectrum.disabled = true;
+    },
+    send(keys) {
+      if (!run.running) return;
+      this.inFlight += keys.length;
+      for (const key of keys) run.type(key);
+    },
+    // To the slider's order by the fewest keys: steps from where the keys lead, or from 0 or
+    // n after Home or End.
+    goTo(to) {
+      const steps = (from) => Array(Math.abs(to - from)).fill(to < from ? kExploreKeys.down : kExploreKeys.up);
+      const ways = [steps(this.target)];
+      if (this.target !== 0) ways.push([kExploreKeys.first, ...steps(0)]);
+      if (this.target !== this.highest) ways.push([kExploreKeys.last, ...steps(this.highest)]);
+      const fewest = ways.reduce((best, way) => (way.length < best.length ? way : best));
+      this.target = to;
+      this.send(fewest);
+    },
+  };
+  explorer.slider.addEventListener('input', () => explorer.goTo(Number(explorer.slider.value)));
+  explorer.spectrum.addEventListener('click', () => explorer.send([kExploreKeys.view]));
+  // The keys that end the exploring (and Ctrl-C, and 's') reach the program from the slider too.
+  explorer.slider.addEventListener('keydown', (event) => {
+    const ending = {Escape: '\x1b', Enter: '\r', q: 'q', s: 's'}[event.key];
+    const text = event.ctrlKey && event.key.toLowerCase() === 'c' ? '\x03' : ending;
+    if (!text || !run.running) return;
+    event.preventDefault();
+    run.type(text);
+  });
+  // end of exploring the orders
+
   function ClearPicture() {
     context.fillStyle = '#000';
     context.fillRect(0, 0, kWidth, kHeight);
@@ -386,12 +494,13 @@
     transcript.clear();
     ClearPicture();
     ClearTable();
+    explorer.reset(exploreChoice.checked);
     againButton.hidden = true;
     statusLine.textContent = words.running;
     const thisRun = run;
     for (const answer of TypedAnswers(address)) thisRun.type(answer);
     FourierProgram({
-      arguments: ArgumentsOf(address),
+      arguments: [...ArgumentsOf(address), ...(exploreChoice.checked ? ['--explore'] : [])],
       page: thisRun,
       locateFile: (file) => (file === 'fourier.wasm' ? wasmFile : file),
       print: (text) => thisRun.writeLine(text),
@@ -419,7 +528,8 @@
   }
 
   terminal.onData(Type);
-  const kNamedKeys = {Enter: '\r', Backspace: '\x7f', Escape: '\x1b', 'Ctrl-C': '\x03'};
+  const kNamedKeys = {Enter: '\r', Backspace: '\x7f', Escape: '\x1b', 'Ctrl-C': '\x03',
+    ArrowLeft: '\x1b[D', ArrowRight: '\x1b[C', Home: '\x1b[H', End: '\x1b[F'};
   for (const button of document.querySelectorAll('.keys button')) {
     // The focus stays where it is (the terminal, and a phone's keyboard with it).
     button.addEventListener('mousedown', (event) => event.preventDefault());

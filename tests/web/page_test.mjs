@@ -954,3 +954,156 @@ describe('the page for a class', () => {
     }
   });
 });
+
+// Exploring the orders in the page: the slider and the spectrum's button steer the program with
+// the keys the native program reads, and draw its pixels.
+
+// The native program exploring with the keys after the answers, through a pipe: its exit code
+// and the saved pictures by name (base64 PNG).
+function NativeExplored(keys) {
+  const directory = mkdtempSync(join(tmpdir(), 'fourier-explore-test-'));
+  try {
+    const run = spawnSync(kNative, ['--explore', `--save-pictures=${directory}`], {
+      input: keys,
+      env: { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8', FOURIER_DISPLAY: 'none' },
+    });
+    const pictures = new Map(readdirSync(directory).map((name) =>
+      [name, readFileSync(join(directory, name)).toString('base64')]));
+    return { code: run.status, pictures };
+  } finally {
+    rmSync(directory, { recursive: true, force: true });
+  }
+}
+
+// The native export's values of order k for the answers: largest inside (0, l) and RMS error.
+function NativeOrderValues(answers, k) {
+  const run = spawnSync(kNative, ['--export=-'], {
+    input: answers,
+    env: { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8', FOURIER_DISPLAY: 'none' },
+  });
+  assert.equal(run.status, 0, 'the native export');
+  const lines = run.stdout.toString('utf8').split('\n');
+  const header = lines.findIndex((line) => line.startsWith('k,a,b,'));
+  const columns = lines[header].split(',');
+  const row = lines[header + 1 + k].split(',');
+  return { largest: Number(row[columns.indexOf('max_s_inside')]),
+    rms: Number(row[columns.indexOf('rms_error')]) };
+}
+
+async function WaitForExplored(page, order, spectrum = false) {
+  await until(`the explored S_${order}${spectrum ? ' as a spectrum' : ''}`, () => page.evaluate(
+    ([k, view]) => {
+      const shown = window.fourierPage.run.explored;
+      return shown?.order === k && shown.spectrum === view;
+    }, [order, spectrum]));
+  return page.evaluate(() => window.fourierPage.run.explored);
+}
+
+async function AssertCanvasIs(page, png, what) {
+  const saved = await page.evaluate((bytes) => window.decodePng(bytes), png);
+  const shown = await page.evaluate(() => window.finishedPictures.at(-1));
+  assert.equal(saved.length, 640 * 350, `${what}: the saved picture is 640x350`);
+  const differs = FirstDifference(saved, shown);
+  assert.equal(differs, -1, `${what}: first different pixel at (${differs % 640}, ` +
+    `${Math.floor(differs / 640)})`);
+}
+
+describe('exploring the orders in the page', () => {
+  test('?explore, l = 1.3, n = 7, mode 1: two steps left on the slider and the spectrum draw the native program\'s pictures', async () => {
+    const native = NativeExplored('1.3\n7\n1--sq');
+    assert.equal(native.code, 0, 'the native exit code');
+    for (const name of ['explore-5.png', 'spectrum-5.png']) assert.ok(native.pictures.has(name), name);
+    const values = NativeOrderValues('1.3\n7\nq', 5);
+    const { page } = await OpenPage(['--explore', '--l=1.3', '--n=7', '--mode=1']);
+    try {
+      assert.equal(await page.isChecked('#explore-choice'), true, '?explore checks the choice');
+      await until('the picture of all orders', () => page.evaluate(() => window.fourierPage.run.pictures >= 1));
+      await WaitForExplored(page, 7);
+      assert.ok(await page.isVisible('#order'), 'the slider once the exploring starts');
+      assert.equal(await page.isVisible('#explore-choice'), false, 'the choice comes with Run again');
+      assert.deepEqual(await page.evaluate(() => {
+        const slider = document.getElementById('order');
+        return [slider.min, slider.max, slider.value];
+      }), ['0', '7', '7']);
+      await page.focus('#order');
+      await page.keyboard.press('ArrowLeft');
+      await page.keyboard.press('ArrowLeft');
+      const shown = await WaitForExplored(page, 5);
+      await AssertCanvasIs(page, native.pictures.get('explore-5.png'), 'S_5');
+      assert.equal(shown.largest, values.largest, 'the largest value is the export\'s');
+      assert.equal(shown.rms, values.rms, 'the RMS error is the export\'s');
+      const [largest, rms] = [values.largest.toFixed(4), values.rms.toFixed(4)];
+      assert.equal(await page.textContent('#status'),
+        `S_5 (n = 7): наибольшее ${largest}, ср. кв. ошибка ${rms}. Esc, q или Enter — конец.`);
+      assert.match(await PictureName(page), new RegExp('img "Ступенчатая функция f и S_5 на ' +
+        `\\(−1\\.3, 1\\.3\\); наибольшее значение S_5 внутри \\(0, 1\\.3\\): ${largest.replace('.', '\\.')}, ` +
+        `среднеквадратичная ошибка ${rms.replace('.', '\\.')}\\."`, 'u'));
+      assert.match(await page.locator('#order').ariaSnapshot(),
+        /slider "Порядок k суммы S_k \(← → Home End\)"/u, 'the slider\'s name');
+      assert.equal(await page.getAttribute('#order', 'aria-valuetext'), 'S_5 (n = 7)');
+      await page.click('#spectrum');
+      await WaitForExplored(page, 5, true);
+      await AssertCanvasIs(page, native.pictures.get('spectrum-5.png'), 'the spectrum of S_5');
+      assert.equal(await page.getAttribute('#spectrum', 'aria-pressed'), 'true');
+      assert.match(await PictureName(page), /img "Спектр коэффициентов a_k и b_k ряда на \(−1\.3, 1\.3\), k = 1 … 7, отмечен порядок 5; /u);
+      assert.deepEqual(await AxeViolations(page), [], 'axe-core while exploring');
+      await page.focus('#order');
+      await page.keyboard.press('Escape');
+      await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
+      assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 0);
+      assert.equal(await page.isDisabled('#order'), true, 'the slider rests after the run');
+      assert.ok(await page.isVisible('#explore-choice') && await page.isVisible('#again'),
+        'the choice for the next run beside Run again');
+      assert.deepEqual(await page.evaluate(() => window.policyViolations), [],
+        'what the content security policy blocked');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the choice beside "Run again": off by default, in the page\'s language, and the next run explores', async () => {
+    const { page } = await OpenPage(['--lang=en', '--l=1', '--n=3', '--mode=1']);
+    try {
+      assert.equal(await page.isChecked('#explore-choice'), false, 'unchecked by default');
+      assert.equal(await page.textContent('label[for="explore-choice"]'), 'explore the orders after the pictures');
+      await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
+      assert.equal(await page.isVisible('#order'), false, 'no slider without the exploring');
+      await page.check('#explore-choice');
+      await page.click('#again');
+      const shown = await WaitForExplored(page, 3);
+      assert.equal(shown.highest, 3);
+      assert.match(await page.textContent('#status'), /^S_3 \(n = 3\): largest \d\.\d{4}, RMS error \d\.\d{4}\. Esc, q or Enter ends\.$/u);
+      await page.click('#spectrum');
+      await WaitForExplored(page, 3, true);
+      assert.match(await PictureName(page), /img "The spectrum of the coefficients a_k and b_k on \(−1, 1\), k = 1 … 3, order 3 marked; S_3 reaches/u);
+      await page.focus('#picture');  // the picture takes Home as the terminal does
+      await page.keyboard.press('Home');
+      await WaitForExplored(page, 0, true);
+      assert.equal(await page.inputValue('#order'), '0', 'the slider follows the keys');
+      await page.focus('#terminal textarea');
+      await page.keyboard.press('q');
+      await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
+      assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 0);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a phone: the slider by touch, no sideways scroll, nothing for axe-core', async () => {
+    const { page } = await OpenPage(['--explore', '--l=1', '--n=3', '--mode=1'], kPhone);
+    try {
+      await WaitForExplored(page, 3);
+      const box = await page.locator('#order').boundingBox();
+      await page.tap('#order', { position: { x: 1, y: box.height / 2 } });
+      await WaitForExplored(page, 0);
+      assert.equal(await page.inputValue('#order'), '0');
+      assert.ok((await Geometry(page, '#explore')).scrollWidth <= 390, 'no sideways scroll');
+      assert.deepEqual(await AxeViolations(page), [], 'axe-core on a phone while exploring');
+      await page.tap('.keys button[data-key="Ctrl-C"]');
+      await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
+      assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 255, 'Ctrl-C while exploring');
+    } finally {
+      await page.close();
+    }
+  });
+});
