@@ -84,6 +84,7 @@ TEST(Dialogue, InputsShapeTheListing) {
       {"only the first number of a line", "1 2 3\n2 9\n", 2, unit_first},
       {"empty lines are skipped", "\n\n  \n1\n\n1\n", 1, unit_first},
       {"a fraction without its zero", ".5\n1\n", 1, unit_first},
+      {"a point with an exponent is 0", ".e5\n2\n", 2, zeros},
       {"an exponent", "1e0\n1\n", 1, unit_first},
       {"hexadecimal n", "1\n$A\n", 10, unit_first},
       {"CR LF line ends", "1\r\n2\r\n", 2, unit_first},

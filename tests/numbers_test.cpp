@@ -33,7 +33,11 @@ TEST(ParseReal, AcceptsTheNumberSyntax) {
       {"+2", 2},
       {"1e5", 1e5L},
       {"2.5E-3", 2.5e-3L},
+      // The point stands for the digits: alone, signed or with an exponent it is 0.
       {".", 0},
+      {"-.", 0},
+      {".e5", 0},
+      {"+.E-7", 0},
       {"-0", 0},
       {"1e-4998", 0},
       // Below the smallest extended value: it underflows to 0, however far.
