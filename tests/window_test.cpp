@@ -189,6 +189,20 @@ TEST_F(WindowTest, ClosingTheWindowDuringTheRunIsCtrlBreak) {
   EXPECT_FALSE(fs::exists(dir_ / "picture-1.png"));
 }
 
+// Ctrl-C typed into the window, not the terminal, is Ctrl-Break as well.
+TEST_F(WindowTest, CtrlCInTheWindowIsCtrlBreak) {
+  auto program = Start("1\n3\n2");
+  const std::optional<Window> window = FirstPictureWindow();
+  ASSERT_TRUE(window.has_value());
+  ASSERT_TRUE(xvfb_.Type(*window, "key ctrl+c"));
+  const ProcessResult run = program->Wait(10000);
+  EXPECT_EQ(run.exit_code, 255);
+  ASSERT_GE(run.out.size(), 3u);
+  EXPECT_EQ(run.out.substr(run.out.size() - 3), "^C\n")
+      << "the transcript ends as the picture does";
+  EXPECT_FALSE(fs::exists(dir_ / "picture-1.png"));
+}
+
 TEST_F(WindowTest, LosingTheWindowSystemEndsTheRun) {
   auto program = Start("1\n3\n2");
   ASSERT_TRUE(FirstPictureWindow().has_value());
