@@ -27,7 +27,8 @@ TEST(Grid, StepCountFollowsTheInterval) {
   // a 16-bit count and keep their true number of steps.
   const Case cases[] = {
       {1, 2000},         {0, 0},          {0.00025L, 0}, {2.5L, 5000},  {-1, -2000},
-      {-16.38L, -32760}, {16.38L, 32760}, {20, 40000},   {-20, -40000}, {1000, 2000000}};
+      {-16.38L, -32760}, {16.38L, 32760}, {20, 40000},   {-20, -40000}, {1000, 2000000},
+      {1.0005L, 2001}};  // a fourth decimal: an odd number of steps
   for (const Case& c : cases) {
     SeriesSetup setup;
     SetUpGrid(setup, Real::Store(c.l));
@@ -83,6 +84,32 @@ TEST(Coefficient, UnitIntervalApproximatesTheSquareWave) {
   EXPECT_GE(setup.a[2].value(), 0);
   EXPECT_LT(setup.a[3].value(), 0);
   EXPECT_GE(setup.b[2].value(), 0);
+}
+
+// An odd grid, l = 1.0005 with m = 2001: the points other than x_2001 = l pair off about 0, one
+// more at +1 than at -1. So the constant term is the one point's h / 2l (about 0 on an even grid)
+// and a_k is x_2001's term (-1)^k h / l alone (-2h / l on an even grid); the sines still approach
+// the square wave's.
+TEST(Coefficient, OddGridHasOneMorePointAboveZero) {
+  const SeriesSetup setup = Computed(1.0005L, 3);
+  ASSERT_EQ(setup.m, 2001);
+  int below = 0;
+  for (std::int32_t i = 1; i <= setup.m; ++i) {
+    below += TargetValue(Real::Store(GridPoint(setup, i))).value() == -1;
+  }
+  EXPECT_EQ(below, 1000);
+  const Extended one_point = setup.h.value() * 0.5L / setup.l.value();
+  // 2001 additions, each rounded at a magnitude of up to 0.5.
+  EXPECT_NEAR(static_cast<double>(setup.a[0].value()), static_cast<double>(one_point), 2e-9);
+  EXPECT_NEAR(static_cast<double>(setup.b[1].value()), 1.2732, 1e-4);
+  EXPECT_NEAR(static_cast<double>(setup.b[3].value()), 0.4244, 1e-4);
+  EXPECT_LT(std::fabs(static_cast<long double>(setup.b[2].value())), 1e-5L);
+  const Extended end_term = setup.h.value() / setup.l.value();
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_NEAR(static_cast<double>(setup.a[k].value()),
+                static_cast<double>(k % 2 == 1 ? -end_term : end_term), 1e-8)
+        << k;
+  }
 }
 
 TEST(Coefficient, KindsAndOrders) {

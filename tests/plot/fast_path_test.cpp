@@ -27,8 +27,8 @@ struct Case {
   Extended l;
   std::int16_t n;
 };
-const Case kCases[] = {{1, 5},      {1, 100}, {0.3L, 37}, {3.7L, 20},
-                       {16.38L, 9}, {20, 3},  {0, 3},     {-1, 4}};
+const Case kCases[] = {{1, 5},  {1, 100}, {0.3L, 37}, {3.7L, 20},  {16.38L, 9},
+                       {20, 3}, {0, 3},   {-1, 4},    {1.0005L, 7}};  // m = 2001: odd
 
 std::string Name(const Case& c) {
   return "l = " + std::to_string(static_cast<double>(c.l)) + ", n = " + std::to_string(c.n);

@@ -84,6 +84,8 @@ TEST(Dialogue, InputsShapeTheListing) {
       {"only the first number of a line", "1 2 3\n2 9\n", 2, unit_first},
       {"empty lines are skipped", "\n\n  \n1\n\n1\n", 1, unit_first},
       {"a fraction without its zero", ".5\n1\n", 1, unit_first},
+      {"a point with an exponent is 0", ".e5\n2\n", 2, zeros},
+      {"the largest exponent is read", "0e4998\n2\n", 2, zeros},
       {"an exponent", "1e0\n1\n", 1, unit_first},
       {"hexadecimal n", "1\n$A\n", 10, unit_first},
       {"CR LF line ends", "1\r\n2\r\n", 2, unit_first},
@@ -137,6 +139,7 @@ TEST(Dialogue, FatalInputsEndWithTheirReport) {
       {"comma", "1,5\n", 106},
       {"letters", "abc\n", 106},
       {"exponent beyond range", "1e5000\n", 106},
+      {"an exponent one beyond the largest, even of zero", "0e4999\n", 106},
       {"n beyond 32 bits", "1\n99999999999\n", 106},
       {"n as a real", "1\n2.5\n", 106},
       {"l too large to store", "2e38\n", 205},
@@ -237,6 +240,18 @@ TEST(Dialogue, PicturesOneByOneAfterTheEndOfInputGoByWithoutPauses) {
   const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_LT(taken.count(), 2.0);
+}
+
+// The CSV of --export=- comes at the very end: a reader that has gone by then (here while the
+// picture is computed) ends the run as for any other write, with 141 and nothing to say.
+TEST(Dialogue, ExportToAReaderThatHasGoneIsAClosedOutput) {
+  ChildSetup setup;
+  setup.close_stdout_after = kAskDisplay;
+  const ProcessResult run =
+      RunProgramWith({"--display=none", "--fit", "--export=-"}, "1000\n20\n1", setup);
+  EXPECT_EQ(run.exit_code, 141);
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find(kAskDisplay), std::string::npos) << "the listing came through";
 }
 
 TEST(Dialogue, OverlongCharactersAreNoKeysOfTheirOwn) {

@@ -177,6 +177,7 @@ TEST(Terminal, CtrlCStopsALongComputationAtOnce) {
 // Ctrl-C, as the key or as SIGINT, still ends the run at once with 255; the terminal's output
 // queue is dropped, as its own interrupt key would, so the "^C" gets through.
 TEST(Terminal, CtrlCWhileTheTerminalIsNotRead) {
+  if (!FOURIER_WITH_PRESENTERS) GTEST_SKIP() << "a build without terminal pictures";
   for (const bool as_signal : {false, true}) {
     const std::string what = as_signal ? "SIGINT" : "the key";
     PtyOptions options;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -21,6 +22,11 @@ using testing::ProcessResult;
 using testing::Tmux;
 using testing::Xvfb;
 namespace fs = std::filesystem;
+
+// What the program says when its connection to the X server breaks.
+const std::string kConnectionLost =
+    "fourier: the connection to the window system was lost (the window killed, or the X server "
+    "gone)\n";
 
 class WindowTest : public testing::TempDirTest {
  protected:
@@ -272,12 +278,56 @@ TEST_F(WindowTest, ClosingTheWindowDuringTheRunIsCtrlBreak) {
   EXPECT_FALSE(fs::exists(dir_ / "picture-1.png"));
 }
 
+// Ctrl-C typed into the window, not the terminal, is Ctrl-Break as well.
+TEST_F(WindowTest, CtrlCInTheWindowIsCtrlBreak) {
+  auto program = Start("1\n3\n2");
+  const std::optional<Window> window = FirstPictureWindow();
+  ASSERT_TRUE(window.has_value());
+  ASSERT_TRUE(xvfb_.Type(*window, "key ctrl+c"));
+  const ProcessResult run = program->Wait(10000);
+  EXPECT_EQ(run.exit_code, 255);
+  ASSERT_GE(run.out.size(), 3u);
+  EXPECT_EQ(run.out.substr(run.out.size() - 3), "^C\n")
+      << "the transcript ends as the picture does";
+  EXPECT_FALSE(fs::exists(dir_ / "picture-1.png"));
+}
+
 TEST_F(WindowTest, LosingTheWindowSystemEndsTheRun) {
   auto program = Start("1\n3\n2");
   ASSERT_TRUE(FirstPictureWindow().has_value());
   xvfb_.Stop();
   const ProcessResult run = program->Wait(10000);
   EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(fs::exists(dir_ / "picture-1.png"));
+  EXPECT_EQ(run.err, kConnectionLost);
+}
+
+// xkill's way: the window's client is cut off from the X server.
+TEST_F(WindowTest, WindowKilledFromOutsideEndsTheRunWithALineOfItsOwn) {
+  auto program = Start("1\n3\n2");
+  const std::optional<Window> window = FirstPictureWindow();
+  ASSERT_TRUE(window.has_value());
+  XKillClient(xvfb_.display(), *window);
+  XSync(xvfb_.display(), False);
+  const ProcessResult run = program->Wait(10000);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, kConnectionLost);
+}
+
+// Another program may destroy the window (any X client can): the run ends as when the window
+// system goes away, with a line of the program's own on standard error instead of Xlib's report.
+TEST_F(WindowTest, WindowDestroyedFromOutsideEndsTheRunWithALineOfItsOwn) {
+  auto program = Start("1\n3\n2");
+  const std::optional<Window> window = FirstPictureWindow();
+  ASSERT_TRUE(window.has_value());
+  XDestroyWindow(xvfb_.display(), *window);
+  XSync(xvfb_.display(), False);
+  const ProcessResult run = program->Wait(10000);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err.rfind("fourier: the window could not be drawn in any more (X error ", 0), 0u)
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find("another program may have destroyed it\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "picture-1.png"));
 }
 

@@ -121,6 +121,7 @@ struct Child::Io {
   ProcessResult result;
   int memory_report_fd = -1;  // the launcher's report of the peak memory, when measured
   int unread_fd = -1;         // the read end of the pipe nobody reads, with stdout_unread
+  std::string close_stdout_after;
 };
 
 namespace {
@@ -197,11 +198,13 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& input
     io_->memory_report_fd = report[0];
   }
   signal(SIGPIPE, SIG_IGN);
+  io_->close_stdout_after = setup.close_stdout_after;
   io_->thread =
       std::thread([this, input, keep_open_ms, in_fd = in[1], out_fd = out[0], err_fd = err[0]] {
         fcntl(in_fd, F_SETFL, O_NONBLOCK);
         std::size_t sent = 0;
         bool out_open = true, err_open = true, in_open = !input.empty() || keep_open_ms > 0;
+        bool out_closed = false;  // closed already, as close_stdout_after asked
         if (!in_open) close(in_fd);
         auto close_at = Clock::time_point::max();
         while (out_open || err_open) {
@@ -210,6 +213,13 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& input
                            {in_open ? in_fd : -1, POLLOUT, 0}};
           if (poll(fds, 3, 1000) < 0 && errno != EINTR) break;
           if (fds[0].revents != 0) ReadAvailable(out_fd, io_->result.out, out_open);
+          const std::string& close_after = io_->close_stdout_after;
+          if (out_open && !close_after.empty() &&
+              io_->result.out.find(close_after) != std::string::npos) {
+            close(out_fd);
+            out_open = false;
+            out_closed = true;
+          }
           if (fds[1].revents != 0) ReadAvailable(err_fd, io_->result.err, err_open);
           if (in_open && sent < input.size() && fds[2].revents != 0) {
             const ssize_t n = write(in_fd, input.data() + sent, input.size() - sent);
@@ -229,7 +239,7 @@ Child::Child(const std::vector<std::string>& arguments, const std::string& input
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         if (in_open) close(in_fd);
-        close(out_fd);
+        if (!out_closed) close(out_fd);
         close(err_fd);
       });
 }

@@ -39,6 +39,9 @@ struct ChildSetup {
   // Standard output into a pipe of one page that nobody reads: once that is full, the program's
   // writes block.
   bool stdout_unread = false;
+  // Once standard output has shown this, the test stops reading it and closes its end (the
+  // program's next write finds no reader).
+  std::string close_stdout_after;
 };
 
 // The program running in the background: its standard input is `input`, then closed; its

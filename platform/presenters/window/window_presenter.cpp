@@ -2,9 +2,11 @@
 #include "platform/presenters/window/window_presenter.hpp"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -70,6 +72,35 @@ bool DriverShowsNothing(const char* driver) {
          std::strcmp(driver, "offscreen") == 0;
 }
 
+// Xlib's own handlers report an error in its terms over several lines and end the program: the
+// same end (exit code 1, the terminal restored at exit), said in one line. The handlers may not
+// ask anything of the X server.
+int OnXError(Display* display, XErrorEvent* error) {
+  char name[80] = "";
+  XGetErrorText(display, error->error_code, name, sizeof name);
+  std::fprintf(stderr,
+               "fourier: the window could not be drawn in any more (X error %s): another program "
+               "may have destroyed it\n",
+               name);
+  std::exit(kExitGraphicsFailed);
+}
+
+int OnXConnectionLost(Display*) {
+  std::fputs(
+      "fourier: the connection to the window system was lost (the window killed, or the "
+      "X server gone)\n",
+      stderr);
+  std::exit(kExitGraphicsFailed);
+}
+
+// On X, the errors about the window are told as the program tells its own.
+void SayXErrorsOurWay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnXConnectionLost);
+}
+
 }  // namespace
 
 WindowPresenter::WindowPresenter(FdKeySource& keys, TextDisplay& terminal, const Codeset& codeset)
@@ -112,6 +143,7 @@ bool WindowPresenter::Start() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   video_started_ = true;
   if (DriverShowsNothing(SDL_GetCurrentVideoDriver())) return false;
+  SayXErrorsOurWay();
   int scale = 1;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {

@@ -33,9 +33,14 @@ TEST(ParseReal, AcceptsTheNumberSyntax) {
       {"+2", 2},
       {"1e5", 1e5L},
       {"2.5E-3", 2.5e-3L},
+      // The point stands for the digits: alone, signed or with an exponent it is 0.
       {".", 0},
+      {"-.", 0},
+      {".e5", 0},
+      {"+.E-7", 0},
       {"-0", 0},
       {"1e-4998", 0},
+      {"0e4998", 0},  // the largest exponent, whatever the digits before it
       // Below the smallest extended value: it underflows to 0, however far.
       {"1e-4999", 0},
       {"1e-5000", 0},
@@ -59,8 +64,8 @@ TEST(ParseReal, AcceptsTheNumberSyntax) {
 
 TEST(ParseReal, RejectsEverythingElse) {
   for (const char* text :
-       {"", "-", "+", "e5", "1,5", "abc", "1e", "1e+", "1.5.2", "1e5000", "1e4999", "1.2e4932",
-        "1e4933", "0x10", "1e2.5", "--1", "5f", "inf", "nan"}) {
+       {"",       "-",      "+",        "e5",     "1,5",  "abc",   "1e",  "1e+", "1.5.2", "1e5000",
+        "1e4999", "0e4999", "1.2e4932", "1e4933", "0x10", "1e2.5", "--1", "5f",  "inf",   "nan"}) {
     EXPECT_FALSE(ParseReal(text).has_value()) << text;
   }
 }
