@@ -41,6 +41,21 @@ using Extended = long double;
 using Extended = SoftExtended;
 #endif
 
+// x / d for one d and many x, the same bits as the division: the x87's own division, or
+// emulated by the divisor's reciprocal found once (SoftExtended::Divisor).
+#if FOURIER_X87_EXTENDED
+class ExtendedDivisor {
+ public:
+  explicit constexpr ExtendedDivisor(Extended d) : d_(d) {}
+  constexpr Extended Divide(Extended x) const { return x / d_; }
+
+ private:
+  Extended d_;
+};
+#else
+using ExtendedDivisor = SoftExtended::Divisor;
+#endif
+
 class Real {
  public:
   constexpr Real() = default;  // zero

@@ -60,26 +60,38 @@ constexpr std::size_t kAnglesAtOnce = 64;
 
 // The angle ((k pi) x) / l of harmonic k at the unrounded grid point x_i = (-l) + i h, rounded to
 // double (the program's sine and cosine take doubles): with the x87, -l, h and l are double
-// operands in memory (each a Real, exact as a double) and k pi alone takes a register.
-struct HarmonicAngles {
+// operands in memory (each a Real, exact as a double) and k pi alone takes a register; emulated,
+// the division is by l's reciprocal.
+class HarmonicAngles {
+ public:
   HarmonicAngles(const SeriesSetup& setup, std::int16_t k)
-      : l(static_cast<double>(setup.l.value())),
-        minus_l(-l),
-        h(static_cast<double>(setup.h.value())),
-        k_pi(k * kPi),
-        setup(setup) {}
-  double At(std::int32_t i) const {
+#if FOURIER_X87_ARITHMETIC
+      : l_(static_cast<double>(setup.l.value())),
+        minus_l_(-l_),
+        h_(static_cast<double>(setup.h.value())),
+        k_pi_(k * kPi){}
+#else
+      : setup_(setup), l_(setup.l.value()), k_pi_(k * kPi) {
+  }
+#endif
+        double At(std::int32_t i) const {
 #if FOURIER_X87_ARITHMETIC
     const Extended x =
-        detail::PlusDouble(detail::TimesDouble(static_cast<Extended>(i), h), minus_l);
-    return static_cast<double>(detail::DividedByDouble(k_pi * x, l));
+        detail::PlusDouble(detail::TimesDouble(static_cast<Extended>(i), h_), minus_l_);
+    return static_cast<double>(detail::DividedByDouble(k_pi_ * x, l_));
 #else
-    return static_cast<double>((k_pi * GridPoint(setup, i)) / setup.l.value());
+    return static_cast<double>(l_.Divide(k_pi_ * GridPoint(setup_, i)));
 #endif
   }
-  const double l, minus_l, h;
-  const Extended k_pi;
-  const SeriesSetup& setup;
+
+ private:
+#if FOURIER_X87_ARITHMETIC
+  double l_, minus_l_, h_;
+#else
+  const SeriesSetup& setup_;
+  ExtendedDivisor l_;
+#endif
+  Extended k_pi_;
 };
 
 // The trigonometry of harmonic k at grid points first ... first + trig.size() - 1: the angle
@@ -141,18 +153,15 @@ inline double PowerOfTwoBelow(double x) {
 inline bool ZeroOrBetween(double t, double smallest) {
   constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
   const std::uint64_t magnitude = BitCast<std::uint64_t>(t) & kMagnitude;
-  // The tests joined bit by bit, without branches.
-  const int zero = magnitude == 0;
-  const int above = magnitude >= BitCast<std::uint64_t>(smallest);
-  const int below = magnitude <= BitCast<std::uint64_t>(1.0);
-  return (zero | (above & below)) != 0;
+  return magnitude == 0 || (magnitude >= BitCast<std::uint64_t>(smallest) &&
+                            magnitude <= BitCast<std::uint64_t>(1.0));
 }
 
 inline bool BlockZeroOrBetween(std::span<const DoubleSineCosine> block, double smallest) {
   bool all = true;
   for (const DoubleSineCosine& t : block) {
-    all &= static_cast<int>(ZeroOrBetween(t.sin, smallest)) &
-           static_cast<int>(ZeroOrBetween(t.cos, smallest));
+    all &= ZeroOrBetween(t.sin, smallest);
+    all &= ZeroOrBetween(t.cos, smallest);
   }
   return all;
 }
@@ -227,12 +236,12 @@ void AddTermsOfPoints(const SeriesSetup& setup, Extended f, std::span<const Kept
     }
   }
 #endif
-  const Extended l = setup.l.value();
+  const ExtendedDivisor l(setup.l.value());
   const Extended f_times_h = f * setup.h.value();
   Real a = pair.a, b = pair.b;  // locals the compiler can keep in registers
   for (const Kept& t : trig) {
-    a = AddTerm(a, f_times_h, t.cos, l);
-    b = AddTerm(b, f_times_h, t.sin, l);
+    a = Real::Store(a.value() + l.Divide(f_times_h * t.cos));
+    b = Real::Store(b.value() + l.Divide(f_times_h * t.sin));
   }
   pair = {a, b};
 }
@@ -290,12 +299,12 @@ void AddHarmonicTerms(const SeriesSetup& setup, std::int32_t plus_one, std::int3
 }
 
 Real ConstantTerm(const SeriesSetup& setup, StopToken stop, void (*between_runs)()) {
-  const Extended l = setup.l.value();
+  const ExtendedDivisor l(setup.l.value());
   const Extended h = setup.h.value();
   Real s;
   ForPoints(1, setup.m, stop, between_runs, [&](std::int32_t i) {
     const Extended f = TargetValue(Real::Store(GridPoint(setup, i))).value();
-    s = Real::Store(s.value() + ((f * (h * 0.5L)) / l));
+    s = Real::Store(s.value() + l.Divide(f * (h * 0.5L)));
   });
   return s;
 }
@@ -385,8 +394,8 @@ void AddPartialSumsInRegisters(const SeriesSetup& setup, int top, const DoubleSi
     vouched &= std::fabs(a[j]) <= kLargestCoefficient && std::fabs(b[j]) <= kLargestCoefficient;
     for (int p = 0; p < Points; ++p) {
       const DoubleSineCosine& t = trig[(j - 1) * Points + p];
-      vouched &= static_cast<int>(ZeroOrBetween(t.cos, cosine.smallest_factor)) &
-                 static_cast<int>(ZeroOrBetween(t.sin, sine.smallest_factor));
+      vouched &= ZeroOrBetween(t.cos, cosine.smallest_factor);
+      vouched &= ZeroOrBetween(t.sin, sine.smallest_factor);
     }
   }
   const auto step = [&](Extended sum, int j, int p) {
@@ -438,7 +447,8 @@ void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t or
       return detail::DividedByDouble(detail::TimesDouble(j_pi, x[p]), l_double);
     };
 #else
-    const auto angle = [&](Extended j_pi, int p) { return (j_pi * xs[p].value()) / l; };
+    const ExtendedDivisor divisor(l);
+    const auto angle = [&](Extended j_pi, int p) { return divisor.Divide(j_pi * xs[p].value()); };
 #endif
     for (int j = 1; j <= top; ++j) {
       const Extended j_pi = j * kPi;

@@ -9,8 +9,14 @@
 // arithmetic produces, are read by their bits' plain value. A NaN operand yields a quiet NaN
 // (the x87's choice between two NaN operands by their significands is not reproduced: the program
 // only ever stores a NaN, which is run-time error 207 whatever its bits).
+//
+// Each operation on two finite normal operands whose result is normal takes a path without
+// branches on the values (the operands ordered, aligned, normalised and rounded by selects and
+// shifts); every other case takes the full path. Division by a divisor used many times goes
+// through its reciprocal (Divisor).
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <compare>
@@ -107,6 +113,48 @@ class SoftExtended {
   constexpr SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
   constexpr SoftExtended& operator/=(SoftExtended b) { return *this = *this / b; }
 
+  // x / d for one d and many x, the same bits as the division (defined below).
+  class Divisor;
+
+  // The integer divisions beneath: the quotient and remainder of (high * 2^64 + low) / d for
+  // high < d, by the processor's own division where it has one (x86-64) or by 128-bit integers.
+  struct WideQuotient {
+    std::uint64_t quotient, remainder;
+  };
+  static constexpr WideQuotient DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t d) {
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated()) {  // the processor's own 128-by-64-bit division
+      std::uint64_t quotient = 0, remainder = 0;
+      __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(d));
+      return {quotient, remainder};
+    }
+#endif
+    const Wide numerator = (Wide{high} << 64) | low;
+    return {static_cast<std::uint64_t>(numerator / d), static_cast<std::uint64_t>(numerator % d)};
+  }
+
+  // floor((2^128 - 1) / d) - 2^64 for d from 2^63 on: the reciprocal of Moller and Granlund.
+  static constexpr std::uint64_t Reciprocal(std::uint64_t d) {
+    return DivideWide(~d, ~std::uint64_t{0}, d).quotient;
+  }
+
+  // DivideWide by d from 2^63 on with its reciprocal: an estimate from one product and a
+  // correction of at most two steps (taken by selects), exact.
+  static constexpr WideQuotient DivideByReciprocal(std::uint64_t high, std::uint64_t low,
+                                                   std::uint64_t d, std::uint64_t reciprocal) {
+    const Wide estimate = Wide{reciprocal} * high + ((Wide{high} << 64) | low);
+    auto quotient = static_cast<std::uint64_t>(estimate >> 64) + 1;
+    auto remainder = low - quotient * d;
+    const std::uint64_t over =
+        -static_cast<std::uint64_t>(remainder > static_cast<std::uint64_t>(estimate));
+    quotient += over;  // one less
+    remainder += over & d;
+    const std::uint64_t under = -static_cast<std::uint64_t>(remainder >= d);
+    quotient -= under;  // one more
+    remainder -= under & d;
+    return {quotient, remainder};
+  }
+
   // IEEE comparisons: -0 equals +0, a NaN is unordered with everything.
   friend constexpr bool operator==(SoftExtended a, SoftExtended b) {
     return (a <=> b) == std::partial_ordering::equivalent;
@@ -134,9 +182,15 @@ class SoftExtended {
     std::uint64_t significand;
   };
 
-  constexpr int biased() const { return sign_exponent_ & 0x7FFF; }
-  constexpr bool is_infinite() const { return biased() == kMaxBiased && (significand_ << 1) == 0; }
-  constexpr bool is_zero() const { return significand_ == 0 && biased() != kMaxBiased; }
+  constexpr int biased() const {
+    return sign_exponent_ & 0x7FFF;
+  }
+  constexpr bool is_infinite() const {
+    return biased() == kMaxBiased && (significand_ << 1) == 0;
+  }
+  constexpr bool is_zero() const {
+    return significand_ == 0 && biased() != kMaxBiased;
+  }
   // The bits without the sign, ordered as the magnitudes are.
   constexpr Wide Magnitude() const {
     return (Wide{static_cast<std::uint64_t>(biased())} << 64) | significand_;
@@ -152,7 +206,9 @@ class SoftExtended {
     return FromBits(significand, static_cast<std::uint16_t>((negative ? 0x8000 : 0) |
                                                             static_cast<unsigned>(biased)));
   }
-  static constexpr SoftExtended Zero(bool negative) { return FromParts(negative, 0, 0); }
+  static constexpr SoftExtended Zero(bool negative) {
+    return FromParts(negative, 0, 0);
+  }
   static constexpr SoftExtended Infinity(bool negative) {
     return FromParts(negative, kMaxBiased, kIntegerBit);
   }
@@ -166,9 +222,66 @@ class SoftExtended {
   }
 
   static constexpr int LeadingZeros(Wide x) {
-    const auto high = static_cast<std::uint64_t>(x >> 64);
-    return high != 0 ? std::countl_zero(high)
-                     : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+    const int high = std::countl_zero(static_cast<std::uint64_t>(x >> 64));  // 64 for none
+    return high + (high == 64 ? std::countl_zero(static_cast<std::uint64_t>(x)) : 0);
+  }
+
+  // A finite normal value: a biased exponent from 1 to 0x7FFE and its integer bit set.
+  static constexpr bool IsNormal(SoftExtended x) {
+    return static_cast<unsigned>(x.biased() - 1) < kMaxBiased - 1 && (x.significand_ >> 63) != 0;
+  }
+
+  // The value x * 2^(exponent - kBias - 127), x nonzero, rounded to nearest even at 64 bits, when
+  // the result is normal (false otherwise, where RoundAndPack is needed): the same bits as
+  // RoundAndPack, without branches.
+  static constexpr bool RoundAndPackNormal(bool negative, int exponent, Wide x,
+                                           SoftExtended& result) {
+    const int zeros = LeadingZeros(x);
+    return RoundAndPackNormalized(negative, exponent - zeros, x << zeros, result);
+  }
+
+  // RoundAndPackNormal for x from 2^126 on (a product, or a sum of the same sign): normalised by a
+  // select.
+  static constexpr bool RoundAndPackFrom126(bool negative, int exponent, Wide x,
+                                            SoftExtended& result) {
+    const bool top = (x >> 127) != 0;
+    return RoundAndPackNormalized(negative, exponent - !top, top ? x : x << 1, result);
+  }
+
+  // RoundAndPackNormal for x from 2^127 on.
+  static constexpr bool RoundAndPackNormalized(bool negative, int exponent, Wide x,
+                                               SoftExtended& result) {
+    const bool normal = exponent >= 1;
+    auto significand = static_cast<std::uint64_t>(x >> 64);
+    const auto rest = static_cast<std::uint64_t>(x);
+    significand += (rest > kIntegerBit) | ((rest == kIntegerBit) & (significand & 1));
+    const bool carried = significand == 0;  // out of the top: the next power of two
+    significand |= static_cast<std::uint64_t>(carried) << 63;
+    exponent += carried;
+    result = FromParts(negative, exponent & 0x7FFF, significand);
+    return normal && exponent < kMaxBiased;
+  }
+
+  // a / b for normal a and b, the quotient's 64 bits found by `divide` (a WideQuotient of its two
+  // words by b's significand), when the result is normal; false otherwise (Divide's full path).
+  template <typename DivideBy>
+  static constexpr bool DivideNormal(SoftExtended a, SoftExtended b, SoftExtended& result,
+                                     DivideBy divide) {
+    const std::uint64_t x = a.significand_, y = b.significand_;
+    // x / y lies in (1/2, 2): x 2^64 / y (x below y) or x 2^63 / y has 64 bits.
+    const bool halved = x >= y;
+    const WideQuotient q = divide(halved ? x >> 1 : x, halved ? x << 63 : 0);
+    int exponent = a.biased() - b.biased() + kBias - 1 + halved;
+    const bool normal = exponent >= 1;
+    // Round to nearest even on the remainder: above, at or below half of y.
+    const std::uint64_t other = y - q.remainder;
+    std::uint64_t significand =
+        q.quotient + ((q.remainder > other) | ((q.remainder == other) & (q.quotient & 1)));
+    const bool carried = significand == 0;
+    significand |= static_cast<std::uint64_t>(carried) << 63;
+    exponent += carried;
+    result = FromParts(a.is_negative() != b.is_negative(), exponent & 0x7FFF, significand);
+    return normal && exponent < kMaxBiased;
   }
 
   // x shifted right, with a 1 in the lowest bit when anything nonzero was shifted out: the bits
@@ -203,6 +316,32 @@ class SoftExtended {
   }
 
   static constexpr SoftExtended Add(SoftExtended a, SoftExtended b) {
+    if (IsNormal(a) && IsNormal(b)) {
+      // The larger magnitude x at bits 126 ... 63 and the smaller y aligned under it, its bits
+      // shifted out kept as a jam bit (beyond 127 places y is all jam).
+      const bool swap = a.Magnitude() < b.Magnitude();
+      const SoftExtended x = swap ? b : a, y = swap ? a : b;
+      const int shift = std::min(x.biased() - y.biased(), 127);
+      const Wide larger = Wide{x.significand_} << 63;
+      const Wide smaller = Wide{y.significand_} << 63;
+      const Wide lost = shift == 0 ? Wide{0} : smaller << (128 - shift);
+      const Wide aligned = (smaller >> shift) | Wide{lost != 0};
+      SoftExtended sum;
+      if (x.is_negative() == y.is_negative()) {
+        if (RoundAndPackFrom126(x.is_negative(), x.biased() + 1, larger + aligned, sum)) {
+          return sum;
+        }
+      } else {
+        const Wide difference = larger - aligned;
+        if (difference == 0) return Zero(false);  // exact cancellation
+        if (RoundAndPackNormal(x.is_negative(), x.biased() + 1, difference, sum)) return sum;
+      }
+    }
+    return AddInFull(a, b);
+  }
+
+  // The full path: every class of operand and result.
+  [[gnu::noinline]] static constexpr SoftExtended AddInFull(SoftExtended a, SoftExtended b) {
     if (a.is_nan()) return Quiet(a);
     if (b.is_nan()) return Quiet(b);
     if (a.is_infinite()) {
@@ -227,6 +366,19 @@ class SoftExtended {
   }
 
   static constexpr SoftExtended Multiply(SoftExtended a, SoftExtended b) {
+    if (IsNormal(a) && IsNormal(b)) {
+      SoftExtended product;
+      if (RoundAndPackFrom126(a.is_negative() != b.is_negative(),
+                              a.biased() + b.biased() - kBias + 1,
+                              Wide{a.significand_} * b.significand_, product)) {
+        return product;
+      }
+    }
+    return MultiplyInFull(a, b);
+  }
+
+  // The full path: every class of operand and result.
+  [[gnu::noinline]] static constexpr SoftExtended MultiplyInFull(SoftExtended a, SoftExtended b) {
     if (a.is_nan()) return Quiet(a);
     if (b.is_nan()) return Quiet(b);
     const bool negative = a.is_negative() != b.is_negative();
@@ -240,6 +392,19 @@ class SoftExtended {
   }
 
   static constexpr SoftExtended Divide(SoftExtended a, SoftExtended b) {
+    if (IsNormal(a) && IsNormal(b)) {
+      SoftExtended quotient;
+      if (DivideNormal(a, b, quotient, [&](std::uint64_t high, std::uint64_t low) {
+            return DivideWide(high, low, b.significand_);
+          })) {
+        return quotient;
+      }
+    }
+    return DivideInFull(a, b);
+  }
+
+  // The full path: every class of operand and result.
+  [[gnu::noinline]] static constexpr SoftExtended DivideInFull(SoftExtended a, SoftExtended b) {
     if (a.is_nan()) return Quiet(a);
     if (b.is_nan()) return Quiet(b);
     const bool negative = a.is_negative() != b.is_negative();
@@ -314,8 +479,48 @@ class SoftExtended {
   std::uint16_t sign_exponent_ = 0;
 };
 
+// For a normal d its reciprocal is found once (Moller and Granlund's, "Improved division by
+// invariant integers"), and each quotient of normal values is then two multiplications and an
+// exact correction, so that the quotient, its remainder and so its rounding are the division's.
+class SoftExtended::Divisor {
+ public:
+  explicit constexpr Divisor(SoftExtended d) : d_(d), normal_(IsNormal(d)) {
+    if (normal_) reciprocal_ = Reciprocal(d.significand_);
+  }
+  constexpr SoftExtended Divide(SoftExtended x) const {
+    if (normal_ && IsNormal(x)) {
+      SoftExtended quotient;
+      if (DivideNormal(x, d_, quotient, [this](std::uint64_t high, std::uint64_t low) {
+            return DivideByReciprocal(high, low, d_.significand_, reciprocal_);
+          })) {
+        return quotient;
+      }
+    }
+    return SoftExtended::Divide(x, d_);
+  }
+
+ private:
+  SoftExtended d_;
+  bool normal_;
+  std::uint64_t reciprocal_ = 0;
+};
+
 constexpr SoftExtended::operator double() const {
   const std::uint64_t sign = static_cast<std::uint64_t>(is_negative()) << 63;
+  if (IsNormal(*this)) {
+    // A normal double: the top 53 bits rounded to nearest even on the 11 below them.
+    int exponent = biased() - kBias + 1023;
+    std::uint64_t fraction = significand_ >> 11;
+    const std::uint64_t rest = significand_ & 0x7FF;
+    fraction += (rest > 0x400) | ((rest == 0x400) & (fraction & 1));
+    const std::uint64_t carried = fraction >> 53;  // into the next power of two
+    fraction >>= carried;
+    exponent += static_cast<int>(carried);
+    if (exponent >= 1 && exponent <= 0x7FE) {
+      return BitCast<double>(sign | (static_cast<std::uint64_t>(exponent) << 52) |
+                             (fraction & ((1ull << 52) - 1)));
+    }
+  }
   if (biased() == kMaxBiased) {
     const std::uint64_t fraction =
         (significand_ << 1) == 0 ? 0 : (significand_ >> 11) | (1ull << 51);

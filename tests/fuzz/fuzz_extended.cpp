@@ -1,6 +1,7 @@
 // Fuzz target: the emulated extended arithmetic against the x87 itself. Every operation the
-// program performs (+, -, *, /, comparisons, conversions from integers and doubles, to double,
-// the rounding to storage precision and Round) must give the same bits on the same operands.
+// program performs (+, -, *, / and the division by a divisor's reciprocal, comparisons,
+// conversions from integers and doubles, to double, the rounding to storage precision and Round)
+// must give the same bits on the same operands.
 // The operands are shaped to reach the hard cases: exponents close together (ties at the 64th
 // bit, cancellation), sparse significands, results near 2^-16382 and 2^16384, near the range of
 // Real, zeros of both signs, infinities, 32-bit integers and doubles.
@@ -135,6 +136,9 @@ void CheckArithmetic(const Operand& a, const Operand& b) {
   fourier::fuzz::Check(SameBits(a.hardware - b.hardware, a.soft - b.soft));
   fourier::fuzz::Check(SameBits(a.hardware * b.hardware, a.soft * b.soft));
   fourier::fuzz::Check(SameBits(a.hardware / b.hardware, a.soft / b.soft));
+  // The same division by b's reciprocal.
+  fourier::fuzz::Check(
+      SameBits(a.hardware / b.hardware, SoftExtended::Divisor(b.soft).Divide(a.soft)));
   fourier::fuzz::Check(SameBits(-a.hardware, -a.soft));
 }
 
