@@ -24,6 +24,7 @@ expected_files() {  # expected_files PREFIX: the installed files, sorted
 .$prefix/share/doc/fourier/README.md
 .$prefix/share/doc/fourier/changelog.gz
 .$prefix/share/doc/fourier/copyright
+.$prefix/share/doc/fourier/docs/explore.png
 .$prefix/share/doc/fourier/docs/fit.png
 .$prefix/share/doc/fourier/docs/terminal-dialogue.png
 .$prefix/share/doc/fourier/docs/terminal-sixel.png
