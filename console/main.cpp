@@ -71,31 +71,10 @@ int RunProgram(const Options& options, RunFiles& files) {
   return RunWithFiles(console, graphics, presenter, options, files);
 }
 
-int Main(int argc, char** argv) {
-  int exit_code = 0;
-  const std::optional<Options> options = ParseCommandLine(argc, argv, FOURIER_VERSION, exit_code);
-  if (!options) return exit_code;
-  std::optional<RunFiles> files = PrepareRunFiles(*options, exit_code);
-  if (!files) return exit_code;
-  UseLanguage(options->language);
-  try {
-    return RunProgram(*options, *files);
-  } catch (const OutputClosed&) {
-    return kExitOutputClosed;
-  } catch (const OutputFailed& failed) {
-    std::fprintf(stderr, "fourier: cannot write to standard output: %s\n",
-                 std::strerror(failed.error));
-    return kExitOutputFailed;
-  } catch (const std::bad_alloc&) {  // where fewer threads, down to none, do not help either
-    std::fputs("fourier: too little memory for the run\n", stderr);
-    return kExitOutOfMemory;
-  }
-}
-
 }  // namespace
 }  // namespace fourier
 
 int main(int argc, char** argv) {
   fourier::OpenStandardDescriptors();
-  return fourier::Main(argc, argv);
+  return fourier::RunNativeProgram(argc, argv, FOURIER_VERSION, fourier::RunProgram);
 }

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "console/dialogue.hpp"
+#include "console/language.hpp"
 #include "platform/files/files.hpp"
 #include "platform/graphics/png.hpp"
 
@@ -80,6 +82,28 @@ int RunWithFiles(Console& console, Graphics& graphics, PictureObserver& presente
   }
   if (code == 0 && saver && !saver->all_saved()) code = kExitPictureNotSaved;
   return code;
+}
+
+int RunNativeProgram(int argc, char** argv, const char* version,
+                     int (*run)(const Options& options, RunFiles& files)) {
+  int exit_code = 0;
+  const std::optional<Options> options = ParseCommandLine(argc, argv, version, exit_code);
+  if (!options) return exit_code;
+  std::optional<RunFiles> files = PrepareRunFiles(*options, exit_code);
+  if (!files) return exit_code;
+  UseLanguage(options->language);
+  try {
+    return run(*options, *files);
+  } catch (const OutputClosed&) {
+    return kExitOutputClosed;
+  } catch (const OutputFailed& failed) {
+    std::fprintf(stderr, "fourier: cannot write to standard output: %s\n",
+                 std::strerror(failed.error));
+    return kExitOutputFailed;
+  } catch (const std::bad_alloc&) {  // where fewer threads, down to none, do not help either
+    std::fputs("fourier: too little memory for the run\n", stderr);
+    return kExitOutOfMemory;
+  }
 }
 
 }  // namespace fourier

@@ -31,4 +31,10 @@ bool CoprocessorDeclaredAbsent();
 int RunWithFiles(Console& console, Graphics& graphics, PictureObserver& presenter,
                  const Options& options, RunFiles& files);
 
+// A whole native program: the command line read, the files prepared, the language chosen and
+// `run` called with them; an output that failed or was closed, or too little memory even on one
+// thread, ends it with its exit code and (but for a closed output) a line on standard error.
+int RunNativeProgram(int argc, char** argv, const char* version,
+                     int (*run)(const Options& options, RunFiles& files));
+
 }  // namespace fourier

@@ -86,22 +86,8 @@ int Main() {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  int exit_code = 0;
-  const std::optional<Options> options =
-      ParseCommandLine(static_cast<int>(arguments.size()), argv.data(), FOURIER_VERSION, exit_code);
-  if (!options) return exit_code;
-  std::optional<RunFiles> files = PrepareRunFiles(*options, exit_code);
-  if (!files) return exit_code;
-  UseLanguage(options->language);
-  try {
-    return RunProgram(*options, *files);
-  } catch (const OutputClosed&) {
-    return kExitOutputClosed;
-  } catch (const OutputFailed& failed) {
-    std::fprintf(stderr, "fourier: cannot write to standard output: %s\n",
-                 std::strerror(failed.error));
-    return kExitOutputFailed;
-  }
+  return RunNativeProgram(static_cast<int>(arguments.size()), argv.data(), FOURIER_VERSION,
+                          RunProgram);
 }
 
 }  // namespace
