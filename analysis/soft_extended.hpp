@@ -9,8 +9,14 @@
 // arithmetic produces, are read by their bits' plain value. A NaN operand yields a quiet NaN
 // (the x87's choice between two NaN operands by their significands is not reproduced: the program
 // only ever stores a NaN, which is run-time error 207 whatever its bits).
+//
+// Each operation on two finite normal operands whose result is normal takes a path without
+// branches on the values (the operands ordered, aligned, normalised and rounded by selects and
+// shifts); every other case takes the full path. Division by a divisor used many times goes
+// through its reciprocal (Divisor).
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <compare>
@@ -27,6 +33,7 @@ namespace fourier {
 class SoftExtended {
  public:
   __extension__ typedef unsigned __int128 Wide;  // products and quotients of two significands
+  __extension__ typedef __int128 SignedWide;
 
   constexpr SoftExtended() = default;  // +0
 
@@ -107,6 +114,120 @@ class SoftExtended {
   constexpr SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
   constexpr SoftExtended& operator/=(SoftExtended b) { return *this = *this / b; }
 
+  // A finite normal value taken apart: its significand (integer bit set), biased exponent (1 ...
+  // 0x7FFE) and sign. The operations on such values give the bits of SoftExtended's own whenever
+  // their operands and result are normal, without a branch on the values; where a result is not
+  // (zero, a denormal, beyond the range, or an operand that is not normal) they set `unusual` and
+  // leave a value nobody is to use, and the caller computes it by SoftExtended's operations. For
+  // loops that take their values apart once and keep them so; SoftExtended's own operations take
+  // the same paths for their normal operands.
+  struct Apart {
+    std::uint64_t significand;
+    int exponent;
+    bool negative;
+  };
+  static constexpr Apart TakeApart(SoftExtended x, bool& unusual) {
+    unusual |= !IsNormal(x);
+    return PartsOf(x);
+  }
+  static constexpr SoftExtended PutTogether(Apart x) {
+    return FromParts(x.negative, x.exponent, x.significand);
+  }
+  [[gnu::always_inline]] static constexpr Apart FromDouble(double d, bool& unusual) {
+    const auto bits = BitCast<std::uint64_t>(d);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+    unusual |= exponent == 0 || exponent == 0x7FF;  // zeros, denormals, infinities, NaNs
+    return {kIntegerBit | (bits << 11), exponent - 1023 + kBias, (bits >> 63) != 0};
+  }
+  [[gnu::always_inline]] static constexpr double ToDouble(Apart x, bool& unusual) {
+    // A normal double: the top 53 bits rounded to nearest even on the 11 below them.
+    std::uint64_t fraction = x.significand >> 11;
+    const std::uint64_t rest = x.significand & 0x7FF;
+    fraction += (rest > 0x400) | ((rest == 0x400) & (fraction & 1));
+    const std::uint64_t carried = fraction >> 53;  // into the next power of two
+    const int exponent = x.exponent - kBias + 1023 + static_cast<int>(carried);
+    unusual |= exponent < 1 || exponent > 0x7FE;
+    return BitCast<double>((static_cast<std::uint64_t>(x.negative) << 63) |
+                           (static_cast<std::uint64_t>(exponent & 0x7FF) << 52) |
+                           ((fraction >> carried) & ((std::uint64_t{1} << 52) - 1)));
+  }
+  static constexpr Apart Negated(Apart x) { return {x.significand, x.exponent, !x.negative}; }
+  // magnitude * 2^unit, rounded to 64 bits, with the sign given: the value of an integer that
+  // counts units (unusual for 0, or beyond the normal range).
+  [[gnu::always_inline]] static constexpr Apart FromUnits(bool negative, Wide magnitude, int unit,
+                                                          bool& unusual) {
+    unusual |= magnitude == 0;
+    const int zeros = LeadingZeros(magnitude | 1);
+    return RoundApart(negative, unit + kBias + 127 - zeros, magnitude << zeros, unusual);
+  }
+  [[gnu::always_inline]] static constexpr Apart Times(Apart a, Apart b, bool& unusual) {
+    // The product lies in [2^126, 2^128): normalised by a select.
+    const Wide product = Wide{a.significand} * b.significand;
+    const bool top = (product >> 127) != 0;
+    return RoundApart(a.negative != b.negative, a.exponent + b.exponent - kBias + top,
+                      top ? product : product << 1, unusual);
+  }
+  [[gnu::always_inline]] static constexpr Apart Plus(Apart a, Apart b, bool& unusual) {
+    // The larger magnitude at bits 126 ... 63 and the smaller aligned under it, its bits
+    // shifted out kept as a jam bit (beyond 127 places it is all jam), taken away by adding its
+    // two's complement where the signs differ.
+    const bool swap = Key(a) < Key(b);
+    const Apart x = {swap ? b.significand : a.significand, swap ? b.exponent : a.exponent,
+                     swap ? b.negative : a.negative};
+    const std::uint64_t y = swap ? a.significand : b.significand;
+    const int shift = std::min(x.exponent - (swap ? a.exponent : b.exponent), 127);
+    const Wide smaller = Wide{y} << 63;
+    const Wide lost = (smaller << 1) << (127 - shift);
+    const Wide aligned = (smaller >> shift) | Wide{lost != 0};
+    const Wide flip = -Wide{a.negative != b.negative};
+    const Wide total = (Wide{x.significand} << 63) + ((aligned ^ flip) - flip);
+    unusual |= total == 0;  // exact cancellation: +0
+    const int zeros = LeadingZeros(total | 1);
+    return RoundApart(x.negative, x.exponent + 1 - zeros, total << zeros, unusual);
+  }
+
+  // x / d for one d and many x, the same bits as the division (defined below).
+  class Divisor;
+
+  // The integer divisions beneath: the quotient and remainder of (high * 2^64 + low) / d for
+  // high < d, by the processor's own division where it has one (x86-64) or by 128-bit integers.
+  struct WideQuotient {
+    std::uint64_t quotient, remainder;
+  };
+  static constexpr WideQuotient DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t d) {
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated()) {  // the processor's own 128-by-64-bit division
+      std::uint64_t quotient = 0, remainder = 0;
+      __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(d));
+      return {quotient, remainder};
+    }
+#endif
+    const Wide numerator = (Wide{high} << 64) | low;
+    return {static_cast<std::uint64_t>(numerator / d), static_cast<std::uint64_t>(numerator % d)};
+  }
+
+  // floor((2^128 - 1) / d) - 2^64 for d from 2^63 on: the reciprocal of Moller and Granlund.
+  static constexpr std::uint64_t Reciprocal(std::uint64_t d) {
+    return DivideWide(~d, ~std::uint64_t{0}, d).quotient;
+  }
+
+  // DivideWide by d from 2^63 on with its reciprocal: an estimate from one product and a
+  // correction of at most two steps (taken by selects), exact.
+  static constexpr WideQuotient DivideByReciprocal(std::uint64_t high, std::uint64_t low,
+                                                   std::uint64_t d, std::uint64_t reciprocal) {
+    const Wide estimate = Wide{reciprocal} * high + ((Wide{high} << 64) | low);
+    auto quotient = static_cast<std::uint64_t>(estimate >> 64) + 1;
+    auto remainder = low - quotient * d;
+    const std::uint64_t over =
+        -static_cast<std::uint64_t>(remainder > static_cast<std::uint64_t>(estimate));
+    quotient += over;  // one less
+    remainder += over & d;
+    const std::uint64_t under = -static_cast<std::uint64_t>(remainder >= d);
+    quotient -= under;  // one more
+    remainder -= under & d;
+    return {quotient, remainder};
+  }
+
   // IEEE comparisons: -0 equals +0, a NaN is unordered with everything.
   friend constexpr bool operator==(SoftExtended a, SoftExtended b) {
     return (a <=> b) == std::partial_ordering::equivalent;
@@ -134,9 +255,15 @@ class SoftExtended {
     std::uint64_t significand;
   };
 
-  constexpr int biased() const { return sign_exponent_ & 0x7FFF; }
-  constexpr bool is_infinite() const { return biased() == kMaxBiased && (significand_ << 1) == 0; }
-  constexpr bool is_zero() const { return significand_ == 0 && biased() != kMaxBiased; }
+  constexpr int biased() const {
+    return sign_exponent_ & 0x7FFF;
+  }
+  constexpr bool is_infinite() const {
+    return biased() == kMaxBiased && (significand_ << 1) == 0;
+  }
+  constexpr bool is_zero() const {
+    return significand_ == 0 && biased() != kMaxBiased;
+  }
   // The bits without the sign, ordered as the magnitudes are.
   constexpr Wide Magnitude() const {
     return (Wide{static_cast<std::uint64_t>(biased())} << 64) | significand_;
@@ -152,7 +279,9 @@ class SoftExtended {
     return FromBits(significand, static_cast<std::uint16_t>((negative ? 0x8000 : 0) |
                                                             static_cast<unsigned>(biased)));
   }
-  static constexpr SoftExtended Zero(bool negative) { return FromParts(negative, 0, 0); }
+  static constexpr SoftExtended Zero(bool negative) {
+    return FromParts(negative, 0, 0);
+  }
   static constexpr SoftExtended Infinity(bool negative) {
     return FromParts(negative, kMaxBiased, kIntegerBit);
   }
@@ -167,8 +296,55 @@ class SoftExtended {
 
   static constexpr int LeadingZeros(Wide x) {
     const auto high = static_cast<std::uint64_t>(x >> 64);
-    return high != 0 ? std::countl_zero(high)
-                     : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+    const bool none = high == 0;
+    return std::countl_zero(none ? static_cast<std::uint64_t>(x) : high) + (none ? 64 : 0);
+  }
+
+  // A finite normal value: a biased exponent from 1 to 0x7FFE and its integer bit set.
+  static constexpr bool IsNormal(SoftExtended x) {
+    return static_cast<unsigned>(x.biased() - 1) < kMaxBiased - 1 && (x.significand_ >> 63) != 0;
+  }
+
+  // The magnitude of a value taken apart, ordered as the magnitudes are.
+  static constexpr Wide Key(Apart x) {
+    return (Wide{static_cast<std::uint32_t>(x.exponent)} << 64) | x.significand;
+  }
+
+  static constexpr Apart PartsOf(SoftExtended x) {
+    return {x.significand_, x.biased(), x.is_negative()};
+  }
+
+  // x * 2^(exponent - kBias - 127) for x from 2^127 on, rounded to nearest even at 64 bits;
+  // `unusual` is set when the result is not normal.
+  [[gnu::always_inline]] static constexpr Apart RoundApart(bool negative, int exponent, Wide x,
+                                                           bool& unusual) {
+    auto significand = static_cast<std::uint64_t>(x >> 64);
+    const auto rest = static_cast<std::uint64_t>(x);
+    significand += (rest > kIntegerBit) | ((rest == kIntegerBit) & (significand & 1));
+    const bool carried = significand == 0;  // out of the top: the next power of two
+    significand |= static_cast<std::uint64_t>(carried) << 63;
+    unusual |= exponent < 1 || exponent + carried >= kMaxBiased;
+    return {significand, exponent + carried, negative};
+  }
+
+  // a / b for normal a and b, the quotient's 64 bits found by `divide` (a WideQuotient of its two
+  // words by b's significand).
+  template <typename DivideBy>
+  [[gnu::always_inline]] static constexpr Apart QuotientApart(Apart a, Apart b, bool& unusual,
+                                                              DivideBy divide) {
+    const std::uint64_t x = a.significand, y = b.significand;
+    // x / y lies in (1/2, 2): x 2^64 / y (x below y) or x 2^63 / y has 64 bits.
+    const bool halved = x >= y;
+    const WideQuotient q = divide(halved ? x >> 1 : x, halved ? x << 63 : 0);
+    const int exponent = a.exponent - b.exponent + kBias - 1 + halved;
+    // Round to nearest even on the remainder: above, at or below half of y.
+    const std::uint64_t other = y - q.remainder;
+    std::uint64_t significand =
+        q.quotient + ((q.remainder > other) | ((q.remainder == other) & (q.quotient & 1)));
+    const bool carried = significand == 0;
+    significand |= static_cast<std::uint64_t>(carried) << 63;
+    unusual |= exponent < 1 || exponent + carried >= kMaxBiased;
+    return {significand, exponent + carried, a.negative != b.negative};
   }
 
   // x shifted right, with a 1 in the lowest bit when anything nonzero was shifted out: the bits
@@ -203,6 +379,16 @@ class SoftExtended {
   }
 
   static constexpr SoftExtended Add(SoftExtended a, SoftExtended b) {
+    if (IsNormal(a) && IsNormal(b)) {
+      bool unusual = false;
+      const Apart sum = Plus(PartsOf(a), PartsOf(b), unusual);
+      if (!unusual) return PutTogether(sum);
+    }
+    return AddInFull(a, b);
+  }
+
+  // The full path: every class of operand and result.
+  [[gnu::noinline]] static constexpr SoftExtended AddInFull(SoftExtended a, SoftExtended b) {
     if (a.is_nan()) return Quiet(a);
     if (b.is_nan()) return Quiet(b);
     if (a.is_infinite()) {
@@ -227,6 +413,16 @@ class SoftExtended {
   }
 
   static constexpr SoftExtended Multiply(SoftExtended a, SoftExtended b) {
+    if (IsNormal(a) && IsNormal(b)) {
+      bool unusual = false;
+      const Apart product = Times(PartsOf(a), PartsOf(b), unusual);
+      if (!unusual) return PutTogether(product);
+    }
+    return MultiplyInFull(a, b);
+  }
+
+  // The full path: every class of operand and result.
+  [[gnu::noinline]] static constexpr SoftExtended MultiplyInFull(SoftExtended a, SoftExtended b) {
     if (a.is_nan()) return Quiet(a);
     if (b.is_nan()) return Quiet(b);
     const bool negative = a.is_negative() != b.is_negative();
@@ -240,6 +436,19 @@ class SoftExtended {
   }
 
   static constexpr SoftExtended Divide(SoftExtended a, SoftExtended b) {
+    if (IsNormal(a) && IsNormal(b)) {
+      bool unusual = false;
+      const Apart quotient = QuotientApart(PartsOf(a), PartsOf(b), unusual,
+                                           [&](std::uint64_t high, std::uint64_t low) {
+                                             return DivideWide(high, low, b.significand_);
+                                           });
+      if (!unusual) return PutTogether(quotient);
+    }
+    return DivideInFull(a, b);
+  }
+
+  // The full path: every class of operand and result.
+  [[gnu::noinline]] static constexpr SoftExtended DivideInFull(SoftExtended a, SoftExtended b) {
     if (a.is_nan()) return Quiet(a);
     if (b.is_nan()) return Quiet(b);
     const bool negative = a.is_negative() != b.is_negative();
@@ -314,8 +523,43 @@ class SoftExtended {
   std::uint16_t sign_exponent_ = 0;
 };
 
+// For a normal d its reciprocal is found once (Moller and Granlund's, "Improved division by
+// invariant integers"), and each quotient of normal values is then two multiplications and an
+// exact correction, so that the quotient, its remainder and so its rounding are the division's.
+class SoftExtended::Divisor {
+ public:
+  explicit constexpr Divisor(SoftExtended d) : d_(d), normal_(IsNormal(d)) {
+    if (normal_) reciprocal_ = Reciprocal(d.significand_);
+  }
+  constexpr SoftExtended Divide(SoftExtended x) const {
+    if (IsNormal(x)) {
+      bool unusual = false;
+      const Apart quotient = Over(PartsOf(x), unusual);
+      if (!unusual) return PutTogether(quotient);
+    }
+    return SoftExtended::Divide(x, d_);
+  }
+  // x / d as the operations on values taken apart do it (unusual for a d that is not normal).
+  [[gnu::always_inline]] constexpr Apart Over(Apart x, bool& unusual) const {
+    unusual |= !normal_;
+    return QuotientApart(x, PartsOf(d_), unusual, [this](std::uint64_t high, std::uint64_t low) {
+      return DivideByReciprocal(high, low, d_.significand_, reciprocal_);
+    });
+  }
+
+ private:
+  SoftExtended d_;
+  bool normal_;
+  std::uint64_t reciprocal_ = 0;
+};
+
 constexpr SoftExtended::operator double() const {
   const std::uint64_t sign = static_cast<std::uint64_t>(is_negative()) << 63;
+  if (IsNormal(*this)) {
+    bool unusual = false;
+    const double d = ToDouble(PartsOf(*this), unusual);
+    if (!unusual) return d;
+  }
   if (biased() == kMaxBiased) {
     const std::uint64_t fraction =
         (significand_ << 1) == 0 ? 0 : (significand_ >> 11) | (1ull << 51);

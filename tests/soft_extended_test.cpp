@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <random>
+#include <vector>
 
 namespace fourier {
 namespace {
@@ -85,6 +89,164 @@ TEST(SoftExtended, EdgesOfTheArithmetic) {
 #endif
   }
 }
+
+// The division by a divisor's reciprocal, for every division of the table and at the edges of
+// its own: quotients rounded either way (none of 64-bit values is exactly halfway), the largest
+// and smallest significands, a denormal or special divisor (which the reciprocal leaves to the
+// division), quotients at the edges of the normal range.
+TEST(SoftExtended, DivisionByAReciprocalIsTheDivision) {
+  for (const Case& c : kCases) {
+    if (c.op != Op::kDivide) continue;
+    const SoftExtended quotient =
+        SoftExtended::Divisor(SoftExtended(c.b)).Divide(SoftExtended(c.a));
+    EXPECT_TRUE(SameValueAndSign(static_cast<long double>(quotient), c.expected)) << c.what;
+  }
+  const long double most = 2 - 0x1p-63L;  // every significand bit set
+  const Case more[] = {
+      {"a hair above 1 - 2^-62", 1, 1 + 0x1p-62L, Op::kDivide, 1 - 0x1p-62L},
+      {"a hair above 1 - 2^-63", 1, 1 + 0x1p-63L, Op::kDivide, 1 - 0x1p-63L},
+      {"largest by smallest significand", most, 1, Op::kDivide, most},
+      {"smallest by largest significand", 1, most, Op::kDivide, 0.5L + 0x1p-64L},
+      {"by a denormal", 0x1p-16000L, 0x1p-16400L, Op::kDivide, 0x1p400L},
+      {"into the denormals", 0x1p-16000L, 0x1p400L, Op::kDivide, 0x1p-16400L},
+      {"to the smallest normal", 0x1p-16000L, 0x1p382L, Op::kDivide, 0x1p-16382L},
+      {"to the largest", 0x1p16383L * most, 1, Op::kDivide, 0x1p16383L * most},
+      {"beyond the largest", 0x1p16383L, 0.5L, Op::kDivide, HUGE_VALL},
+      {"by infinity", 3, HUGE_VALL, Op::kDivide, 0},
+      {"of zero", -0.0L, 3, Op::kDivide, -0.0L},
+      {"by zero", 3, 0, Op::kDivide, HUGE_VALL},
+      {"of a NaN", NAN, 3, Op::kDivide, NAN},
+      {"by a NaN", 3, NAN, Op::kDivide, NAN},
+  };
+  for (const Case& c : more) {
+    const SoftExtended quotient =
+        SoftExtended::Divisor(SoftExtended(c.b)).Divide(SoftExtended(c.a));
+    EXPECT_TRUE(SameValueAndSign(static_cast<long double>(quotient), c.expected)) << c.what;
+    EXPECT_TRUE(SameValueAndSign(static_cast<long double>(SoftExtended(c.a) / SoftExtended(c.b)),
+                                 c.expected))
+        << c.what << " (division)";
+#if LDBL_MANT_DIG == 64
+    EXPECT_TRUE(SameValueAndSign(c.a / c.b, c.expected)) << c.what << " (x87)";
+#endif
+  }
+}
+
+// The two-word integer division by a reciprocal against the 128-bit integers' own: random
+// divisors and dividends, divisors near 2^63 and 2^64, and dividends that need the second,
+// rarely taken correction (found by search: none of the program's quotients has needed it).
+TEST(SoftExtended, DivisionByAReciprocalOfIntegersIsExact) {
+  using Wide = SoftExtended::Wide;
+  struct Division {
+    std::uint64_t high, low, d;
+  };
+  std::vector<Division> divisions = {
+      {0x65bbc59908745a39, 0xffffffffed403ab9, 0x80031ef6682b84f5},
+      {0x92a4dd508923c58c, 0xffffffffffffff25, 0x92a4dd508923c591},
+      {0x79d436875149931f, 0xffffd046964f01f0, 0x800002990100a899},
+      {0x53bb5d44d3a4be03, 0xdfd7d1f5e20c50ab, 0x800000007b70b316},
+      {0x95cee34d19ccb6bc, 0xefb836b8f7f25c41, 0x95cee34d1ec4f4a7},
+      {0x37e7d91047972626, 0xfffffffffffffe69, 0x8000000038fb5091},
+      {0, 0, 0x8000000000000000},
+      {0x7fffffffffffffff, 0xffffffffffffffff, 0x8000000000000000},
+      {0xfffffffffffffffe, 0xffffffffffffffff, 0xffffffffffffffff},
+  };
+  std::mt19937_64 random(81);
+  for (int i = 0; i < 200000; ++i) {
+    std::uint64_t d = random() | (std::uint64_t{1} << 63);
+    if (i % 3 == 0) d = (std::uint64_t{1} << 63) | (random() >> (1 + random() % 63));
+    if (i % 3 == 1) d |= ~std::uint64_t{0} >> (random() % 64);
+    divisions.push_back({random() % d, random(), d});
+  }
+  for (const Division& division : divisions) {
+    const Wide numerator = (Wide{division.high} << 64) | division.low;
+    const auto by_reciprocal = SoftExtended::DivideByReciprocal(
+        division.high, division.low, division.d, SoftExtended::Reciprocal(division.d));
+    ASSERT_EQ(by_reciprocal.quotient, static_cast<std::uint64_t>(numerator / division.d))
+        << std::hex << division.high << ' ' << division.low << ' ' << division.d;
+    ASSERT_EQ(by_reciprocal.remainder, static_cast<std::uint64_t>(numerator % division.d));
+    const auto by_hardware = SoftExtended::DivideWide(division.high, division.low, division.d);
+    ASSERT_EQ(by_hardware.quotient, by_reciprocal.quotient);
+    ASSERT_EQ(by_hardware.remainder, by_reciprocal.remainder);
+  }
+}
+
+// A count of units rounded to 64 bits as the addition of its two 64-bit halves rounds it: counts
+// of up to 128 bits (ties at the 64th bit among them), units across the range, both signs; zero,
+// and results beyond the normal range, are unusual.
+TEST(SoftExtended, CountsOfUnitsRoundAsTheirSum) {
+  using Wide = SoftExtended::Wide;
+  std::mt19937_64 random(82);
+  for (int i = 0; i < 200000; ++i) {
+    const int bits = 1 + static_cast<int>(random() % 128);
+    Wide magnitude = (((Wide{random()} << 64) | random()) >> (128 - bits)) | Wide{1} << (bits - 1);
+    if (i % 3 == 0 && bits > 64) {  // a tie: the bits below the 64 kept are exactly one half
+      magnitude = (magnitude >> (bits - 64) << (bits - 64)) | (Wide{1} << (bits - 65));
+    }
+    const bool negative = random() % 2 != 0;
+    const int unit = static_cast<int>(random() % 400) - 200;
+    bool unusual = false;
+    const SoftExtended rounded =
+        SoftExtended::PutTogether(SoftExtended::FromUnits(negative, magnitude, unit, unusual));
+    SoftExtended sum = SoftExtended(static_cast<std::uint64_t>(magnitude >> 64)) * 0x1p64L +
+                       SoftExtended(static_cast<std::uint64_t>(magnitude));
+    for (int e = unit; e > 0; --e) sum = sum * 2;
+    for (int e = unit; e < 0; ++e) sum = sum / 2;
+    if (negative) sum = -sum;
+    ASSERT_FALSE(unusual) << i;
+    ASSERT_TRUE(rounded.significand() == sum.significand() &&
+                rounded.sign_exponent() == sum.sign_exponent())
+        << i;
+  }
+  bool unusual = false;
+  SoftExtended::FromUnits(false, 0, 0, unusual);
+  EXPECT_TRUE(unusual) << "zero";
+  unusual = false;
+  SoftExtended::FromUnits(false, 1, 16384, unusual);
+  EXPECT_TRUE(unusual) << "beyond the range";
+  unusual = false;
+  SoftExtended::FromUnits(true, 1, -16383, unusual);
+  EXPECT_TRUE(unusual) << "a denormal";
+}
+
+#if LDBL_MANT_DIG == 64
+// The paths without branches against the x87 on random normal operands: exponents close
+// together (ties and cancellation in sums) and far apart, sparse and dense significands, results
+// near both ends of the normal range, and the division by each divisor's reciprocal.
+TEST(SoftExtended, ArithmeticOfNormalValuesIsTheHardwaresBits) {
+  std::mt19937_64 random(80);
+  const auto significand = [&] {
+    std::uint64_t bits = random();
+    if (random() % 2) bits &= random() & random();  // sparse: exact halves are met
+    return bits | (std::uint64_t{1} << 63);
+  };
+  const auto make = [&](int exponent) {
+    long double x = std::ldexp(static_cast<long double>(significand()), exponent - 63);
+    return random() % 2 ? -x : x;
+  };
+  const auto same_bits = [](long double hardware, SoftExtended soft) {
+    return std::memcmp(&hardware, &soft, 8) == 0 &&
+           std::memcmp(reinterpret_cast<const char*>(&hardware) + 8,
+                       reinterpret_cast<const char*>(&soft) + 8, 2) == 0;
+  };
+  constexpr int kCentres[] = {0, -16382, 16383, -8191, 8191, -60, 60};
+  for (int i = 0; i < 400000; ++i) {
+    const int centre = kCentres[random() % 7];
+    const int ea = centre + static_cast<int>(random() % 41) - 20;
+    const int eb = random() % 4 == 0 ? ea - static_cast<int>(random() % 140)
+                                     : static_cast<int>(random() % 33) - 16;
+    const long double a = make(std::clamp(ea, -16382, 16383));
+    const long double b = make(std::clamp(eb, -16382, 16383));
+    const SoftExtended sa(a), sb(b);
+    ASSERT_TRUE(same_bits(a + b, sa + sb)) << std::hexfloat << a << " + " << b;
+    ASSERT_TRUE(same_bits(a - b, sa - sb)) << std::hexfloat << a << " - " << b;
+    ASSERT_TRUE(same_bits(a * b, sa * sb)) << std::hexfloat << a << " * " << b;
+    ASSERT_TRUE(same_bits(a / b, sa / sb)) << std::hexfloat << a << " / " << b;
+    ASSERT_TRUE(same_bits(a / b, SoftExtended::Divisor(sb).Divide(sa)))
+        << std::hexfloat << a << " / " << b << " by its reciprocal";
+    ASSERT_EQ(static_cast<double>(a), static_cast<double>(sa)) << std::hexfloat << a;
+  }
+}
+#endif
 
 TEST(SoftExtended, ToDoubleRoundsToNearestEven) {
   struct ToDouble {
