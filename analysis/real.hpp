@@ -70,7 +70,16 @@ class Real {
   // at once and add a block again by Store where a value was short (analysis/series.cpp).
   static Real StoreLongWithinRange(Extended x, bool& short_value);
 
-  constexpr Extended value() const { return value_; }
+#if !FOURIER_X87_EXTENDED
+  // Store for a normal value taken apart (the emulation's SoftExtended::Apart), rounded on its
+  // parts, which `rounded` receives for the next step: Store's bits, unless `unusual` is set (a
+  // result outside the storage range), which leaves a result nobody is to use.
+  static Real StoreApart(SoftExtended::Apart x, SoftExtended::Apart& rounded, bool& unusual);
+#endif
+
+  constexpr Extended value() const {
+    return value_;
+  }
 
   friend constexpr bool operator==(Real, Real) = default;
 
@@ -208,6 +217,20 @@ inline Extended NearestOfLongValue(Extended x, bool& short_value) {
 }
 #endif
 
+// Store's rounding of a normal value taken apart (the emulation's SoftExtended::Apart): to 40
+// bits, ties away from zero, as RoundToStorageBits does it; `unusual` is set when the result lies
+// outside the storage range (where Store makes it 0 or fails).
+inline SoftExtended::Apart RoundApartToStorage(SoftExtended::Apart x, bool& unusual) {
+  constexpr int kDropped = 64 - kRealSignificandBits;
+  const std::uint64_t kept = x.significand + (std::uint64_t{1} << (kDropped - 1));
+  const bool carried = kept < x.significand;  // out of the top: the next power of two
+  const std::uint64_t significand =
+      carried ? std::uint64_t{1} << 63 : kept & ~((std::uint64_t{1} << kDropped) - 1);
+  const int power = x.exponent + carried - 16383;
+  unusual |= power < kRealMinExponent || power > kRealMaxExponent;
+  return {significand, x.exponent + carried, x.negative};
+}
+
 // Ends the program with the run-time error of a failed store.
 [[noreturn]] void StoreFailed(StoreOutcome outcome, CodeSite site);
 
@@ -239,6 +262,13 @@ inline Real Real::StoreLongWithinRange(Extended x, bool& short_value) {
   return StoreByBits(x, {});
 #endif
 }
+
+#if !FOURIER_X87_EXTENDED
+inline Real Real::StoreApart(SoftExtended::Apart x, SoftExtended::Apart& rounded, bool& unusual) {
+  rounded = detail::RoundApartToStorage(x, unusual);
+  return Real{SoftExtended::PutTogether(rounded)};
+}
+#endif
 
 // Rounds to the nearest integer, ties to even. A result outside the 32-bit range (or a NaN)
 // is run-time error 207.

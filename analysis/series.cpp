@@ -59,9 +59,9 @@ constexpr std::int32_t kTrigBlock = 64;
 constexpr std::size_t kAnglesAtOnce = 64;
 
 // The angle ((k pi) x) / l of harmonic k at the unrounded grid point x_i = (-l) + i h, rounded to
-// double (the program's sine and cosine take doubles): with the x87, -l, h and l are double
-// operands in memory (each a Real, exact as a double) and k pi alone takes a register; emulated,
-// the division is by l's reciprocal.
+// double (the program's sine and cosine take doubles), for consecutive points: with the x87, -l, h
+// and l are double operands in memory (each a Real, exact as a double) and k pi alone takes a
+// register; emulated, on values taken apart, the division by l's reciprocal.
 class HarmonicAngles {
  public:
   HarmonicAngles(const SeriesSetup& setup, std::int16_t k)
@@ -72,15 +72,54 @@ class HarmonicAngles {
         k_pi_(k * kPi){}
 #else
       : setup_(setup), l_(setup.l.value()), k_pi_(k * kPi) {
+    bool unusual = false;
+    k_pi_apart_ = SoftExtended::TakeApart(k_pi_, unusual);
+    const SoftExtended::Apart h = SoftExtended::TakeApart(setup.h.value(), unusual);
+    const SoftExtended::Apart l = SoftExtended::TakeApart(setup.l.value(), unusual);
+    // h and l in units of h's last place: h = H u and l = L u for u = 2^(e_h - 39), when l is
+    // not below h's power of two and not too far above it.
+    if (!unusual && !h.negative && !l.negative && l.exponent >= h.exponent &&
+        l.exponent - h.exponent <= 60) {
+      h_units_ = h.significand >> 24;
+      l_units_ = SoftExtended::Wide{l.significand >> 24} << (l.exponent - h.exponent);
+      unit_ = h.exponent - 16383 - 39;
+      in_units_ = true;
+    }
   }
 #endif
-        double At(std::int32_t i) const {
+
+        // The angles at points first, first + 1, ... into `angles`.
+        void Fill(std::int32_t first, std::span<double> angles) const {
 #if FOURIER_X87_ARITHMETIC
-    const Extended x =
-        detail::PlusDouble(detail::TimesDouble(static_cast<Extended>(i), h_), minus_l_);
-    return static_cast<double>(detail::DividedByDouble(k_pi_ * x, l_));
+    for (std::size_t p = 0; p < angles.size(); ++p) {
+      const Extended x = detail::PlusDouble(
+          detail::TimesDouble(static_cast<Extended>(first + static_cast<std::int32_t>(p)), h_),
+          minus_l_);
+      angles[p] = static_cast<double>(detail::DividedByDouble(k_pi_ * x, l_));
+    }
 #else
-    return static_cast<double>(l_.Divide(k_pi_ * GridPoint(setup_, i)));
+    // Below 2^24, i h is exact (24 + 40 bits), so x_i is the rounding of i H - L units, counted
+    // from one point to the next by adding H.
+    constexpr std::int64_t kExactProducts = std::int64_t{1} << 24;
+    if (in_units_ && first >= 1 &&
+        first + static_cast<std::int64_t>(angles.size()) <= kExactProducts) {
+      using X = SoftExtended;
+      using SignedWide = X::SignedWide;
+      SignedWide units = SignedWide{first} * h_units_ - static_cast<SignedWide>(l_units_);
+      for (std::size_t p = 0; p < angles.size(); ++p, units += h_units_) {
+        bool unusual = false;
+        const SignedWide sign = units >> 127;  // all ones below 0
+        const auto magnitude = static_cast<X::Wide>((units ^ sign) - sign);
+        const X::Apart x = X::FromUnits(sign != 0, magnitude, unit_, unusual);
+        const double angle =
+            X::ToDouble(l_.Over(X::Times(k_pi_apart_, x, unusual), unusual), unusual);
+        angles[p] = unusual ? At(first + static_cast<std::int32_t>(p)) : angle;
+      }
+      return;
+    }
+    for (std::size_t p = 0; p < angles.size(); ++p) {
+      angles[p] = At(first + static_cast<std::int32_t>(p));
+    }
 #endif
   }
 
@@ -88,8 +127,18 @@ class HarmonicAngles {
 #if FOURIER_X87_ARITHMETIC
   double l_, minus_l_, h_;
 #else
+  // One angle by SoftExtended's operations.
+  double At(std::int32_t i) const {
+    return static_cast<double>(l_.Divide(k_pi_ * GridPoint(setup_, i)));
+  }
+
   const SeriesSetup& setup_;
   ExtendedDivisor l_;
+  SoftExtended::Apart k_pi_apart_{};
+  bool in_units_ = false;
+  std::uint64_t h_units_ = 0;
+  SoftExtended::Wide l_units_ = 0;
+  int unit_ = 0;
 #endif
   Extended k_pi_;
 };
@@ -105,10 +154,7 @@ void TrigOfPoints(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
     std::array<double, kAnglesAtOnce> block{};
     for (std::size_t start = 0; start < trig.size(); start += kAnglesAtOnce) {
       const std::size_t count = std::min(kAnglesAtOnce, trig.size() - start);
-      const auto at = first + static_cast<std::int32_t>(start);
-      for (std::size_t p = 0; p < count; ++p) {
-        block[p] = angles.At(at + static_cast<std::int32_t>(p));
-      }
+      angles.Fill(first + static_cast<std::int32_t>(start), std::span(block).first(count));
       TrigT::OfMany(std::span(block).first(count), &trig[start]);
     }
   } else {
@@ -224,6 +270,37 @@ void AddTermsInRegisters(const SeriesSetup& setup, Extended f,
 }
 #endif
 
+#if !FOURIER_X87_EXTENDED
+// The emulation's sums on values taken apart (SoftExtended::Apart), a block of points at a time:
+// the block is added again by Store if a value on the way was not normal (a zero sine or sum
+// among them) or a sum left the storage range.
+constexpr std::size_t kApartBlock = 64;
+
+// The block's steps s + ((f h) t) / l on values taken apart; false, and a and b as they were,
+// when one was unusual.
+bool AddBlockApart(std::span<const DoubleSineCosine> block, const SoftExtended::Apart& f_times_h,
+                   const ExtendedDivisor& l, Real& a, Real& b) {
+  using X = SoftExtended;
+  bool unusual = false;
+  X::Apart sum_a = X::TakeApart(a.value(), unusual), sum_b = X::TakeApart(b.value(), unusual);
+  Real new_a, new_b;
+  const auto step = [&](X::Apart& sum, double t) {
+    const X::Apart term = l.Over(X::Times(f_times_h, X::FromDouble(t, unusual), unusual), unusual);
+    return Real::StoreApart(X::Plus(sum, term, unusual), sum, unusual);
+  };
+  for (const DoubleSineCosine& t : block) {
+    new_a = step(sum_a, t.cos);
+    new_b = step(sum_b, t.sin);
+  }
+  if (unusual) return false;
+  if (!block.empty()) {
+    a = new_a;
+    b = new_b;
+  }
+  return true;
+}
+#endif
+
 // Adds the terms of consecutive points, all with the same f, to both sums, in the points' order.
 template <typename Kept>
 void AddTermsOfPoints(const SeriesSetup& setup, Extended f, std::span<const Kept> trig,
@@ -239,10 +316,27 @@ void AddTermsOfPoints(const SeriesSetup& setup, Extended f, std::span<const Kept
   const ExtendedDivisor l(setup.l.value());
   const Extended f_times_h = f * setup.h.value();
   Real a = pair.a, b = pair.b;  // locals the compiler can keep in registers
-  for (const Kept& t : trig) {
-    a = Real::Store(a.value() + l.Divide(f_times_h * t.cos));
-    b = Real::Store(b.value() + l.Divide(f_times_h * t.sin));
+  const auto add_by_stores = [&](std::span<const Kept> points) {
+    for (const Kept& t : points) {
+      a = Real::Store(a.value() + l.Divide(f_times_h * t.cos));
+      b = Real::Store(b.value() + l.Divide(f_times_h * t.sin));
+    }
+  };
+#if !FOURIER_X87_EXTENDED
+  bool unusual = false;
+  const SoftExtended::Apart f_times_h_apart = SoftExtended::TakeApart(f_times_h, unusual);
+  if constexpr (std::is_same_v<Kept, DoubleSineCosine>) {
+    if (!unusual) {
+      for (std::size_t start = 0; start < trig.size(); start += kApartBlock) {
+        const auto block = trig.subspan(start, std::min(kApartBlock, trig.size() - start));
+        if (!AddBlockApart(block, f_times_h_apart, l, a, b)) add_by_stores(block);
+      }
+      pair = {a, b};
+      return;
+    }
   }
+#endif
+  add_by_stores(trig);
   pair = {a, b};
 }
 
@@ -426,6 +520,44 @@ void AddPartialSumsInRegisters(const SeriesSetup& setup, int top, const DoubleSi
 }
 #endif
 
+#if !FOURIER_X87_EXTENDED
+// The orders 1 ... top of the partial sums of Points points, s[p] running from a_0, on values
+// taken apart; false, and s as it was, when a value on the way was not normal (a zero sine or
+// sum) or a sum left the storage range, for which the group is added again by Store. A zero
+// coefficient's product is left out: with a sum that is not zero, adding it changes nothing.
+// trig[(j - 1) * Points + p] is the sine and cosine of order j at point p.
+template <int Points>
+bool AddPartialSumsApart(const SeriesSetup& setup, int top, const DoubleSineCosine* trig,
+                         std::size_t orders, std::array<Real, Points>& s, Real* sums) {
+  using X = SoftExtended;
+  bool unusual = false;
+  std::array<X::Apart, kMaxOrder + 1> a{}, b{};
+  std::array<bool, kMaxOrder + 1> has_a{}, has_b{};
+  for (int j = 1; j <= top; ++j) {
+    has_a[j] = setup.a[j].value().significand() != 0;  // a Real is +0 or normal
+    has_b[j] = setup.b[j].value().significand() != 0;
+    if (has_a[j]) a[j] = X::TakeApart(setup.a[j].value(), unusual);
+    if (has_b[j]) b[j] = X::TakeApart(setup.b[j].value(), unusual);
+  }
+  std::array<X::Apart, Points> sum;
+  std::array<Real, Points> stored;
+  for (int p = 0; p < Points; ++p) sum[p] = X::TakeApart(s[p].value(), unusual);
+  for (int j = 1; j <= top; ++j) {
+    for (int p = 0; p < Points; ++p) {
+      const DoubleSineCosine& t = trig[(j - 1) * Points + p];
+      X::Apart x = sum[p];
+      if (has_a[j]) x = X::Plus(x, X::Times(a[j], X::FromDouble(t.cos, unusual), unusual), unusual);
+      if (has_b[j]) x = X::Plus(x, X::Times(b[j], X::FromDouble(t.sin, unusual), unusual), unusual);
+      stored[p] = Real::StoreApart(x, sum[p], unusual);
+      sums[p * orders + j] = stored[p];
+    }
+  }
+  if (unusual) return false;
+  if (top >= 1) s = stored;
+  return true;
+}
+#endif
+
 // PartialSumsAt for `Points` points at once, their chains of additions interleaved (each a
 // hundred dependent steps, which alone would leave the arithmetic units waiting).
 template <typename TrigT, int Points>
@@ -447,8 +579,16 @@ void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t or
       return detail::DividedByDouble(detail::TimesDouble(j_pi, x[p]), l_double);
     };
 #else
+    // On the values taken apart, unless one on the way is not normal.
     const ExtendedDivisor divisor(l);
-    const auto angle = [&](Extended j_pi, int p) { return divisor.Divide(j_pi * xs[p].value()); };
+    const auto angle = [&](Extended j_pi, int p) {
+      using X = SoftExtended;
+      bool unusual = false;
+      const X::Apart product =
+          X::Times(X::TakeApart(j_pi, unusual), X::TakeApart(xs[p].value(), unusual), unusual);
+      const double apart = X::ToDouble(divisor.Over(product, unusual), unusual);
+      return unusual ? static_cast<double>(divisor.Divide(j_pi * xs[p].value())) : apart;
+    };
 #endif
     for (int j = 1; j <= top; ++j) {
       const Extended j_pi = j * kPi;
@@ -470,6 +610,12 @@ void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t or
   if constexpr (kTrigGivesDoubles<TrigT>) {
     AddPartialSumsInRegisters<Points>(setup, top, trig.data(), orders, s, sums);
   } else
+#elif !FOURIER_X87_EXTENDED
+  bool added = false;
+  if constexpr (kTrigGivesDoubles<TrigT>) {
+    added = AddPartialSumsApart<Points>(setup, top, trig.data(), orders, s, sums);
+  }
+  if (!added)
 #endif
   {
     for (int j = 1; j <= top; ++j) {

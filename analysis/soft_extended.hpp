@@ -33,6 +33,7 @@ namespace fourier {
 class SoftExtended {
  public:
   __extension__ typedef unsigned __int128 Wide;  // products and quotients of two significands
+  __extension__ typedef __int128 SignedWide;
 
   constexpr SoftExtended() = default;  // +0
 
@@ -112,6 +113,78 @@ class SoftExtended {
   constexpr SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
   constexpr SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
   constexpr SoftExtended& operator/=(SoftExtended b) { return *this = *this / b; }
+
+  // A finite normal value taken apart: its significand (integer bit set), biased exponent (1 ...
+  // 0x7FFE) and sign. The operations on such values give the bits of SoftExtended's own whenever
+  // their operands and result are normal, without a branch on the values; where a result is not
+  // (zero, a denormal, beyond the range, or an operand that is not normal) they set `unusual` and
+  // leave a value nobody is to use, and the caller computes it by SoftExtended's operations. For
+  // loops that take their values apart once and keep them so; SoftExtended's own operations take
+  // the same paths for their normal operands.
+  struct Apart {
+    std::uint64_t significand;
+    int exponent;
+    bool negative;
+  };
+  static constexpr Apart TakeApart(SoftExtended x, bool& unusual) {
+    unusual |= !IsNormal(x);
+    return PartsOf(x);
+  }
+  static constexpr SoftExtended PutTogether(Apart x) {
+    return FromParts(x.negative, x.exponent, x.significand);
+  }
+  [[gnu::always_inline]] static constexpr Apart FromDouble(double d, bool& unusual) {
+    const auto bits = BitCast<std::uint64_t>(d);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+    unusual |= exponent == 0 || exponent == 0x7FF;  // zeros, denormals, infinities, NaNs
+    return {kIntegerBit | (bits << 11), exponent - 1023 + kBias, (bits >> 63) != 0};
+  }
+  [[gnu::always_inline]] static constexpr double ToDouble(Apart x, bool& unusual) {
+    // A normal double: the top 53 bits rounded to nearest even on the 11 below them.
+    std::uint64_t fraction = x.significand >> 11;
+    const std::uint64_t rest = x.significand & 0x7FF;
+    fraction += (rest > 0x400) | ((rest == 0x400) & (fraction & 1));
+    const std::uint64_t carried = fraction >> 53;  // into the next power of two
+    const int exponent = x.exponent - kBias + 1023 + static_cast<int>(carried);
+    unusual |= exponent < 1 || exponent > 0x7FE;
+    return BitCast<double>((static_cast<std::uint64_t>(x.negative) << 63) |
+                           (static_cast<std::uint64_t>(exponent & 0x7FF) << 52) |
+                           ((fraction >> carried) & ((std::uint64_t{1} << 52) - 1)));
+  }
+  static constexpr Apart Negated(Apart x) { return {x.significand, x.exponent, !x.negative}; }
+  // magnitude * 2^unit, rounded to 64 bits, with the sign given: the value of an integer that
+  // counts units (unusual for 0, or beyond the normal range).
+  [[gnu::always_inline]] static constexpr Apart FromUnits(bool negative, Wide magnitude, int unit,
+                                                          bool& unusual) {
+    unusual |= magnitude == 0;
+    const int zeros = LeadingZeros(magnitude | 1);
+    return RoundApart(negative, unit + kBias + 127 - zeros, magnitude << zeros, unusual);
+  }
+  [[gnu::always_inline]] static constexpr Apart Times(Apart a, Apart b, bool& unusual) {
+    // The product lies in [2^126, 2^128): normalised by a select.
+    const Wide product = Wide{a.significand} * b.significand;
+    const bool top = (product >> 127) != 0;
+    return RoundApart(a.negative != b.negative, a.exponent + b.exponent - kBias + top,
+                      top ? product : product << 1, unusual);
+  }
+  [[gnu::always_inline]] static constexpr Apart Plus(Apart a, Apart b, bool& unusual) {
+    // The larger magnitude at bits 126 ... 63 and the smaller aligned under it, its bits
+    // shifted out kept as a jam bit (beyond 127 places it is all jam), taken away by adding its
+    // two's complement where the signs differ.
+    const bool swap = Key(a) < Key(b);
+    const Apart x = {swap ? b.significand : a.significand, swap ? b.exponent : a.exponent,
+                     swap ? b.negative : a.negative};
+    const std::uint64_t y = swap ? a.significand : b.significand;
+    const int shift = std::min(x.exponent - (swap ? a.exponent : b.exponent), 127);
+    const Wide smaller = Wide{y} << 63;
+    const Wide lost = (smaller << 1) << (127 - shift);
+    const Wide aligned = (smaller >> shift) | Wide{lost != 0};
+    const Wide flip = -Wide{a.negative != b.negative};
+    const Wide total = (Wide{x.significand} << 63) + ((aligned ^ flip) - flip);
+    unusual |= total == 0;  // exact cancellation: +0
+    const int zeros = LeadingZeros(total | 1);
+    return RoundApart(x.negative, x.exponent + 1 - zeros, total << zeros, unusual);
+  }
 
   // x / d for one d and many x, the same bits as the division (defined below).
   class Divisor;
@@ -222,8 +295,9 @@ class SoftExtended {
   }
 
   static constexpr int LeadingZeros(Wide x) {
-    const int high = std::countl_zero(static_cast<std::uint64_t>(x >> 64));  // 64 for none
-    return high + (high == 64 ? std::countl_zero(static_cast<std::uint64_t>(x)) : 0);
+    const auto high = static_cast<std::uint64_t>(x >> 64);
+    const bool none = high == 0;
+    return std::countl_zero(none ? static_cast<std::uint64_t>(x) : high) + (none ? 64 : 0);
   }
 
   // A finite normal value: a biased exponent from 1 to 0x7FFE and its integer bit set.
@@ -231,57 +305,46 @@ class SoftExtended {
     return static_cast<unsigned>(x.biased() - 1) < kMaxBiased - 1 && (x.significand_ >> 63) != 0;
   }
 
-  // The value x * 2^(exponent - kBias - 127), x nonzero, rounded to nearest even at 64 bits, when
-  // the result is normal (false otherwise, where RoundAndPack is needed): the same bits as
-  // RoundAndPack, without branches.
-  static constexpr bool RoundAndPackNormal(bool negative, int exponent, Wide x,
-                                           SoftExtended& result) {
-    const int zeros = LeadingZeros(x);
-    return RoundAndPackNormalized(negative, exponent - zeros, x << zeros, result);
+  // The magnitude of a value taken apart, ordered as the magnitudes are.
+  static constexpr Wide Key(Apart x) {
+    return (Wide{static_cast<std::uint32_t>(x.exponent)} << 64) | x.significand;
   }
 
-  // RoundAndPackNormal for x from 2^126 on (a product, or a sum of the same sign): normalised by a
-  // select.
-  static constexpr bool RoundAndPackFrom126(bool negative, int exponent, Wide x,
-                                            SoftExtended& result) {
-    const bool top = (x >> 127) != 0;
-    return RoundAndPackNormalized(negative, exponent - !top, top ? x : x << 1, result);
+  static constexpr Apart PartsOf(SoftExtended x) {
+    return {x.significand_, x.biased(), x.is_negative()};
   }
 
-  // RoundAndPackNormal for x from 2^127 on.
-  static constexpr bool RoundAndPackNormalized(bool negative, int exponent, Wide x,
-                                               SoftExtended& result) {
-    const bool normal = exponent >= 1;
+  // x * 2^(exponent - kBias - 127) for x from 2^127 on, rounded to nearest even at 64 bits;
+  // `unusual` is set when the result is not normal.
+  [[gnu::always_inline]] static constexpr Apart RoundApart(bool negative, int exponent, Wide x,
+                                                           bool& unusual) {
     auto significand = static_cast<std::uint64_t>(x >> 64);
     const auto rest = static_cast<std::uint64_t>(x);
     significand += (rest > kIntegerBit) | ((rest == kIntegerBit) & (significand & 1));
     const bool carried = significand == 0;  // out of the top: the next power of two
     significand |= static_cast<std::uint64_t>(carried) << 63;
-    exponent += carried;
-    result = FromParts(negative, exponent & 0x7FFF, significand);
-    return normal && exponent < kMaxBiased;
+    unusual |= exponent < 1 || exponent + carried >= kMaxBiased;
+    return {significand, exponent + carried, negative};
   }
 
   // a / b for normal a and b, the quotient's 64 bits found by `divide` (a WideQuotient of its two
-  // words by b's significand), when the result is normal; false otherwise (Divide's full path).
+  // words by b's significand).
   template <typename DivideBy>
-  static constexpr bool DivideNormal(SoftExtended a, SoftExtended b, SoftExtended& result,
-                                     DivideBy divide) {
-    const std::uint64_t x = a.significand_, y = b.significand_;
+  [[gnu::always_inline]] static constexpr Apart QuotientApart(Apart a, Apart b, bool& unusual,
+                                                              DivideBy divide) {
+    const std::uint64_t x = a.significand, y = b.significand;
     // x / y lies in (1/2, 2): x 2^64 / y (x below y) or x 2^63 / y has 64 bits.
     const bool halved = x >= y;
     const WideQuotient q = divide(halved ? x >> 1 : x, halved ? x << 63 : 0);
-    int exponent = a.biased() - b.biased() + kBias - 1 + halved;
-    const bool normal = exponent >= 1;
+    const int exponent = a.exponent - b.exponent + kBias - 1 + halved;
     // Round to nearest even on the remainder: above, at or below half of y.
     const std::uint64_t other = y - q.remainder;
     std::uint64_t significand =
         q.quotient + ((q.remainder > other) | ((q.remainder == other) & (q.quotient & 1)));
     const bool carried = significand == 0;
     significand |= static_cast<std::uint64_t>(carried) << 63;
-    exponent += carried;
-    result = FromParts(a.is_negative() != b.is_negative(), exponent & 0x7FFF, significand);
-    return normal && exponent < kMaxBiased;
+    unusual |= exponent < 1 || exponent + carried >= kMaxBiased;
+    return {significand, exponent + carried, a.negative != b.negative};
   }
 
   // x shifted right, with a 1 in the lowest bit when anything nonzero was shifted out: the bits
@@ -317,25 +380,9 @@ class SoftExtended {
 
   static constexpr SoftExtended Add(SoftExtended a, SoftExtended b) {
     if (IsNormal(a) && IsNormal(b)) {
-      // The larger magnitude x at bits 126 ... 63 and the smaller y aligned under it, its bits
-      // shifted out kept as a jam bit (beyond 127 places y is all jam).
-      const bool swap = a.Magnitude() < b.Magnitude();
-      const SoftExtended x = swap ? b : a, y = swap ? a : b;
-      const int shift = std::min(x.biased() - y.biased(), 127);
-      const Wide larger = Wide{x.significand_} << 63;
-      const Wide smaller = Wide{y.significand_} << 63;
-      const Wide lost = shift == 0 ? Wide{0} : smaller << (128 - shift);
-      const Wide aligned = (smaller >> shift) | Wide{lost != 0};
-      SoftExtended sum;
-      if (x.is_negative() == y.is_negative()) {
-        if (RoundAndPackFrom126(x.is_negative(), x.biased() + 1, larger + aligned, sum)) {
-          return sum;
-        }
-      } else {
-        const Wide difference = larger - aligned;
-        if (difference == 0) return Zero(false);  // exact cancellation
-        if (RoundAndPackNormal(x.is_negative(), x.biased() + 1, difference, sum)) return sum;
-      }
+      bool unusual = false;
+      const Apart sum = Plus(PartsOf(a), PartsOf(b), unusual);
+      if (!unusual) return PutTogether(sum);
     }
     return AddInFull(a, b);
   }
@@ -367,12 +414,9 @@ class SoftExtended {
 
   static constexpr SoftExtended Multiply(SoftExtended a, SoftExtended b) {
     if (IsNormal(a) && IsNormal(b)) {
-      SoftExtended product;
-      if (RoundAndPackFrom126(a.is_negative() != b.is_negative(),
-                              a.biased() + b.biased() - kBias + 1,
-                              Wide{a.significand_} * b.significand_, product)) {
-        return product;
-      }
+      bool unusual = false;
+      const Apart product = Times(PartsOf(a), PartsOf(b), unusual);
+      if (!unusual) return PutTogether(product);
     }
     return MultiplyInFull(a, b);
   }
@@ -393,12 +437,12 @@ class SoftExtended {
 
   static constexpr SoftExtended Divide(SoftExtended a, SoftExtended b) {
     if (IsNormal(a) && IsNormal(b)) {
-      SoftExtended quotient;
-      if (DivideNormal(a, b, quotient, [&](std::uint64_t high, std::uint64_t low) {
-            return DivideWide(high, low, b.significand_);
-          })) {
-        return quotient;
-      }
+      bool unusual = false;
+      const Apart quotient = QuotientApart(PartsOf(a), PartsOf(b), unusual,
+                                           [&](std::uint64_t high, std::uint64_t low) {
+                                             return DivideWide(high, low, b.significand_);
+                                           });
+      if (!unusual) return PutTogether(quotient);
     }
     return DivideInFull(a, b);
   }
@@ -488,15 +532,19 @@ class SoftExtended::Divisor {
     if (normal_) reciprocal_ = Reciprocal(d.significand_);
   }
   constexpr SoftExtended Divide(SoftExtended x) const {
-    if (normal_ && IsNormal(x)) {
-      SoftExtended quotient;
-      if (DivideNormal(x, d_, quotient, [this](std::uint64_t high, std::uint64_t low) {
-            return DivideByReciprocal(high, low, d_.significand_, reciprocal_);
-          })) {
-        return quotient;
-      }
+    if (IsNormal(x)) {
+      bool unusual = false;
+      const Apart quotient = Over(PartsOf(x), unusual);
+      if (!unusual) return PutTogether(quotient);
     }
     return SoftExtended::Divide(x, d_);
+  }
+  // x / d as the operations on values taken apart do it (unusual for a d that is not normal).
+  [[gnu::always_inline]] constexpr Apart Over(Apart x, bool& unusual) const {
+    unusual |= !normal_;
+    return QuotientApart(x, PartsOf(d_), unusual, [this](std::uint64_t high, std::uint64_t low) {
+      return DivideByReciprocal(high, low, d_.significand_, reciprocal_);
+    });
   }
 
  private:
@@ -508,18 +556,9 @@ class SoftExtended::Divisor {
 constexpr SoftExtended::operator double() const {
   const std::uint64_t sign = static_cast<std::uint64_t>(is_negative()) << 63;
   if (IsNormal(*this)) {
-    // A normal double: the top 53 bits rounded to nearest even on the 11 below them.
-    int exponent = biased() - kBias + 1023;
-    std::uint64_t fraction = significand_ >> 11;
-    const std::uint64_t rest = significand_ & 0x7FF;
-    fraction += (rest > 0x400) | ((rest == 0x400) & (fraction & 1));
-    const std::uint64_t carried = fraction >> 53;  // into the next power of two
-    fraction >>= carried;
-    exponent += static_cast<int>(carried);
-    if (exponent >= 1 && exponent <= 0x7FE) {
-      return BitCast<double>(sign | (static_cast<std::uint64_t>(exponent) << 52) |
-                             (fraction & ((1ull << 52) - 1)));
-    }
+    bool unusual = false;
+    const double d = ToDouble(PartsOf(*this), unusual);
+    if (!unusual) return d;
   }
   if (biased() == kMaxBiased) {
     const std::uint64_t fraction =

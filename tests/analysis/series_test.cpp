@@ -348,6 +348,22 @@ TEST(RoundingOfTheSums, PartialSumsWithTinyCoefficientsKeepTheRangeTest) {
     }
   }
   EXPECT_EQ(sums[1].value(), 0);
+  // Zero coefficients among ordinary ones, at points away from 0.
+  {
+    SeriesSetup zeros = Computed(1, 4);
+    zeros.b[1] = Real{};
+    zeros.a[2] = Real{};
+    zeros.b[4] = Real{};
+    const std::vector<Real> away = {Real::Store(0.25L), Real::Store(-0.5L), Real::Store(0.7L),
+                                    Real::Store(-0.1L)};
+    std::vector<Real> at_once(away.size() * 5);
+    PartialSumsAt(zeros, away, at_once);
+    for (std::size_t p = 0; p < away.size(); ++p) {
+      for (std::int16_t k = 0; k < 5; ++k) {
+        EXPECT_TRUE(SameBits(at_once[p * 5 + k], PartialSum(zeros, away[p], k))) << p << ' ' << k;
+      }
+    }
+  }
   // At x = 0 the sums a_0 + a_1 of 2^-11 + m 2^-50 (m odd) and 0.001 (a multiple of 2^-49) are
   // exact ties, which Store takes away from zero; ordinary coefficients after them.
   for (const int m : {1, 3, -5}) {

@@ -170,6 +170,44 @@ TEST(SoftExtended, DivisionByAReciprocalOfIntegersIsExact) {
   }
 }
 
+// A count of units rounded to 64 bits as the addition of its two 64-bit halves rounds it: counts
+// of up to 128 bits (ties at the 64th bit among them), units across the range, both signs; zero,
+// and results beyond the normal range, are unusual.
+TEST(SoftExtended, CountsOfUnitsRoundAsTheirSum) {
+  using Wide = SoftExtended::Wide;
+  std::mt19937_64 random(82);
+  for (int i = 0; i < 200000; ++i) {
+    const int bits = 1 + static_cast<int>(random() % 128);
+    Wide magnitude = (((Wide{random()} << 64) | random()) >> (128 - bits)) | Wide{1} << (bits - 1);
+    if (i % 3 == 0 && bits > 64) {  // a tie: the bits below the 64 kept are exactly one half
+      magnitude = (magnitude >> (bits - 64) << (bits - 64)) | (Wide{1} << (bits - 65));
+    }
+    const bool negative = random() % 2 != 0;
+    const int unit = static_cast<int>(random() % 400) - 200;
+    bool unusual = false;
+    const SoftExtended rounded =
+        SoftExtended::PutTogether(SoftExtended::FromUnits(negative, magnitude, unit, unusual));
+    SoftExtended sum = SoftExtended(static_cast<std::uint64_t>(magnitude >> 64)) * 0x1p64L +
+                       SoftExtended(static_cast<std::uint64_t>(magnitude));
+    for (int e = unit; e > 0; --e) sum = sum * 2;
+    for (int e = unit; e < 0; ++e) sum = sum / 2;
+    if (negative) sum = -sum;
+    ASSERT_FALSE(unusual) << i;
+    ASSERT_TRUE(rounded.significand() == sum.significand() &&
+                rounded.sign_exponent() == sum.sign_exponent())
+        << i;
+  }
+  bool unusual = false;
+  SoftExtended::FromUnits(false, 0, 0, unusual);
+  EXPECT_TRUE(unusual) << "zero";
+  unusual = false;
+  SoftExtended::FromUnits(false, 1, 16384, unusual);
+  EXPECT_TRUE(unusual) << "beyond the range";
+  unusual = false;
+  SoftExtended::FromUnits(true, 1, -16383, unusual);
+  EXPECT_TRUE(unusual) << "a denormal";
+}
+
 #if LDBL_MANT_DIG == 64
 // The paths without branches against the x87 on random normal operands: exponents close
 // together (ties and cancellation in sums) and far apart, sparse and dense significands, results

@@ -1,7 +1,7 @@
 // Fuzz target: the emulated extended arithmetic against the x87 itself. Every operation the
-// program performs (+, -, *, / and the division by a divisor's reciprocal, comparisons,
-// conversions from integers and doubles, to double, the rounding to storage precision and Round)
-// must give the same bits on the same operands.
+// program performs (+, -, *, / and the division by a divisor's reciprocal, on SoftExtended and
+// on values taken apart, comparisons, conversions from integers and doubles, to double, the
+// rounding to storage precision and Round) must give the same bits on the same operands.
 // The operands are shaped to reach the hard cases: exponents close together (ties at the 64th
 // bit, cancellation), sparse significands, results near 2^-16382 and 2^16384, near the range of
 // Real, zeros of both signs, infinities, 32-bit integers and doubles.
@@ -142,6 +142,43 @@ void CheckArithmetic(const Operand& a, const Operand& b) {
   fourier::fuzz::Check(SameBits(-a.hardware, -a.soft));
 }
 
+// The operations on values taken apart give the hardware's bits wherever they do not call the
+// result unusual, and call it unusual wherever the hardware's is not a normal value.
+void CheckApart(const Operand& a, const Operand& b) {
+  bool unusual = false;
+  const SoftExtended::Apart x = SoftExtended::TakeApart(a.soft, unusual);
+  const SoftExtended::Apart y = SoftExtended::TakeApart(b.soft, unusual);
+  if (unusual) return;
+  const auto check = [](long double hardware, SoftExtended::Apart apart, bool apart_unusual) {
+    const bool normal = std::isnormal(hardware);
+    fourier::fuzz::Check(apart_unusual || normal);
+    if (!apart_unusual) fourier::fuzz::Check(SameBits(hardware, SoftExtended::PutTogether(apart)));
+  };
+  bool times = false, plus = false, over = false;
+  check(a.hardware * b.hardware, SoftExtended::Times(x, y, times), times);
+  check(a.hardware + b.hardware, SoftExtended::Plus(x, y, plus), plus);
+  check(a.hardware / b.hardware, SoftExtended::Divisor(b.soft).Over(x, over), over);
+  // The storage rounding on the parts, against frexp and ldexp.
+  long double portable = 0;
+  const bool in_range = fourier::detail::RoundToStoragePortable(a.hardware, portable) ==
+                        fourier::detail::StoreOutcome::kValue;
+  bool outside = false;
+  const SoftExtended::Apart stored = fourier::detail::RoundApartToStorage(x, outside);
+  fourier::fuzz::Check(outside != in_range);
+  if (!outside) fourier::fuzz::Check(SameBits(portable, SoftExtended::PutTogether(stored)));
+  // To double and back.
+  bool to_double = false;
+  const double d = SoftExtended::ToDouble(x, to_double);
+  fourier::fuzz::Check(to_double || std::isnormal(static_cast<double>(a.hardware)));
+  if (!to_double) {
+    fourier::fuzz::Check(SameBits(static_cast<double>(a.hardware), d));
+    bool from_double = false;
+    const SoftExtended::Apart back = SoftExtended::FromDouble(d, from_double);
+    fourier::fuzz::Check(!from_double &&
+                         SameBits(static_cast<long double>(d), SoftExtended::PutTogether(back)));
+  }
+}
+
 void CheckComparisons(const Operand& a, const Operand& b) {
   fourier::fuzz::Check((a.hardware == b.hardware) == (a.soft == b.soft));
   fourier::fuzz::Check((a.hardware != b.hardware) == (a.soft != b.soft));
@@ -196,6 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckArithmetic(a, b);
     CheckArithmetic(b, a);
     CheckComparisons(a, b);
+    CheckApart(a, b);
     CheckConversions(a);
     // A result fed back in, as the program's expressions do.
     const Operand sum{a.hardware + b.hardware, a.soft + b.soft};

@@ -338,7 +338,8 @@ TEST(ResourceLimit, TooLittleMemoryEvenForOneThread) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs terabytes of address space";
   constexpr int kExitOutOfMemory = 7;
   int out_of_memory = 0, completed = 0;
-  for (long kb = 4096; kb <= 32768 && completed == 0; kb += 256) {
+  // Fine steps: the limits that leave too little memory are a band of a few hundred KB.
+  for (long kb = 4096; kb <= 32768 && completed == 0; kb += 32) {
     ChildSetup setup;
     setup.address_space_limit = kb * 1024;
     const ProcessResult run = RunProgramWith({"--display=none"}, "1\n3\n", setup);
