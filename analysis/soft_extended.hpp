@@ -39,7 +39,7 @@ class SoftExtended {
 
   // Exact for every integer up to 64 bits.
   template <std::integral I>
-  constexpr SoftExtended(I i) {  // NOLINT: converts implicitly, as the built-in types do
+  constexpr SoftExtended(I i) {  // implicit, as the built-in types convert
     const bool negative = std::is_signed_v<I> && i < 0;
     const std::uint64_t magnitude =
         negative ? std::uint64_t{0} - static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
@@ -49,7 +49,7 @@ class SoftExtended {
   }
 
   // Exact: every double is an extended value.
-  constexpr SoftExtended(double d) {  // NOLINT: implicit, as the built-in conversion
+  constexpr SoftExtended(double d) {  // implicit, as the built-in conversion
     const auto bits = BitCast<std::uint64_t>(d);
     const bool negative = bits >> 63;
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
@@ -70,7 +70,7 @@ class SoftExtended {
 
   // Rounded to nearest even where long double is wider (IEEE binary128), exact where it is the
   // x87 format or double.
-  constexpr SoftExtended(long double v) {  // NOLINT: implicit, as the built-in conversion
+  constexpr SoftExtended(long double v) {  // implicit, as the built-in conversion
     if (std::is_constant_evaluated()) {
       *this = FromLongDoubleArithmetic(v);
     } else {
