@@ -29,6 +29,23 @@
 #include "analysis/bit_cast.hpp"
 
 namespace fourier {
+namespace detail {
+
+// The processor's own division of a 128-bit number by a 64-bit one, where it has one (x86-64),
+// for a quotient below 2^64.
+#if defined(__x86_64__)
+inline constexpr bool kDivisionInstruction = true;
+inline void DivideByInstruction(std::uint64_t high, std::uint64_t low, std::uint64_t d,
+                                std::uint64_t& quotient, std::uint64_t& remainder) {
+  __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(d));
+}
+#else
+inline constexpr bool kDivisionInstruction = false;
+inline void DivideByInstruction(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t&,
+                                std::uint64_t&) {}
+#endif
+
+}  // namespace detail
 
 class SoftExtended {
  public:
@@ -151,7 +168,6 @@ class SoftExtended {
                            (static_cast<std::uint64_t>(exponent & 0x7FF) << 52) |
                            ((fraction >> carried) & ((std::uint64_t{1} << 52) - 1)));
   }
-  static constexpr Apart Negated(Apart x) { return {x.significand, x.exponent, !x.negative}; }
   // magnitude * 2^unit, rounded to 64 bits, with the sign given: the value of an integer that
   // counts units (unusual for 0, or beyond the normal range).
   [[gnu::always_inline]] static constexpr Apart FromUnits(bool negative, Wide magnitude, int unit,
@@ -195,13 +211,13 @@ class SoftExtended {
     std::uint64_t quotient, remainder;
   };
   static constexpr WideQuotient DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t d) {
-#if defined(__x86_64__)
-    if (!std::is_constant_evaluated()) {  // the processor's own 128-by-64-bit division
-      std::uint64_t quotient = 0, remainder = 0;
-      __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(d));
-      return {quotient, remainder};
+    if constexpr (detail::kDivisionInstruction) {
+      if (!std::is_constant_evaluated()) {
+        WideQuotient q{};
+        detail::DivideByInstruction(high, low, d, q.quotient, q.remainder);
+        return q;
+      }
     }
-#endif
     const Wide numerator = (Wide{high} << 64) | low;
     return {static_cast<std::uint64_t>(numerator / d), static_cast<std::uint64_t>(numerator % d)};
   }
@@ -255,15 +271,9 @@ class SoftExtended {
     std::uint64_t significand;
   };
 
-  constexpr int biased() const {
-    return sign_exponent_ & 0x7FFF;
-  }
-  constexpr bool is_infinite() const {
-    return biased() == kMaxBiased && (significand_ << 1) == 0;
-  }
-  constexpr bool is_zero() const {
-    return significand_ == 0 && biased() != kMaxBiased;
-  }
+  constexpr int biased() const { return sign_exponent_ & 0x7FFF; }
+  constexpr bool is_infinite() const { return biased() == kMaxBiased && (significand_ << 1) == 0; }
+  constexpr bool is_zero() const { return significand_ == 0 && biased() != kMaxBiased; }
   // The bits without the sign, ordered as the magnitudes are.
   constexpr Wide Magnitude() const {
     return (Wide{static_cast<std::uint64_t>(biased())} << 64) | significand_;
@@ -279,9 +289,7 @@ class SoftExtended {
     return FromBits(significand, static_cast<std::uint16_t>((negative ? 0x8000 : 0) |
                                                             static_cast<unsigned>(biased)));
   }
-  static constexpr SoftExtended Zero(bool negative) {
-    return FromParts(negative, 0, 0);
-  }
+  static constexpr SoftExtended Zero(bool negative) { return FromParts(negative, 0, 0); }
   static constexpr SoftExtended Infinity(bool negative) {
     return FromParts(negative, kMaxBiased, kIntegerBit);
   }

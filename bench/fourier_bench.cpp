@@ -1,5 +1,6 @@
 // The direct evaluation against the fast one (the mode 1 picture and the coefficients), a step of
-// the exploring of the orders, the whole program as started by a user, and a NumPy peer.
+// the exploring of the orders, the whole program as started by a user, a NumPy peer and a plain
+// C++ peer (doubles, OpenMP).
 //
 //   cmake --preset bench && cmake --build --preset bench && build/bench/bench/fourier_bench
 #include <benchmark/benchmark.h>
@@ -218,10 +219,11 @@ BENCHMARK(PartialSumTablePerEntry);
 
 extern "C" char** environ;
 
-// The whole program as a user starts it: spawned with `input` on its standard input, its
+// A whole process as a user starts it: `program` spawned with `input` on its standard input, its
 // output thrown away, waited for.
-void WholeProcess(benchmark::State& state, std::vector<std::string> arguments, std::string input) {
-  std::vector<char*> argv = {const_cast<char*>(FOURIER_PROGRAM)};
+void Process(benchmark::State& state, const char* program, std::vector<std::string> arguments,
+             const std::string& input) {
+  std::vector<char*> argv = {const_cast<char*>(program)};
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   for (auto _ : state) {
@@ -233,7 +235,7 @@ void WholeProcess(benchmark::State& state, std::vector<std::string> arguments, s
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     pid_t pid = 0;
-    if (posix_spawn(&pid, FOURIER_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ) != 0) {
       state.SkipWithError("cannot start the program");
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -245,6 +247,20 @@ void WholeProcess(benchmark::State& state, std::vector<std::string> arguments, s
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the program failed");
   }
+}
+
+// The program itself.
+void WholeProcess(benchmark::State& state, std::vector<std::string> arguments, std::string input) {
+  Process(state, FOURIER_PROGRAM, std::move(arguments), input);
+}
+
+// The plain C++ peer (bench/cpp_peer.cpp) doing the same work, and /bin/true, the least a
+// process costs.
+void CppPeerProcess(benchmark::State& state, std::vector<std::string> arguments) {
+  Process(state, FOURIER_CPP_PEER, std::move(arguments), "");
+}
+void EmptyProcess(benchmark::State& state) {
+  Process(state, "/bin/true", {}, "");
 }
 
 // The arithmetic of one step of the coefficients' inner loop, s + ((f h) t) / l, and a
@@ -268,7 +284,23 @@ using Unit = benchmark::TimeUnit;
 BENCHMARK_CAPTURE(WholeProcess, version, {"--version"}, "")
     ->Unit(Unit::kMillisecond)
     ->UseRealTime();
+BENCHMARK(EmptyProcess)->Unit(Unit::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WholeProcess, mode1_l1_n100, {"--display=none"}, "1\n100\n1")
+    ->Unit(Unit::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(WholeProcess, mode1_l16_38_n100, {"--display=none"}, "16.38\n100\n1")
+    ->Unit(Unit::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(WholeProcess, coefficients_l1000_n20, {"--display=none"}, "1000\n20\n")
+    ->Unit(Unit::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CppPeerProcess, mode1_l1_n100, {"picture", "1", "100"})
+    ->Unit(Unit::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CppPeerProcess, mode1_l16_38_n100, {"picture", "16.38", "100"})
+    ->Unit(Unit::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CppPeerProcess, coefficients_l1000_n20, {"coefficients", "1000", "20"})
     ->Unit(Unit::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(Picture, direct_l1_n100, 1.0, 100, Evaluation::kDirect)
@@ -320,12 +352,10 @@ BENCHMARK_CAPTURE(ExploreStep, curve_l16_38_n100, 16.38, 100, false)
 BENCHMARK_CAPTURE(ExploreStart, l1_n100, 1.0, 100)->Unit(Unit::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(ExploreStart, l16_38_n100, 16.38, 100)->Unit(Unit::kMillisecond)->UseRealTime();
 
-// The NumPy peer's figures (bench/numpy_peer.py), by case name; empty when python3 or NumPy is
-// missing.
-std::map<std::string, double> NumpyPeerMs() {
+// A peer's figures, by case name, from the one JSON object of medians in milliseconds that
+// `command` prints; empty when it cannot run.
+std::map<std::string, double> PeerMs(const std::string& command) {
   std::map<std::string, double> figures;
-  // Debian's python3, which python3-numpy serves.
-  const std::string command = "/usr/bin/python3 " FOURIER_NUMPY_PEER " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> peer(popen(command.c_str(), "r"), pclose);
   if (!peer) return figures;
   std::string json;
@@ -342,7 +372,16 @@ std::map<std::string, double> NumpyPeerMs() {
   return figures;
 }
 
-// Our benchmark that does the same work as each NumPy peer case.
+// The NumPy peer (bench/numpy_peer.py, Debian's python3, which python3-numpy serves) and the plain
+// C++ one, both timed in their own process after a first run (warm).
+std::map<std::string, double> NumpyPeerMs() {
+  return PeerMs("/usr/bin/python3 " FOURIER_NUMPY_PEER " 2>/dev/null");
+}
+std::map<std::string, double> CppPeerMs() {
+  return PeerMs(FOURIER_CPP_PEER " --timed 5 2>/dev/null");
+}
+
+// Our benchmark that does the same work as each peer case.
 const std::map<std::string, std::string> kPeerOf = {
     {"coefficients_l16_38_n100", "Coefficients/fast_l16_38_n100"},
     {"coefficients_and_picture_l1_n100", "CoefficientsAndPicture/fast_l1_n100"},
@@ -350,8 +389,15 @@ const std::map<std::string, std::string> kPeerOf = {
     {"coefficients_l1000_n20", "Coefficients/fast_l1000_n20"},
 };
 
-// Prints, after the usual table, how many times faster each fast run is than its direct one,
-// and than the NumPy peer.
+// The whole processes set against each other: the plain C++ peer's, ours.
+const std::pair<const char*, const char*> kProcessPairs[] = {
+    {"CppPeerProcess/mode1_l1_n100", "WholeProcess/mode1_l1_n100"},
+    {"CppPeerProcess/mode1_l16_38_n100", "WholeProcess/mode1_l16_38_n100"},
+    {"CppPeerProcess/coefficients_l1000_n20", "WholeProcess/coefficients_l1000_n20"},
+};
+
+// Prints, after the usual table, how many times faster each fast run is than its direct one, than
+// the NumPy peer and the plain C++ peer in the same work, and how the whole processes compare.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // With repetitions, a benchmark's median stands for it (not its mean, deviation or the
@@ -379,15 +425,51 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%-40s fast is %.0f times faster than direct\n", fast.c_str(),
                   time / found->second);
     }
-    for (const auto& [peer, ms] : NumpyPeerMs()) {
-      const auto ours = seconds_.find(kPeerOf.at(peer));
-      if (ours == seconds_.end()) continue;
-      std::printf("%-40s NumPy %.1f ms, ours %.1f ms: %.2f times as fast\n", peer.c_str(), ms,
-                  ours->second * 1e3, ms / (ours->second * 1e3));
+    // The peers run (each some seconds) only when a benchmark they are set against did.
+    const bool peers = seconds_.count("WholeProcess/mode1_l16_38_n100") != 0 ||
+                       std::any_of(kPeerOf.begin(), kPeerOf.end(), [&](const auto& entry) {
+                         return seconds_.count(entry.second) != 0;
+                       });
+    const std::map<std::string, double> numpy =
+        peers ? NumpyPeerMs() : std::map<std::string, double>{};
+    PrintPeer("NumPy", numpy);
+    if (peers) PrintPeer("C++ double", CppPeerMs());
+    // Whole processes: the plain C++ peer's time over ours, --version's over /bin/true's.
+    for (const auto& [peer, ours] : kProcessPairs) PrintQuotient(peer, ours, "C++ peer over ours");
+    PrintQuotient("WholeProcess/version", "EmptyProcess", "--version over /bin/true");
+    // What the peer's user waits for at l = 16.38 (NumPy's warm coefficients and every partial
+    // sum) over what ours waits for (the whole process, start-up included).
+    const auto warm = numpy.find("coefficients_and_picture_l16_38_n100");
+    const auto whole = seconds_.find("WholeProcess/mode1_l16_38_n100");
+    if (warm != numpy.end() && whole != seconds_.end()) {
+      std::printf("%-40s NumPy warm %.1f ms over our whole process %.1f ms: %.2f\n",
+                  "mode1_l16_38_n100", warm->second, whole->second * 1e3,
+                  warm->second / (whole->second * 1e3));
     }
   }
 
  private:
+  // Each peer case's time against ours in the same work, both in their own process.
+  void PrintPeer(const char* peer, const std::map<std::string, double>& figures) const {
+    for (const auto& [name, ms] : figures) {
+      const auto found = kPeerOf.find(name);
+      if (found == kPeerOf.end()) continue;
+      const auto ours = seconds_.find(found->second);
+      if (ours == seconds_.end()) continue;
+      std::printf("%-40s %s %.1f ms, ours %.1f ms: %.2f times as fast\n", name.c_str(), peer, ms,
+                  ours->second * 1e3, ms / (ours->second * 1e3));
+    }
+  }
+
+  // The time of one benchmark over another's, when both ran.
+  void PrintQuotient(const std::string& numerator, const std::string& denominator,
+                     const char* what) const {
+    const auto above = seconds_.find(numerator), below = seconds_.find(denominator);
+    if (above == seconds_.end() || below == seconds_.end()) return;
+    std::printf("%-40s %.2f ms over %.2f ms: %.2f (%s)\n", numerator.c_str(), above->second * 1e3,
+                below->second * 1e3, above->second / below->second, what);
+  }
+
   std::map<std::string, double> seconds_;
   std::set<std::string> medians_;
 };
