@@ -1,5 +1,6 @@
 // The whole dialogue of the built program, run through pipes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <signal.h>
 
@@ -315,7 +316,21 @@ class ResourceLimits : public testing::TempDirTest {
 };
 
 // With one process allowed the program can start no thread; with three, two.
+// Whether a user other than the owner may reach and run the program (a run as root under a
+// process limit is the user nobody's): every folder on its way must let others through.
+bool OthersMayRunTheProgram() {
+  for (std::filesystem::path at = std::filesystem::absolute(testing::ProgramPath());
+       at != at.parent_path(); at = at.parent_path()) {
+    const std::filesystem::perms perms = std::filesystem::status(at).permissions();
+    if ((perms & std::filesystem::perms::others_exec) == std::filesystem::perms::none) return false;
+  }
+  return true;
+}
+
 TEST_F(ResourceLimits, FewerThreadsOrNoneGiveTheSameListingAndPicture) {
+  if (geteuid() == 0 && !OthersMayRunTheProgram()) {
+    GTEST_SKIP() << "the program's folders keep the user nobody out";
+  }
   for (const long limit : {1L, 3L}) {
     ChildSetup setup;
     setup.process_limit = limit;
