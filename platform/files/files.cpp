@@ -14,6 +14,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/files/bounded_read.hpp"
+
 namespace fourier {
 namespace {
 
@@ -129,30 +131,11 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
   // Left non-blocking: the few regular files that could wait (under /proc) do not.
   const int fd = OpenRegularFile(path, O_RDONLY | O_NONBLOCK, reason);
   if (fd < 0) return std::nullopt;
-  std::string bytes;
-  // One byte more than allowed tells a file too large, whatever size it claims (or grows to).
-  char buffer[65536];
-  std::optional<std::string> result;
-  for (;;) {
-    const std::size_t room = max_size + 1 - bytes.size();
-    const ssize_t got = read(fd, buffer, std::min(sizeof buffer, room));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      reason = std::strerror(errno);
-      break;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-    if (bytes.size() > max_size) {
-      reason = "it is larger than " + std::to_string(max_size) + " bytes";
-      break;
-    }
-    if (got == 0) {
-      result = std::move(bytes);
-      break;
-    }
-  }
+  auto bytes = detail::ReadAtMost(max_size, reason, [fd](char* buffer, std::size_t room) {
+    return static_cast<long>(read(fd, buffer, room));
+  });
   close(fd);
-  return result;
+  return bytes;
 }
 
 ReplacingFile::ReplacingFile(int fd, std::string target, std::string partial)

@@ -13,6 +13,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/files/bounded_read.hpp"
 #include "platform/files/wide.hpp"
 
 namespace fourier {
@@ -195,29 +196,11 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
                                            std::string& reason) {
   const int fd = OpenRegularFile(path, _O_RDONLY, reason);
   if (fd < 0) return std::nullopt;
-  std::string bytes;
-  // One byte more than allowed tells a file too large, whatever size it claims.
-  char buffer[65536];
-  std::optional<std::string> result;
-  for (;;) {
-    const std::size_t room = max_size + 1 - bytes.size();
-    const int got = _read(fd, buffer, static_cast<unsigned>(std::min(sizeof buffer, room)));
-    if (got < 0) {
-      reason = std::strerror(errno);
-      break;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-    if (bytes.size() > max_size) {
-      reason = "it is larger than " + std::to_string(max_size) + " bytes";
-      break;
-    }
-    if (got == 0) {
-      result = std::move(bytes);
-      break;
-    }
-  }
+  auto bytes = detail::ReadAtMost(max_size, reason, [fd](char* buffer, std::size_t room) {
+    return static_cast<long>(_read(fd, buffer, static_cast<unsigned>(room)));
+  });
   _close(fd);
-  return result;
+  return bytes;
 }
 
 // A program that ends on Windows runs no signal handler of ours: the files being written are
