@@ -12,6 +12,7 @@
 #include "png_reader.hpp"
 #include "process.hpp"
 #include "tmux.hpp"
+#include "window_picture.hpp"
 #include "xvfb.hpp"
 
 namespace fourier {
@@ -48,12 +49,7 @@ class WindowTest : public testing::TempDirTest {
                                  "ASAN_OPTIONS=detect_leaks=0"});
   }
   bool WaitFor(const std::string& picture, int timeout_ms = 10000) {
-    const fs::path path = dir_ / ("picture-" + picture + ".png");
-    for (int waited = 0; waited < timeout_ms; waited += 20) {
-      if (fs::exists(path)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return testing::WaitForPicture(dir_, picture, timeout_ms);
   }
   // Captures the window again and again until `shows` holds or a few seconds have passed (a
   // window repaints when it is ready, not when the test asks).
@@ -101,28 +97,6 @@ class WindowTest : public testing::TempDirTest {
   Xvfb xvfb_;
 };
 
-// How many window pixels differ from the saved picture shown 4:3 (a row of tolerance for the
-// vertical stretch).
-int Differences(const std::vector<std::uint8_t>& rgb, int width, int height,
-                const testing::PngPicture& saved) {
-  int wrong = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-      const int sx = x * kScreenWidth / width;
-      const int sy = y * kScreenHeight / height;
-      bool matches = false;
-      for (const int dy : {0, -1, 1}) {
-        const int row = std::clamp(sy + dy, 0, kScreenHeight - 1);
-        const Rgb expected = kDefaultPalette[saved.At(sx, row)];
-        matches |= p[0] == expected.r && p[1] == expected.g && p[2] == expected.b;
-      }
-      wrong += !matches;
-    }
-  }
-  return wrong;
-}
-
 TEST_F(WindowTest, ShowsThePicturesAdvancesWithEnterAndStaysUntilClosed) {
   auto program = Start("1\n2\n2");
   const std::optional<Window> window = FirstPictureWindow();
@@ -133,12 +107,12 @@ TEST_F(WindowTest, ShowsThePicturesAdvancesWithEnterAndStaysUntilClosed) {
   // The window shows the saved picture once it has drawn it.
   CaptureUntil(*window, rgb, width, height, [&] {
     return rgb.size() == static_cast<std::size_t>(width) * height * 3 &&
-           Differences(rgb, width, height, saved) < width * height / 200;
+           testing::WindowPixelsDiffering(rgb, width, height, saved) < width * height / 200;
   });
   ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3) << "the window captured";
   EXPECT_EQ(width * 3, height * 4) << "4:3";
   EXPECT_GE(width, kScreenWidth);
-  EXPECT_LT(Differences(rgb, width, height, saved), width * height / 200);
+  EXPECT_LT(testing::WindowPixelsDiffering(rgb, width, height, saved), width * height / 200);
 
   ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
   ASSERT_TRUE(WaitFor("1"));

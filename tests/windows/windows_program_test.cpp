@@ -19,6 +19,7 @@
 #include "process.hpp"
 #include "terminal_decode.hpp"
 #include "tmux.hpp"
+#include "window_picture.hpp"
 #include "xvfb.hpp"
 
 namespace fourier {
@@ -37,12 +38,7 @@ const std::string kProgram = FOURIER_WINDOWS_PROGRAM;
 class WindowsProgramTest : public testing::TempDirTest {
  protected:
   bool WaitFor(const std::string& picture, int timeout_ms = 20000) {
-    const fs::path path = dir_ / ("picture-" + picture + ".png");
-    for (int waited = 0; waited < timeout_ms; waited += 20) {
-      if (fs::exists(path)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return testing::WaitForPicture(dir_, picture, timeout_ms);
   }
 };
 
@@ -91,28 +87,6 @@ class WindowsWindowTest : public WindowsProgramTest {
   Xvfb xvfb_;
 };
 
-// How many window pixels differ from the saved picture shown 4:3 (a row of tolerance for the
-// vertical stretch).
-int Differences(const std::vector<std::uint8_t>& rgb, int width, int height,
-                const testing::PngPicture& saved) {
-  int wrong = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-      const int sx = x * kScreenWidth / width;
-      const int sy = y * kScreenHeight / height;
-      bool matches = false;
-      for (const int dy : {0, -1, 1}) {
-        const int row = std::clamp(sy + dy, 0, kScreenHeight - 1);
-        const Rgb expected = kDefaultPalette[saved.At(sx, row)];
-        matches |= p[0] == expected.r && p[1] == expected.g && p[2] == expected.b;
-      }
-      wrong += !matches;
-    }
-  }
-  return wrong;
-}
-
 TEST_F(WindowsWindowTest, ShowsModeOnesPictureAtFourByThreeAndClosesOnEsc) {
   auto program = Start("1\n3\n1");
   ASSERT_TRUE(WaitFor("all"));
@@ -125,7 +99,7 @@ TEST_F(WindowsWindowTest, ShowsModeOnesPictureAtFourByThreeAndClosesOnEsc) {
   for (int waited = 0; waited < 10000; waited += 100) {
     rgb = xvfb_.Capture(*window, width, height);
     if (rgb.size() == static_cast<std::size_t>(width) * height * 3 &&
-        Differences(rgb, width, height, saved) < width * height / 200) {
+        testing::WindowPixelsDiffering(rgb, width, height, saved) < width * height / 200) {
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -133,7 +107,7 @@ TEST_F(WindowsWindowTest, ShowsModeOnesPictureAtFourByThreeAndClosesOnEsc) {
   ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3) << "the window captured";
   EXPECT_EQ(width * 3, height * 4) << "4:3";
   EXPECT_GE(width, kScreenWidth);
-  EXPECT_LT(Differences(rgb, width, height, saved), width * height / 200);
+  EXPECT_LT(testing::WindowPixelsDiffering(rgb, width, height, saved), width * height / 200);
   // The run is over, but the picture stays until Esc, and the title says so.
   std::string title;
   for (int waited = 0; waited < 10000 && title.find("Esc") == std::string::npos; waited += 100) {
