@@ -17,6 +17,7 @@ expected_files() {  # expected_files PREFIX: the installed files, sorted
   local prefix="$1"
   sort <<EOF2
 .$prefix/bin/fourier
+.$prefix/lib/fourier/modules/fourier-png.so
 .$prefix/lib/fourier/modules/fourier-terminal-images.so
 .$prefix/lib/fourier/modules/fourier-window.so
 .$prefix/share/bash-completion/completions/fourier
