@@ -19,7 +19,10 @@
 
 #include "analysis/bit_cast.hpp"
 
-#if defined(__x86_64__) && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+// The C library's account of the processor (glibc 2.33 on); its header is written for C, which
+// g++ reads and clang's C++ does not (_Bool).
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__) && \
+    __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define FOURIER_FEATURES_OF_THE_C_LIBRARY 1
 #else

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -152,7 +153,7 @@ PictureObserver* MadeInModule(Make&& make) noexcept {
   PictureObserver* made = nullptr;
   CaughtInModule([&] {
     std::unique_ptr<PictureObserver> presenter = std::forward<Make>(make)();
-    if (presenter) made = new ContainedPresenter(std::move(presenter));
+    if (presenter) made = new (std::nothrow) ContainedPresenter(std::move(presenter));
   });
   return made;
 }

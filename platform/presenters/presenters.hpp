@@ -46,7 +46,7 @@ class ModuleGuard final : public ModuleTerminal, public ModuleKeys {
   void SetPump(FdKeySource::Pump* pump) noexcept override { keys_.SetPump(pump); }
   bool ending() const noexcept override { return pending_ != nullptr; }
 
-  // Throws what a call of the module's threw, if one did (the first of them).
+  // Throws what the terminal or the keys threw in a module's call, the first thing if several.
   void RethrowPending();
 
  private:
