@@ -19,6 +19,16 @@
 
 #include "analysis/bit_cast.hpp"
 
+// The C library's account of the processor (glibc 2.33 on); its header is written for C, which
+// g++ reads and clang's C++ does not (_Bool).
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__) && \
+    __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define FOURIER_FEATURES_OF_THE_C_LIBRARY 1
+#else
+#define FOURIER_FEATURES_OF_THE_C_LIBRARY 0
+#endif
+
 namespace fourier {
 
 struct DoubleSineCosine {
@@ -230,11 +240,18 @@ __attribute__((target("avx2"))) inline void SineCosineOf4Avx2(const double* x,
   }
 }
 
-// Whether this processor (and its operating system) runs AVX2: asked once.
+// Whether this processor (and its operating system) runs AVX2: asked once. The C library found
+// the processor's features as the program started, and tells them without asking it again; only
+// elsewhere is the processor asked (libgcc's detection, whose every question costs microseconds
+// in a virtual machine).
 inline bool ProcessorHasAvx2() {
   static const bool has = [] {
+#if FOURIER_FEATURES_OF_THE_C_LIBRARY
+    return CPU_FEATURE_ACTIVE(AVX2);
+#else
     __builtin_cpu_init();  // in case the first call comes before the static constructors ran
     return __builtin_cpu_supports("avx2") != 0;
+#endif
   }();
   return has;
 }
@@ -301,8 +318,12 @@ __attribute__((target("avx2"))) inline void SineCosineOfManyAvx2(const double* x
 // eight lanes use): asked once.
 inline bool ProcessorHasAvx512() {
   static const bool has = [] {
+#if FOURIER_FEATURES_OF_THE_C_LIBRARY
+    return CPU_FEATURE_ACTIVE(AVX512F);
+#else
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") != 0;
+#endif
   }();
   return has;
 }

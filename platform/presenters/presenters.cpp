@@ -2,73 +2,98 @@
 // loaded only then.
 #include "platform/presenters/presenters.hpp"
 
+#include <utility>
+
 #if FOURIER_WITH_PRESENTERS
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <string>
-
-#include "platform/files/files.hpp"
+#include "platform/graphics/modules.hpp"
 #include "platform/presenters/presenter_modules.hpp"
 #endif
 
 namespace fourier {
 
+template <typename Call>
+bool ModuleGuard::Kept(Call&& call) noexcept {
+  if (pending_) return false;
+  try {
+    std::forward<Call>(call)();
+    return true;
+  } catch (...) {
+    pending_ = std::current_exception();
+  }
+  return false;
+}
+
+void ModuleGuard::Clear() noexcept {
+  Kept([&] { terminal_.Clear(); });
+}
+void ModuleGuard::Write(std::string_view cp866) noexcept {
+  Kept([&] { terminal_.Write(cp866); });
+}
+void ModuleGuard::Flush() noexcept {
+  Kept([&] { terminal_.Flush(); });
+}
+bool ModuleGuard::WriteRaw(std::string_view bytes) noexcept {
+  bool written = false;
+  Kept([&] { written = terminal_.WriteRaw(bytes); });
+  return written;
+}
+
+bool ModuleGuard::IsTerminalOf(int output_fd) const noexcept {
+  return keys_.IsTerminalOf(output_fd);
+}
+void ModuleGuard::ReadAnswers(int timeout_ms, AnswersCompleteFunction complete,
+                              AnswerSink& sink) noexcept {
+  Kept([&] { sink.Take(keys_.ReadAnswers(timeout_ms, complete)); });
+}
+std::optional<Key> ModuleGuard::Read() noexcept {
+  std::optional<Key> key;
+  Kept([&] { key = keys_.Read(); });
+  return key;
+}
+void ModuleGuard::Inject(Key key) noexcept {
+  Kept([&] { keys_.Inject(key); });
+}
+void ModuleGuard::InjectText(std::string_view utf8) noexcept {
+  Kept([&] { keys_.InjectText(utf8); });
+}
+
+void ModuleGuard::RethrowPending() {
+  if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
+}
+
 ChosenPresenter::ChosenPresenter(PresenterContext context, DisplayKind kind,
                                  std::optional<TerminalProtocol> protocol)
-    : context_(context), kind_(kind), protocol_(protocol) {}
+    : context_(context), guard_(context.terminal, context.keys), kind_(kind), protocol_(protocol) {}
 
 ChosenPresenter::~ChosenPresenter() = default;
 
 #if FOURIER_WITH_PRESENTERS
-namespace {
-
-// Looks a module's entry up, loading the module beside the program or in the installed
-// module folder. A module is never closed: its objects live to the end of the run.
-void* ModuleEntry(const char* module, const char* entry) {
-  // The build tree keeps the modules beside the program.
-  const std::string directory = ProgramDirectory().value_or(".");
-  const std::string beside = directory + "/" + module;
-  const std::string installed = directory + "/" FOURIER_MODULE_DIR "/" + module;
-  for (const std::string& path : {beside, installed}) {
-    if (access(path.c_str(), F_OK) != 0) continue;
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      std::fprintf(stderr, "fourier: %s\n", dlerror());
-      return nullptr;
-    }
-    return dlsym(handle, entry);
-  }
-  std::fprintf(stderr, "fourier: the module %s is missing\n", module);
-  return nullptr;
+ModuleContext ChosenPresenter::ForModules() {
+  return {guard_, guard_, context_.output_fd, context_.output_is_terminal, context_.codeset};
 }
-
-template <typename Entry>
-Entry* LoadEntry(const char* module, const char* entry) {
-  static void* const found = ModuleEntry(module, entry);
-  return reinterpret_cast<Entry*>(found);
-}
-
-}  // namespace
 
 bool ChosenPresenter::StartTerminal(bool only_with_pixels) {
   if (!context_.output_is_terminal) return false;
   auto* make = LoadEntry<decltype(FourierMakeTerminalPresenter)>(kTerminalPresenterModule,
                                                                  "FourierMakeTerminalPresenter");
   if (make == nullptr) return false;
-  presenter_.reset(make(context_, protocol_, only_with_pixels));
+  presenter_.reset(make(ForModules(), protocol_, only_with_pixels));
+  guard_.RethrowPending();
   if (!presenter_) return false;
   chosen_ = DisplayKind::kTerminal;
-  return presenter_->Start();
+  const bool started = presenter_->Start();
+  guard_.RethrowPending();
+  return started;
 }
 
 bool ChosenPresenter::StartWindow() {
   auto* make = LoadEntry<decltype(FourierMakeWindowPresenter)>(kWindowPresenterModule,
                                                                "FourierMakeWindowPresenter");
   if (make == nullptr) return false;
-  std::unique_ptr<PictureObserver> window(make(context_));
-  if (!window->Start()) return false;
+  std::unique_ptr<PictureObserver> window(make(ForModules()));
+  const bool started = window && window->Start();
+  guard_.RethrowPending();
+  if (!started) return false;
   presenter_ = std::move(window);
   chosen_ = DisplayKind::kWindow;
   return true;
@@ -101,26 +126,28 @@ bool ChosenPresenter::Start() {
   return false;
 }
 
+// Each moment reaches the presenter, and what the program's terminal or keys threw meanwhile is
+// thrown here.
 void ChosenPresenter::ModeSet(const Screen& screen) {
-  if (presenter_) presenter_->ModeSet(screen);
+  Forward([&] { presenter_->ModeSet(screen); });
 }
 void ChosenPresenter::PictureFinished(const Screen& screen, std::string_view name) {
-  if (presenter_) presenter_->PictureFinished(screen, name);
+  Forward([&] { presenter_->PictureFinished(screen, name); });
 }
 void ChosenPresenter::OrderShown(int order, int highest, OrderView view) {
-  if (presenter_) presenter_->OrderShown(order, highest, view);
+  Forward([&] { presenter_->OrderShown(order, highest, view); });
 }
 void ChosenPresenter::Changed(const Screen& screen) {
-  if (presenter_) presenter_->Changed(screen);
+  Forward([&] { presenter_->Changed(screen); });
 }
 void ChosenPresenter::Waiting(const Screen& screen) {
-  if (presenter_) presenter_->Waiting(screen);
+  Forward([&] { presenter_->Waiting(screen); });
 }
 void ChosenPresenter::Poll(const Screen& screen) {
-  if (presenter_) presenter_->Poll(screen);
+  Forward([&] { presenter_->Poll(screen); });
 }
 void ChosenPresenter::RunEnded(const Screen& screen, int exit_code) {
-  if (presenter_) presenter_->RunEnded(screen, exit_code);
+  Forward([&] { presenter_->RunEnded(screen, exit_code); });
 }
 
 }  // namespace fourier

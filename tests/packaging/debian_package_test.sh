@@ -33,9 +33,11 @@ for field in Maintainer Section Description; do
   [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field field"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libpng16-16 libchafa0 libsdl2-2.0-0; do
+for library in libc6 libpng16-16 libchafa0 libsdl2-2.0-0; do
   [[ $depends == *"$library "* || $depends == *"$library," ]] || fail "Depends lacks $library: $depends"
 done
+# The program and its modules carry their own C++ run-time (linked statically, kept private).
+[[ $depends == *libstdc++6* ]] && fail "Depends names libstdc++6, which nothing links: $depends"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || { fail "dpkg-deb -x"; exit 1; }

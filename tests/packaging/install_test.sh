@@ -17,8 +17,9 @@ expected_files() {  # expected_files PREFIX: the installed files, sorted
   local prefix="$1"
   sort <<EOF2
 .$prefix/bin/fourier
-.$prefix/lib/fourier/presenters/fourier-terminal-images.so
-.$prefix/lib/fourier/presenters/fourier-window.so
+.$prefix/lib/fourier/modules/fourier-png.so
+.$prefix/lib/fourier/modules/fourier-terminal-images.so
+.$prefix/lib/fourier/modules/fourier-window.so
 .$prefix/share/bash-completion/completions/fourier
 .$prefix/share/doc/fourier/LICENSE
 .$prefix/share/doc/fourier/README.md

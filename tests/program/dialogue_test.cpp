@@ -353,8 +353,9 @@ TEST(ResourceLimit, TooLittleMemoryEvenForOneThread) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs terabytes of address space";
   constexpr int kExitOutOfMemory = 7;
   int out_of_memory = 0, completed = 0;
-  // Fine steps: the limits that leave too little memory are a band of a few hundred KB.
-  for (long kb = 4096; kb <= 32768 && completed == 0; kb += 32) {
+  // Fine steps: the limits that leave too little memory are a band of a few hundred KB, a few MB
+  // up (the program links its C++ run-time statically: no shared one takes room first).
+  for (long kb = 1024; kb <= 32768 && completed == 0; kb += 32) {
     ChildSetup setup;
     setup.address_space_limit = kb * 1024;
     const ProcessResult run = RunProgramWith({"--display=none"}, "1\n3\n", setup);

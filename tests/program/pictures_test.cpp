@@ -155,6 +155,35 @@ TEST_F(PicturesTest, PictureNotSavedIsReportedAndEndsTheRunWithItsCode) {
   EXPECT_TRUE(Entries(each).empty());
 }
 
+// The PNG encoder is a module of its own, loaded at the first picture saved: a program that has
+// it neither beside it nor installed says so, saves nothing and ends with the code of a picture
+// not saved; the dialogue is the same as ever.
+TEST_F(PicturesTest, WithoutThePngModuleNothingIsSavedAndTheRunSaysWhy) {
+  if (!FOURIER_PNG_MODULE) GTEST_SKIP() << "a build whose program encodes its pictures itself";
+  const std::string program = testing::ProgramPath();
+  const fs::path alone = dir_ / "alone";
+  fs::create_directory(alone);
+  fs::copy_file(program, alone / "fourier");
+  const fs::path out = dir_ / "out";
+  fs::create_directory(out);
+  const char* named = std::getenv("FOURIER_BINARY");
+  const std::string named_before = named != nullptr ? named : "";
+  setenv("FOURIER_BINARY", (alone / "fourier").c_str(), 1);
+  const ProcessResult run =
+      RunProgram({"--display=none", "--save-pictures", out.string()}, "1\n3\n1");
+  if (named != nullptr) {
+    setenv("FOURIER_BINARY", named_before.c_str(), 1);
+  } else {
+    unsetenv("FOURIER_BINARY");
+  }
+  EXPECT_EQ(run.exit_code, 6);
+  EXPECT_NE(run.err.find("fourier: the module fourier-png.so is missing"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("cannot encode the picture for"), std::string::npos) << run.err;
+  EXPECT_TRUE(Entries(out).empty());
+  EXPECT_EQ(run.out, RunProgram({"--display=none"}, "1\n3\n1").out);
+}
+
 // The program of that name on PATH, or empty.
 std::string OnPath(const std::string& name) {
   const char* path = std::getenv("PATH");

@@ -2,18 +2,20 @@
 #include "platform/presenters/presenter_modules.hpp"
 #include "platform/presenters/terminal_images/terminal_presenter.hpp"
 
-extern "C" fourier::PictureObserver* FourierMakeTerminalPresenter(
-    const fourier::PresenterContext& context,
-    const std::optional<fourier::TerminalProtocol>& protocol, bool only_with_pixels) {
+FOURIER_MODULE_ENTRY fourier::PictureObserver* FourierMakeTerminalPresenter(
+    const fourier::ModuleContext& context, const std::optional<fourier::TerminalProtocol>& protocol,
+    bool only_with_pixels) noexcept {
   using namespace fourier;
-  // Found once: auto may come back for symbols after a window failed, and the terminal is
-  // asked no second time.
-  static const TerminalAbilities abilities = DetectTerminal(protocol, [&context] {
-    return AskTerminal(context.terminal, context.keys, context.output_fd);
+  return MadeInModule([&]() -> std::unique_ptr<PictureObserver> {
+    // Found once: auto may come back for symbols after a window failed, and the terminal is
+    // asked no second time.
+    static const TerminalAbilities abilities = DetectTerminal(protocol, [&context] {
+      return AskTerminal(context.terminal, context.keys, context.output_fd);
+    });
+    if (only_with_pixels && abilities.protocol == TerminalProtocol::kSymbols) return nullptr;
+    auto presenter = std::make_unique<TerminalPresenter>(context.terminal, context.output_fd,
+                                                         context.output_is_terminal, abilities);
+    presenter->ShowTextIn(context.codeset);
+    return presenter;
   });
-  if (only_with_pixels && abilities.protocol == TerminalProtocol::kSymbols) return nullptr;
-  auto* presenter = new TerminalPresenter(context.terminal, context.output_fd,
-                                          context.output_is_terminal, abilities);
-  presenter->ShowTextIn(context.codeset);
-  return presenter;
 }

@@ -50,7 +50,7 @@ bool HasTitle(const char* term) {
 
 }  // namespace
 
-bool AnswersComplete(std::string_view answers) {
+bool AnswersComplete(std::string_view answers) noexcept {
   return DeviceAttributes(answers).has_value();
 }
 
@@ -67,10 +67,20 @@ std::optional<TerminalProtocol> ProtocolOfAnswers(std::string_view answers) {
   return std::nullopt;
 }
 
-std::string AskTerminal(TerminalDisplay& terminal, FdKeySource& keys, int output_fd) {
+std::string AskTerminal(TextDisplay& terminal, ModuleKeys& keys, int output_fd) {
+  // The answers are copied here, on this side of the module's boundary.
+  class Answers final : public ModuleKeys::AnswerSink {
+   public:
+    void Take(std::string_view answers) noexcept override {
+      CaughtInModule([&] { text.assign(answers); });
+    }
+    std::string text;
+  };
   if (!keys.IsTerminalOf(output_fd)) return {};
   terminal.WriteRaw(kPixelProtocolQuestion);
-  return keys.ReadAnswers(kAnswerWaitMs, AnswersComplete);
+  Answers answers;
+  keys.ReadAnswers(kAnswerWaitMs, AnswersComplete, answers);
+  return std::move(answers.text);
 }
 
 TerminalAbilities DetectTerminal(std::optional<TerminalProtocol> forced,
@@ -110,7 +120,7 @@ TerminalSize QueryTerminalSize(int fd) {
   return size;
 }
 
-TerminalPresenter::TerminalPresenter(TerminalDisplay& terminal, int fd, bool is_terminal,
+TerminalPresenter::TerminalPresenter(TextDisplay& terminal, int fd, bool is_terminal,
                                      TerminalAbilities abilities)
     : terminal_(terminal), fd_(fd), is_terminal_(is_terminal), abilities_(abilities) {}
 

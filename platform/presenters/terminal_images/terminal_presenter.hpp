@@ -7,9 +7,8 @@
 #include <string_view>
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/presenters/module_boundary.hpp"
 #include "platform/presenters/terminal_images/terminal_image.hpp"
-#include "platform/terminal/fd_key_source.hpp"
-#include "platform/terminal/terminal_display.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/text_display.hpp"
 
@@ -34,13 +33,13 @@ TerminalAbilities DetectTerminal(std::optional<TerminalProtocol> forced,
 inline constexpr std::string_view kPixelProtocolQuestion =
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
 // Whether the answers so far are all there are: the device attributes have come.
-bool AnswersComplete(std::string_view answers);
+bool AnswersComplete(std::string_view answers) noexcept;
 // The pixel protocol that the answers name (kitty before sixel), or nullopt.
 std::optional<TerminalProtocol> ProtocolOfAnswers(std::string_view answers);
 // Asks the terminal that `keys` read and `terminal` writes (on `output_fd`), and waits at most
 // a tenth of a second for the answers; keys typed meanwhile stay the dialogue's. Empty when
 // the input is not that terminal, or nothing came in time.
-std::string AskTerminal(TerminalDisplay& terminal, FdKeySource& keys, int output_fd);
+std::string AskTerminal(TextDisplay& terminal, ModuleKeys& keys, int output_fd);
 
 // The size of the terminal in cells and, where it tells, in pixels.
 struct TerminalSize {
@@ -52,8 +51,7 @@ TerminalSize QueryTerminalSize(int fd);
 class TerminalPresenter : public PictureObserver {
  public:
   // Draws on `terminal`'s file descriptor (standard output), after its pending text.
-  TerminalPresenter(TerminalDisplay& terminal, int fd, bool is_terminal,
-                    TerminalAbilities abilities);
+  TerminalPresenter(TextDisplay& terminal, int fd, bool is_terminal, TerminalAbilities abilities);
 
   bool Start() override;  // only on a terminal
   void ModeSet(const Screen& screen) override;
@@ -76,7 +74,7 @@ class TerminalPresenter : public PictureObserver {
   void Show(const Screen& screen);
   std::string Encode(const Screen& screen, int& rows_used);
 
-  TerminalDisplay& terminal_;
+  TextDisplay& terminal_;
   int fd_;
   bool is_terminal_;
   TerminalAbilities abilities_;

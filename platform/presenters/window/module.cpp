@@ -2,7 +2,10 @@
 #include "platform/presenters/presenter_modules.hpp"
 #include "platform/presenters/window/window_presenter.hpp"
 
-extern "C" fourier::PictureObserver* FourierMakeWindowPresenter(
-    const fourier::PresenterContext& context) {
-  return new fourier::WindowPresenter(context.keys, context.terminal, context.codeset);
+FOURIER_MODULE_ENTRY fourier::PictureObserver* FourierMakeWindowPresenter(
+    const fourier::ModuleContext& context) noexcept {
+  using namespace fourier;
+  return MadeInModule([&] {
+    return std::make_unique<WindowPresenter>(context.keys, context.terminal, context.codeset);
+  });
 }

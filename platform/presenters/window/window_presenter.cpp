@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/presenters/module_boundary.hpp"
 #include "platform/text_console/console.hpp"
 
 namespace fourier {
@@ -103,7 +104,7 @@ void SayXErrorsOurWay() {
 
 }  // namespace
 
-WindowPresenter::WindowPresenter(FdKeySource& keys, TextDisplay& terminal, const Codeset& codeset)
+WindowPresenter::WindowPresenter(ModuleKeys& keys, TextDisplay& terminal, const Codeset& codeset)
     : keys_(keys), terminal_(terminal), codeset_(codeset) {}
 
 WindowPresenter::~WindowPresenter() {
@@ -245,14 +246,19 @@ bool WindowPresenter::Handle(const void* raw) {
   }
 }
 
-void WindowPresenter::PumpKeys(FdKeySource& keys) {
+void WindowPresenter::PumpKeys(FdKeySource&) noexcept {
+  // A window that failed shows nothing more: it closes, and the dialogue goes on.
+  if (!CaughtInModule([&] { PumpEvents(); })) Close();
+}
+
+void WindowPresenter::PumpEvents() {
   if (window_ == nullptr) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (!Handle(&event)) {
       // Closing the window is Ctrl-Break (and, once the run is over, the end of the wait).
       Close();
-      keys.Inject(Key::Char(keycode::kCtrlC));
+      keys_.Inject(Key::Char(keycode::kCtrlC));
       return;
     }
   }
@@ -272,8 +278,8 @@ void WindowPresenter::SayHowToFinish() {
 void WindowPresenter::WaitForTheEnd() {
   for (;;) {
     const std::optional<Key> key = keys_.Read();
-    if (!key) {  // a signal: SIGINT ends the wait as Ctrl-C does
-      if (BreakSignalled()) return;
+    if (!key) {  // a signal: SIGINT ends the wait as Ctrl-C does (and so does a failed read)
+      if (BreakSignalled() || keys_.ending()) return;
       continue;
     }
     if (window_ == nullptr || EndsTheWait(*key)) return;

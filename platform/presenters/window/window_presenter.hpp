@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/graphics/graphics.hpp"
+#include "platform/presenters/module_boundary.hpp"
 #include "platform/presenters/window/window_texts.hpp"
 #include "platform/terminal/fd_key_source.hpp"
 #include "platform/text_console/codeset.hpp"
@@ -20,7 +21,7 @@ namespace fourier {
 class WindowPresenter : public PictureObserver, public FdKeySource::Pump {
  public:
   // `terminal` is the text the program writes on standard output, in the terminal's `codeset`.
-  WindowPresenter(FdKeySource& keys, TextDisplay& terminal, const Codeset& codeset);
+  WindowPresenter(ModuleKeys& keys, TextDisplay& terminal, const Codeset& codeset);
   ~WindowPresenter() override;
   WindowPresenter(const WindowPresenter&) = delete;
   WindowPresenter& operator=(const WindowPresenter&) = delete;
@@ -38,13 +39,16 @@ class WindowPresenter : public PictureObserver, public FdKeySource::Pump {
   void Waiting(const Screen& screen) override;
   void RunEnded(const Screen& screen, int exit_code) override;
 
-  void PumpKeys(FdKeySource& keys) override;
-  bool KeepsInputOpen() const override { return window_ != nullptr; }
+  // Called by the program's key source: nothing thrown leaves it (module_boundary.hpp). The
+  // keys go to the program by `keys_` (ModuleKeys), not by the source passed.
+  void PumpKeys(FdKeySource& source) noexcept override;
+  bool KeepsInputOpen() const noexcept override { return window_ != nullptr; }
 
  private:
   void Show(const Screen& screen);
   void Render();
   void Close();
+  void PumpEvents();
   // Handles one event; false when the window is to close.
   bool Handle(const void* event);
   void SetTitle(std::string_view cp866);
@@ -52,7 +56,7 @@ class WindowPresenter : public PictureObserver, public FdKeySource::Pump {
   // Waits until the window is closed or a key that ends the wait is typed in either place.
   void WaitForTheEnd();
 
-  FdKeySource& keys_;
+  ModuleKeys& keys_;
   TextDisplay& terminal_;
   const Codeset& codeset_;
   SDL_Window* window_ = nullptr;
