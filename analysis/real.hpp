@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analysis/bit_cast.hpp"
 #include "analysis/soft_extended.hpp"
 #include "platform/runtime/runtime.hpp"
 
@@ -75,6 +76,15 @@ class Real {
   // parts, which `rounded` receives for the next step: Store's bits, unless `unusual` is set (a
   // result outside the storage range), which leaves a result nobody is to use.
   static Real StoreApart(SoftExtended::Apart x, SoftExtended::Apart& rounded, bool& unusual);
+
+  // Store of a value v that lies within 6 last places of the double `nearby` (places of nearby's
+  // own power of two), as a double: Store's value, unless `doubtful` is set (nearby within 5
+  // places of a halfway point between two 40-bit values, or a result outside the storage range),
+  // which leaves a result nobody is to use. The hot loops keep their sums as such doubles.
+  static double StoreNearby(double nearby, bool& doubtful);
+  // The Real equal to a double of storage precision inside the storage range, or +0 (as
+  // StoreNearby gives them).
+  static Real OfStoredDouble(double stored);
 #endif
 
   constexpr Extended value() const {
@@ -267,6 +277,28 @@ inline Real Real::StoreLongWithinRange(Extended x, bool& short_value) {
 inline Real Real::StoreApart(SoftExtended::Apart x, SoftExtended::Apart& rounded, bool& unusual) {
   rounded = detail::RoundApartToStorage(x, unusual);
   return Real{SoftExtended::PutTogether(rounded)};
+}
+
+// Store takes every value between two consecutive halfway points (41-bit values) to the same
+// 40-bit one. In nearby's binade [2^e, 2^(e+1)) of places u = 2^(e-52), the 40-bit values are the
+// multiples of 2^13 u and the halfway points lie 2^12 u above them, so nearby's 13 lowest bits are
+// its place in its cell. When they are more than 5 from 2^12, every v within 6 places lies
+// strictly between the same two halfway points (those of the binades below and above lie at
+// least 2^11 places away), and Store(v) is nearby's own rounding: 2^12 u added to the magnitude
+// and the 13 lowest bits cleared (a carry into the exponent is the next power of two). The
+// storage range is then that of the rounding.
+inline double Real::StoreNearby(double nearby, bool& doubtful) {
+  constexpr std::uint64_t kCell = (std::uint64_t{1} << 13) - 1, kHalf = std::uint64_t{1} << 12;
+  const auto bits = BitCast<std::uint64_t>(nearby);
+  const std::uint64_t rounded = (bits + kHalf) & ~kCell;
+  const std::uint64_t exponent = (rounded >> 52) & 0x7FF;
+  constexpr std::uint64_t kLeast = 1023 + kRealMinExponent, kMost = 1023 + kRealMaxExponent;
+  doubtful |= ((bits & kCell) - (kHalf - 5) <= 10) | (exponent - kLeast > kMost - kLeast);
+  return BitCast<double>(rounded);
+}
+
+inline Real Real::OfStoredDouble(double stored) {
+  return Real{SoftExtended(stored)};
 }
 #endif
 

@@ -299,6 +299,72 @@ bool AddBlockApart(std::span<const DoubleSineCosine> block, const SoftExtended::
   }
   return true;
 }
+
+// The biased exponent of a double (0 for zeros and denormals).
+inline std::uint64_t ExponentBits(double x) {
+  return (BitCast<std::uint64_t>(x) >> 52) & 0x7FF;
+}
+
+// The emulation's sums kept as doubles (each a Real, exact as a double), a step s + ((f h) t) / l
+// by two operations on doubles and Store's rounding of the result (Real::StoreNearby), which is
+// exact when the doubles lie within 6 places of the value Store rounds:
+// - term = t * (f h / l) lies within 2^-52 |T| + 2^-1075 of T = (f h) t / l (two roundings of
+//   at most 2^-53 each, and a denormal's last place), the extended term within 2^-62 |T| of T;
+// - with term's exponent at most one above that of nearby = s + term (2^e <= |nearby| <
+//   2^(e+1), places u = 2^(e-52)), |T| < 2^(e+2) (1 + 2^-51): so term is within 4u (1 + 2^-50) +
+//   2^-1075 of T, the extended term within 2^-8 u, nearby within u/2 of s + term, and the
+//   extended sum's rounding to 64 bits moves it by at most 2^-10 u: in all less than 4.6 u +
+//   2^-1075, below 6 u for any nearby whose rounding is in the storage range (u from 2^-181 on).
+// The exponent may drop by one at a step without a doubt: the sums of a square wave's series
+// hover around 1 and -1. Where the exponents or Real::StoreNearby cannot vouch, the step is
+// Store's own.
+class TermsAsDoubles {
+ public:
+  // False (and nothing to use) where f h and l are not exact as doubles or their quotient is not
+  // a normal double.
+  TermsAsDoubles(Extended f_times_h, const ExtendedDivisor& l, Extended l_value)
+      : f_times_h_(f_times_h), l_(l) {
+    const auto f_h = static_cast<double>(f_times_h), l_double = static_cast<double>(l_value);
+    ratio_ = f_h / l_double;
+    const std::uint64_t exponent = ExponentBits(ratio_);
+    usable_ = Extended(f_h) == f_times_h && Extended(l_double) == l_value && exponent != 0 &&
+              exponent != 0x7FF;
+  }
+  bool usable() const { return usable_; }
+
+  // The sum s (a Real's value) after the term of t.
+  [[gnu::always_inline]] double Step(double s, double t) const {
+    const double term = t * ratio_;
+    const double nearby = s + term;
+    bool doubtful = ExponentBits(term) > ExponentBits(nearby) + 1;
+    const double stored = Real::StoreNearby(nearby, doubtful);
+    if (doubtful) [[unlikely]]
+      return StepByStore(s, t);
+    return stored;
+  }
+
+ private:
+  [[gnu::noinline]] double StepByStore(double s, double t) const {
+    const Real sum = Real::Store(Extended(s) + l_.Divide(f_times_h_ * Extended(t)));
+    return static_cast<double>(sum.value());
+  }
+
+  Extended f_times_h_;
+  const ExtendedDivisor& l_;
+  double ratio_ = 0;
+  bool usable_ = false;
+};
+
+void AddTermsAsDoubles(std::span<const DoubleSineCosine> trig, const TermsAsDoubles& terms, Real& a,
+                       Real& b) {
+  double sum_a = static_cast<double>(a.value()), sum_b = static_cast<double>(b.value());
+  for (const DoubleSineCosine& t : trig) {
+    sum_a = terms.Step(sum_a, t.cos);
+    sum_b = terms.Step(sum_b, t.sin);
+  }
+  a = Real::OfStoredDouble(sum_a);
+  b = Real::OfStoredDouble(sum_b);
+}
 #endif
 
 // Adds the terms of consecutive points, all with the same f, to both sums, in the points' order.
@@ -326,6 +392,12 @@ void AddTermsOfPoints(const SeriesSetup& setup, Extended f, std::span<const Kept
   bool unusual = false;
   const SoftExtended::Apart f_times_h_apart = SoftExtended::TakeApart(f_times_h, unusual);
   if constexpr (std::is_same_v<Kept, DoubleSineCosine>) {
+    const TermsAsDoubles terms(f_times_h, l, setup.l.value());
+    if (terms.usable()) {
+      AddTermsAsDoubles(trig, terms, a, b);
+      pair = {a, b};
+      return;
+    }
     if (!unusual) {
       for (std::size_t start = 0; start < trig.size(); start += kApartBlock) {
         const auto block = trig.subspan(start, std::min(kApartBlock, trig.size() - start));
@@ -521,40 +593,43 @@ void AddPartialSumsInRegisters(const SeriesSetup& setup, int top, const DoubleSi
 #endif
 
 #if !FOURIER_X87_EXTENDED
-// The orders 1 ... top of the partial sums of Points points, s[p] running from a_0, on values
-// taken apart; false, and s as it was, when a value on the way was not normal (a zero sine or
-// sum) or a sum left the storage range, for which the group is added again by Store. A zero
-// coefficient's product is left out: with a sum that is not zero, adding it changes nothing.
-// trig[(j - 1) * Points + p] is the sine and cosine of order j at point p.
+// The orders 1 ... top of the partial sums of Points points, the sums kept as doubles (each a
+// Real, exact as a double) and each step (s + a cos) + b sin by four operations on doubles and
+// Store's rounding of the result (Real::StoreNearby). That is exact when the doubles lie within 6
+// places of the value Store rounds: with the exponents of the products and of s + a cos at most
+// one above that of the result nearby (2^e <= |nearby| < 2^(e+1), places u = 2^(e-52)), the
+// three roundings of products and sums on doubles move nearby by at most u each (and a denormal
+// product by 2^-1075), the extended ones (64 bits) by at most 2^-10 u each, and the final one by
+// u/2: in all less than 3.51 u + 2^-1074, below 6 u for any nearby whose rounding is in the
+// storage range (u from 2^-181 on). Where the exponents or Real::StoreNearby cannot vouch, the
+// step is Store's own.
 template <int Points>
-bool AddPartialSumsApart(const SeriesSetup& setup, int top, const DoubleSineCosine* trig,
-                         std::size_t orders, std::array<Real, Points>& s, Real* sums) {
-  using X = SoftExtended;
-  bool unusual = false;
-  std::array<X::Apart, kMaxOrder + 1> a{}, b{};
-  std::array<bool, kMaxOrder + 1> has_a{}, has_b{};
+void AddPartialSumsAsDoubles(const SeriesSetup& setup, int top, const DoubleSineCosine* trig,
+                             std::size_t orders, std::array<Real, Points>& s, Real* sums) {
+  std::array<double, Points> sum;
+  for (int p = 0; p < Points; ++p) sum[p] = static_cast<double>(s[p].value());
+  const auto by_store = [&](double before, int j, const DoubleSineCosine& t) {
+    const Real stored = Real::Store((Extended(before) + setup.a[j].value() * Extended(t.cos)) +
+                                    setup.b[j].value() * Extended(t.sin));
+    return static_cast<double>(stored.value());
+  };
   for (int j = 1; j <= top; ++j) {
-    has_a[j] = setup.a[j].value().significand() != 0;  // a Real is +0 or normal
-    has_b[j] = setup.b[j].value().significand() != 0;
-    if (has_a[j]) a[j] = X::TakeApart(setup.a[j].value(), unusual);
-    if (has_b[j]) b[j] = X::TakeApart(setup.b[j].value(), unusual);
-  }
-  std::array<X::Apart, Points> sum;
-  std::array<Real, Points> stored;
-  for (int p = 0; p < Points; ++p) sum[p] = X::TakeApart(s[p].value(), unusual);
-  for (int j = 1; j <= top; ++j) {
+    const auto a = static_cast<double>(setup.a[j].value());
+    const auto b = static_cast<double>(setup.b[j].value());
     for (int p = 0; p < Points; ++p) {
       const DoubleSineCosine& t = trig[(j - 1) * Points + p];
-      X::Apart x = sum[p];
-      if (has_a[j]) x = X::Plus(x, X::Times(a[j], X::FromDouble(t.cos, unusual), unusual), unusual);
-      if (has_b[j]) x = X::Plus(x, X::Times(b[j], X::FromDouble(t.sin, unusual), unusual), unusual);
-      stored[p] = Real::StoreApart(x, sum[p], unusual);
-      sums[p * orders + j] = stored[p];
+      const double cosine_product = a * t.cos, sine_product = b * t.sin;
+      const double first = sum[p] + cosine_product;
+      const double nearby = first + sine_product;
+      const std::uint64_t highest = ExponentBits(nearby) + 1;  // for the other three
+      bool doubtful = (ExponentBits(cosine_product) > highest) | (ExponentBits(first) > highest) |
+                      (ExponentBits(sine_product) > highest);
+      const double stored = Real::StoreNearby(nearby, doubtful);
+      sum[p] = doubtful ? by_store(sum[p], j, t) : stored;
+      sums[p * orders + j] = Real::OfStoredDouble(sum[p]);
     }
   }
-  if (unusual) return false;
-  if (top >= 1) s = stored;
-  return true;
+  for (int p = 0; p < Points; ++p) s[p] = Real::OfStoredDouble(sum[p]);
 }
 #endif
 
@@ -613,7 +688,8 @@ void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t or
 #elif !FOURIER_X87_EXTENDED
   bool added = false;
   if constexpr (kTrigGivesDoubles<TrigT>) {
-    added = AddPartialSumsApart<Points>(setup, top, trig.data(), orders, s, sums);
+    AddPartialSumsAsDoubles<Points>(setup, top, trig.data(), orders, s, sums);
+    added = true;
   }
   if (!added)
 #endif
