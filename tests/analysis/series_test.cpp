@@ -501,5 +501,32 @@ TEST(RoundingOfTheSums, PartialSumsOfWideRangingCoefficientsGiveStoresBits) {
   }
 }
 
+TEST(HarmonicTrig, SinesAndCosinesOfEveryPointAreThoseOfItsAngle) {
+  // The angles ((k pi) x) / l of the unrounded grid points, taken a block at a time, against
+  // each one's own: for intervals with l a power of two, of 40 bits, near h and far above it, for
+  // low and high orders, across the whole grid (hundreds of thousands of angles, among them those
+  // whose last bit is decided beyond a double's reach).
+  RandomValues random(43);
+  for (const Extended l :
+       {Extended(1), Real::Store(16.38L).value(), Real::Store(0.0123L).value(),
+        Real::Store(random.Near(3, 40)).value(), Real::Store(-random.Near(0, 40)).value(),
+        Extended(64), Real::Store(random.Near(7, 40)).value()}) {
+    const SeriesSetup setup = Computed(l < 0 ? -l : l);
+    for (const std::int16_t k : {1, 2, 37, 100}) {
+      std::vector<HarmonicSineCosine> trig(static_cast<std::size_t>(setup.m));
+      for (std::int32_t first = 1; first <= setup.m; first += 64) {
+        const auto size = static_cast<std::size_t>(std::min(64, setup.m - first + 1));
+        HarmonicTrig(setup, k, first, std::span(trig).subspan(first - 1, size));
+      }
+      for (std::int32_t i = 1; i <= setup.m; ++i) {
+        const Extended angle = ((k * kPi) * GridPoint(setup, i)) / setup.l.value();
+        const DoubleSineCosine t = SineCosineOf(static_cast<double>(angle));
+        ASSERT_EQ(trig[i - 1].sin, t.sin) << static_cast<double>(l) << ' ' << k << ' ' << i;
+        ASSERT_EQ(trig[i - 1].cos, t.cos) << static_cast<double>(l) << ' ' << k << ' ' << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fourier
