@@ -135,8 +135,9 @@ class AnglesAsDoubles {
     const std::uint64_t exponent = ExponentBits(s);
     // Half a place less 2^-9 places: 255 * 2^(e - 61), with e's biased exponent from 62 on.
     const double margin = BitCast<double>((exponent - 61) << 52) * 255;
+    const double rest = std::fabs(w);
     doubtful |= (exponent < 200) | (exponent > 1800) |
-                ((bits & ((std::uint64_t{1} << 52) - 1)) == 0) | !(std::fabs(w) < margin);
+                ((bits & ((std::uint64_t{1} << 52) - 1)) == 0) | !(rest < margin);
     return s;
   }
 
@@ -757,8 +758,11 @@ void AddPartialSumsAsDoubles(const SeriesSetup& setup, int top, const DoubleSine
       const double first = sum[p] + cosine_product;
       const double nearby = first + sine_product;
       const std::uint64_t highest = ExponentBits(nearby) + 1;  // for the other three
-      bool doubtful = (ExponentBits(cosine_product) > highest) | (ExponentBits(first) > highest) |
-                      (ExponentBits(sine_product) > highest);
+      const std::uint64_t cosine_exponent = ExponentBits(cosine_product);
+      const std::uint64_t first_exponent = ExponentBits(first);
+      const std::uint64_t sine_exponent = ExponentBits(sine_product);
+      bool doubtful =
+          (cosine_exponent > highest) | (first_exponent > highest) | (sine_exponent > highest);
       const double stored = Real::StoreNearby(nearby, doubtful);
       sum[p] = doubtful ? by_store(sum[p], j, t) : stored;
       sums[p * orders + j] = Real::OfStoredDouble(sum[p]);
