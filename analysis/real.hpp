@@ -85,6 +85,8 @@ class Real {
   // The Real equal to a double of storage precision inside the storage range, or +0 (as
   // StoreNearby gives them).
   static Real OfStoredDouble(double stored);
+  // The value as a double: exact, for a Real is +0 or 40 bits inside the storage range.
+  double StoredDouble() const;
 #endif
 
   constexpr Extended value() const {
@@ -298,13 +300,26 @@ inline double Real::StoreNearby(double nearby, bool& doubtful) {
 }
 
 inline Real Real::OfStoredDouble(double stored) {
-  return Real{SoftExtended(stored)};
+  // A normal double's bits in the extended format, or +0's, without a branch.
+  const auto bits = BitCast<std::uint64_t>(stored);
+  const auto exponent = static_cast<std::uint16_t>((bits >> 52) & 0x7FF);
+  const std::uint64_t nonzero = -static_cast<std::uint64_t>(exponent != 0);
+  const std::uint64_t significand = ((std::uint64_t{1} << 63) | (bits << 11)) & nonzero;
+  const auto biased = static_cast<std::uint16_t>((exponent + 16383 - 1023) & nonzero);
+  const auto sign = static_cast<std::uint16_t>((bits >> 48) & 0x8000);
+  return Real{SoftExtended::FromBits(significand, static_cast<std::uint16_t>(sign | biased))};
+}
+
+inline double Real::StoredDouble() const {
+  // The extended bits of +0 or of a normal value in a double's range, without a branch.
+  const std::uint64_t sign_exponent = value_.sign_exponent();
+  const std::uint64_t nonzero = -static_cast<std::uint64_t>(value_.significand() != 0);
+  const std::uint64_t exponent = ((sign_exponent & 0x7FFF) + 1023 - 16383) & nonzero & 0x7FF;
+  return BitCast<double>(((sign_exponent >> 15) << 63) | (exponent << 52) |
+                         ((value_.significand() << 1) >> 12));
 }
 #endif
 
-// Rounds to the nearest integer, ties to even. A result outside the 32-bit range (or a NaN)
-// is run-time error 207.
-#if FOURIER_X87_ARITHMETIC
 namespace detail {
 
 // Ends the program with the run-time error of a failed Round.
@@ -312,6 +327,9 @@ namespace detail {
 
 }  // namespace detail
 
+// Rounds to the nearest integer, ties to even. A result outside the 32-bit range (or a NaN)
+// is run-time error 207.
+#if FOURIER_X87_ARITHMETIC
 inline std::int32_t Round(Extended x, CodeSite site = {}) {
   // FISTP rounds in the current mode, which the program never changes from the default
   // round-to-nearest-even: what llrintl does, without the call (a pixel row per partial sum).
@@ -321,6 +339,13 @@ inline std::int32_t Round(Extended x, CodeSite site = {}) {
   __asm__("fistpll %0" : "=m"(rounded) : "t"(x) : "st");
   if (rounded < INT32_MIN || rounded > INT32_MAX) detail::RoundFailed(site);
   return static_cast<std::int32_t>(rounded);
+}
+#elif !FOURIER_X87_EXTENDED
+// Inline: a pixel row per partial sum.
+inline std::int32_t Round(Extended x, CodeSite site = {}) {
+  std::int32_t rounded = 0;
+  if (!x.RoundToInt32(rounded)) detail::RoundFailed(site);
+  return rounded;
 }
 #else
 std::int32_t Round(Extended x, CodeSite site = {});

@@ -482,7 +482,7 @@ class TermsAsDoubles {
  private:
   [[gnu::noinline]] double StepByStore(double s, double t) const {
     const Real sum = Real::Store(Extended(s) + l_.Divide(f_times_h_ * Extended(t)));
-    return static_cast<double>(sum.value());
+    return sum.StoredDouble();
   }
 
   Extended f_times_h_;
@@ -493,7 +493,7 @@ class TermsAsDoubles {
 
 void AddTermsAsDoubles(std::span<const DoubleSineCosine> trig, const TermsAsDoubles& terms, Real& a,
                        Real& b) {
-  double sum_a = static_cast<double>(a.value()), sum_b = static_cast<double>(b.value());
+  double sum_a = a.StoredDouble(), sum_b = b.StoredDouble();
   for (const DoubleSineCosine& t : trig) {
     sum_a = terms.Step(sum_a, t.cos);
     sum_b = terms.Step(sum_b, t.sin);
@@ -743,15 +743,14 @@ template <int Points>
 void AddPartialSumsAsDoubles(const SeriesSetup& setup, int top, const DoubleSineCosine* trig,
                              std::size_t orders, std::array<Real, Points>& s, Real* sums) {
   std::array<double, Points> sum;
-  for (int p = 0; p < Points; ++p) sum[p] = static_cast<double>(s[p].value());
+  for (int p = 0; p < Points; ++p) sum[p] = s[p].StoredDouble();
   const auto by_store = [&](double before, int j, const DoubleSineCosine& t) {
     const Real stored = Real::Store((Extended(before) + setup.a[j].value() * Extended(t.cos)) +
                                     setup.b[j].value() * Extended(t.sin));
-    return static_cast<double>(stored.value());
+    return stored.StoredDouble();
   };
   for (int j = 1; j <= top; ++j) {
-    const auto a = static_cast<double>(setup.a[j].value());
-    const auto b = static_cast<double>(setup.b[j].value());
+    const double a = setup.a[j].StoredDouble(), b = setup.b[j].StoredDouble();
     for (int p = 0; p < Points; ++p) {
       const DoubleSineCosine& t = trig[(j - 1) * Points + p];
       const double cosine_product = a * t.cos, sine_product = b * t.sin;

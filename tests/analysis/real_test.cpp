@@ -247,6 +247,16 @@ TEST(RunErrorReport, NamesNumberModuleAndLine) {
 }
 
 #if !FOURIER_X87_EXTENDED
+TEST(RealStoredDouble, IsTheValueExactly) {
+  for (const long double v : {0.0L, 1.0L, -0.001L, 0x1p-128L, -0x1.fffffffffep126L, 16.38L}) {
+    const Real r = Real::Store(v);
+    const double d = r.StoredDouble();
+    EXPECT_EQ(Extended(d), r.value()) << static_cast<double>(v);
+    EXPECT_EQ(std::signbit(d), v < 0) << static_cast<double>(v);  // +0 for 0
+    EXPECT_EQ(Real::OfStoredDouble(d), r) << static_cast<double>(v);
+  }
+}
+
 // The emulation's hot loops keep their sums as doubles and round them by StoreNearby, which
 // vouches for a double that lies more than 5 of its places from a halfway point between two
 // 40-bit values, inside the storage range.
@@ -295,6 +305,7 @@ TEST(RealStoreNearby, VouchesAwayFromHalfwayPointsInsideTheRange) {
     if (c.doubtful) continue;
     EXPECT_EQ(stored, c.stored) << c.nearby;
     EXPECT_EQ(Real::OfStoredDouble(stored), Real::Store(Extended(c.nearby))) << c.nearby;
+    EXPECT_EQ(Real::OfStoredDouble(stored).StoredDouble(), stored) << c.nearby;
     bool again = true;  // a doubt already found stays
     Real::StoreNearby(c.nearby, again);
     EXPECT_TRUE(again);
