@@ -444,8 +444,9 @@ bool AddBlockApart(std::span<const DoubleSineCosine> block, const SoftExtended::
 // The emulation's sums kept as doubles (each a Real, exact as a double), a step s + ((f h) t) / l
 // by two operations on doubles and Store's rounding of the result (Real::StoreNearby), which is
 // exact when the doubles lie within 6 places of the value Store rounds:
-// - term = t * (f h / l) lies within 2^-52 |T| + 2^-1075 of T = (f h) t / l (two roundings of
-//   at most 2^-53 each, and a denormal's last place), the extended term within 2^-62 |T| of T;
+// - term = t * (f h / l) lies within (2^-52 + 2^-106) |T| + 2^-1075 of T = (f h) t / l (two
+//   roundings of at most 2^-53 each, and a denormal's last place), the extended term within
+//   2^-62 |T| of T;
 // - with term's exponent at most one above that of nearby = s + term (2^e <= |nearby| <
 //   2^(e+1), places u = 2^(e-52)), |T| < 2^(e+2) (1 + 2^-51): so term is within 4u (1 + 2^-50) +
 //   2^-1075 of T, the extended term within 2^-8 u, nearby within u/2 of s + term, and the
