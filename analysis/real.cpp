@@ -44,11 +44,9 @@ void StoreFailed(StoreOutcome outcome, CodeSite site) {
            site);
 }
 
-#if FOURIER_X87_ARITHMETIC
 void RoundFailed(CodeSite site) {
   RunError(RunErrorCode::kInvalidFloatingPointOperation, site);
 }
-#endif
 
 }  // namespace detail
 
@@ -56,13 +54,8 @@ Real Real::StoreOutsideRegisters(Extended x, CodeSite site) {
   return StoreByBits(x, site);
 }
 
-#if !FOURIER_X87_ARITHMETIC
+#if FOURIER_X87_EXTENDED && !FOURIER_X87_ARITHMETIC
 std::int32_t Round(Extended x, CodeSite site) {
-#if !FOURIER_X87_EXTENDED
-  std::int32_t rounded = 0;
-  if (!x.RoundToInt32(rounded)) RunError(RunErrorCode::kInvalidFloatingPointOperation, site);
-  return rounded;
-#else
   // llrint rounds in the current mode, which the program never changes from the default
   // round-to-nearest-even, with one instruction (nearbyint saves and restores the whole
   // floating-point environment, a hundred times slower). Far outside 64 bits, or a NaN, it has
@@ -76,7 +69,6 @@ std::int32_t Round(Extended x, CodeSite site) {
     RunError(RunErrorCode::kInvalidFloatingPointOperation, site);
   }
   return static_cast<std::int32_t>(rounded);
-#endif
 }
 #endif
 

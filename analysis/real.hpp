@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analysis/bit_cast.hpp"
 #include "analysis/soft_extended.hpp"
 #include "platform/runtime/runtime.hpp"
 
@@ -75,6 +76,17 @@ class Real {
   // parts, which `rounded` receives for the next step: Store's bits, unless `unusual` is set (a
   // result outside the storage range), which leaves a result nobody is to use.
   static Real StoreApart(SoftExtended::Apart x, SoftExtended::Apart& rounded, bool& unusual);
+
+  // Store of a value v that lies within 6 last places of the double `nearby` (places of nearby's
+  // own power of two), as a double: Store's value, unless `doubtful` is set (nearby within 5
+  // places of a halfway point between two 40-bit values, or a result outside the storage range),
+  // which leaves a result nobody is to use. The hot loops keep their sums as such doubles.
+  static double StoreNearby(double nearby, bool& doubtful);
+  // The Real equal to a double of storage precision inside the storage range, or +0 (as
+  // StoreNearby gives them).
+  static Real OfStoredDouble(double stored);
+  // The value as a double: exact, for a Real is +0 or 40 bits inside the storage range.
+  double StoredDouble() const;
 #endif
 
   constexpr Extended value() const {
@@ -268,11 +280,46 @@ inline Real Real::StoreApart(SoftExtended::Apart x, SoftExtended::Apart& rounded
   rounded = detail::RoundApartToStorage(x, unusual);
   return Real{SoftExtended::PutTogether(rounded)};
 }
+
+// Store takes every value between two consecutive halfway points (41-bit values) to the same
+// 40-bit one. In nearby's binade [2^e, 2^(e+1)) of places u = 2^(e-52), the 40-bit values are the
+// multiples of 2^13 u and the halfway points lie 2^12 u above them, so nearby's 13 lowest bits are
+// its place in its cell. When they are more than 5 from 2^12, every v within 6 places lies
+// strictly between the same two halfway points (those of the binades below and above lie at
+// least 2^11 places away), and Store(v) is nearby's own rounding: 2^12 u added to the magnitude
+// and the 13 lowest bits cleared (a carry into the exponent is the next power of two). The
+// storage range is then that of the rounding.
+inline double Real::StoreNearby(double nearby, bool& doubtful) {
+  constexpr std::uint64_t kCell = (std::uint64_t{1} << 13) - 1, kHalf = std::uint64_t{1} << 12;
+  const auto bits = BitCast<std::uint64_t>(nearby);
+  const std::uint64_t rounded = (bits + kHalf) & ~kCell;
+  const std::uint64_t exponent = (rounded >> 52) & 0x7FF;
+  constexpr std::uint64_t kLeast = 1023 + kRealMinExponent, kMost = 1023 + kRealMaxExponent;
+  doubtful |= ((bits & kCell) - (kHalf - 5) <= 10) | (exponent - kLeast > kMost - kLeast);
+  return BitCast<double>(rounded);
+}
+
+inline Real Real::OfStoredDouble(double stored) {
+  // A normal double's bits in the extended format, or +0's, without a branch.
+  const auto bits = BitCast<std::uint64_t>(stored);
+  const auto exponent = static_cast<std::uint16_t>((bits >> 52) & 0x7FF);
+  const std::uint64_t nonzero = -static_cast<std::uint64_t>(exponent != 0);
+  const std::uint64_t significand = ((std::uint64_t{1} << 63) | (bits << 11)) & nonzero;
+  const auto biased = static_cast<std::uint16_t>((exponent + 16383 - 1023) & nonzero);
+  const auto sign = static_cast<std::uint16_t>((bits >> 48) & 0x8000);
+  return Real{SoftExtended::FromBits(significand, static_cast<std::uint16_t>(sign | biased))};
+}
+
+inline double Real::StoredDouble() const {
+  // The extended bits of +0 or of a normal value in a double's range, without a branch.
+  const std::uint64_t sign_exponent = value_.sign_exponent();
+  const std::uint64_t nonzero = -static_cast<std::uint64_t>(value_.significand() != 0);
+  const std::uint64_t exponent = ((sign_exponent & 0x7FFF) + 1023 - 16383) & nonzero & 0x7FF;
+  return BitCast<double>(((sign_exponent >> 15) << 63) | (exponent << 52) |
+                         ((value_.significand() << 1) >> 12));
+}
 #endif
 
-// Rounds to the nearest integer, ties to even. A result outside the 32-bit range (or a NaN)
-// is run-time error 207.
-#if FOURIER_X87_ARITHMETIC
 namespace detail {
 
 // Ends the program with the run-time error of a failed Round.
@@ -280,6 +327,9 @@ namespace detail {
 
 }  // namespace detail
 
+// Rounds to the nearest integer, ties to even. A result outside the 32-bit range (or a NaN)
+// is run-time error 207.
+#if FOURIER_X87_ARITHMETIC
 inline std::int32_t Round(Extended x, CodeSite site = {}) {
   // FISTP rounds in the current mode, which the program never changes from the default
   // round-to-nearest-even: what llrintl does, without the call (a pixel row per partial sum).
@@ -289,6 +339,13 @@ inline std::int32_t Round(Extended x, CodeSite site = {}) {
   __asm__("fistpll %0" : "=m"(rounded) : "t"(x) : "st");
   if (rounded < INT32_MIN || rounded > INT32_MAX) detail::RoundFailed(site);
   return static_cast<std::int32_t>(rounded);
+}
+#elif !FOURIER_X87_EXTENDED
+// Inline: a pixel row per partial sum.
+inline std::int32_t Round(Extended x, CodeSite site = {}) {
+  std::int32_t rounded = 0;
+  if (!x.RoundToInt32(rounded)) detail::RoundFailed(site);
+  return rounded;
 }
 #else
 std::int32_t Round(Extended x, CodeSite site = {});

@@ -58,6 +58,106 @@ constexpr std::int32_t kTrigBlock = 64;
 // How many angles are found, and kept as doubles, before their sines and cosines are asked for.
 constexpr std::size_t kAnglesAtOnce = 64;
 
+#if !FOURIER_X87_EXTENDED
+// The biased exponent of a double (0 for zeros and denormals).
+inline std::uint64_t ExponentBits(double x) {
+  return (BitCast<std::uint64_t>(x) >> 52) & 0x7FF;
+}
+
+// A double split into two halves of at most 26 significant bits each (Veltkamp's split), whose
+// products with another's halves are exact.
+struct Halves {
+  double high, low;
+};
+inline Halves HalvesOf(double x) {
+  const double scaled = x * 0x1.0000002p27;  // 2^27 + 1
+  const double high = scaled - (scaled - x);
+  return {high, x - high};
+}
+
+// The rounding error of p = a * b, from the halves of a and b (Dekker's exact product).
+inline double ProductError(double p, const Halves& a, const Halves& b) {
+  return ((a.high * b.high - p) + a.high * b.low + a.low * b.high) + a.low * b.low;
+}
+
+// The emulation's angle (K x) / L, the double of the extended quotient of the extended product,
+// on doubles alone: K x as a double-double p1 + t (Dekker's exact product of K's and x's leading
+// doubles, and the small cross products), its quotient by L as q1 + q2 (q1 from L's reciprocal,
+// its remainder exact by Dekker's product), and q1 + q2 rounded. Errors, relative to the exact
+// quotient Q = K x / L: p1 + t lies within 2^-102 of K x (each of the small products and sums
+// is rounded once, at most 2^-104 each, and K's and x's small parts' product, at most 2^-106, is
+// left out), q1 + q2 within 2^-102 of (p1 + t) / L (the remainder is at most 2^-51 of K x and
+// rounded twice, and q2 is within 2^-52 of it over L); the extended product's rounding to 64 bits
+// moves the quotient by at most 2^-64, and the extended quotient's rounding by at most 2^-64
+// more. So the extended quotient A lies within 2^-62.99 |Q| of q1 + q2 = s + w (s the double
+// nearest, w the rest, exact), less than 2^-9.9 places of s. When |w| is below half a place by
+// more than 2^-9 places, and s is not a power of two (the place below it is half as large), A
+// lies strictly between the same halfway points as q1 + q2, and its double is s. Anything else
+// (zeros, values not normal, w close to half a place) is left to the extended operations.
+class AnglesAsDoubles {
+ public:
+  // K as its double and the rest (exact: 11 bits at most).
+  struct Parts {
+    double high = 0, rest = 0;
+  };
+  static Parts PartsOf(Extended k) {
+    const auto high = static_cast<double>(k);
+    return {high, static_cast<double>(k - Extended(high))};
+  }
+
+  // For K and L normal, and far from the limits (else not usable, and nothing to use); L is a
+  // Real's value, exact as a double.
+  AnglesAsDoubles(Parts k, double l) : k_(k.high), k_rest_(k.rest), l_(l) {
+    reciprocal_ = 1 / l_;
+    k_halves_ = HalvesOf(k_);
+    l_halves_ = HalvesOf(l_);
+    const auto normal = [](double d) {
+      const std::uint64_t e = ExponentBits(d);
+      return e > 200 && e < 1800;  // far from the limits: the halves and products stay normal
+    };
+    usable_ = normal(k_) && normal(l_) && normal(reciprocal_);
+  }
+  bool usable() const { return usable_; }
+
+  // The double of (K x) / L for x = x_high + x_low (x_low at most half a place of x_high);
+  // `doubtful` set where it cannot vouch, leaving a result nobody is to use.
+  [[gnu::always_inline]] double Of(double x_high, double x_low, bool& doubtful) const {
+    const double p1 = k_ * x_high;
+    const double t =
+        ProductError(p1, k_halves_, HalvesOf(x_high)) + (k_ * x_low + k_rest_ * x_high);
+    const double q1 = p1 * reciprocal_;
+    const double m = q1 * l_;
+    const double r = ((p1 - m) - ProductError(m, HalvesOf(q1), l_halves_)) + t;
+    const double q2 = r * reciprocal_;
+    const double s = q1 + q2;
+    const double w = (q1 - s) + q2;
+    const auto bits = BitCast<std::uint64_t>(s);
+    const std::uint64_t exponent = ExponentBits(s);
+    // Half a place less 2^-9 places: 255 * 2^(e - 61), with e's biased exponent from 62 on.
+    const double margin = BitCast<double>((exponent - 61) << 52) * 255;
+    const double rest = std::fabs(w);
+    doubtful |= (exponent < 200) | (exponent > 1800) |
+                ((bits & ((std::uint64_t{1} << 52) - 1)) == 0) | !(rest < margin);
+    return s;
+  }
+
+ private:
+  double k_ = 0, k_rest_ = 0, l_ = 0, reciprocal_ = 0;
+  Halves k_halves_{}, l_halves_{};
+  bool usable_ = false;
+};
+
+// j pi as AnglesAsDoubles takes it, for j = 0 ... kMaxOrder: found once.
+const std::array<AnglesAsDoubles::Parts, kMaxOrder + 1>& MultiplesOfPi() {
+  static const auto multiples = [] {
+    std::array<AnglesAsDoubles::Parts, kMaxOrder + 1> parts{};
+    for (int j = 0; j <= kMaxOrder; ++j) parts[j] = AnglesAsDoubles::PartsOf(j * kPi);
+    return parts;
+  }();
+  return multiples;
+}
+#endif
+
 // The angle ((k pi) x) / l of harmonic k at the unrounded grid point x_i = (-l) + i h, rounded to
 // double (the program's sine and cosine take doubles), for consecutive points: with the x87, -l, h
 // and l are double operands in memory (each a Real, exact as a double) and k pi alone takes a
@@ -84,6 +184,13 @@ class HarmonicAngles {
       l_units_ = SoftExtended::Wide{l.significand >> 24} << (l.exponent - h.exponent);
       unit_ = h.exponent - 16383 - 39;
       in_units_ = true;
+      bool scale_unusual = false;
+      const SoftExtended unit_scale = SoftExtended::PutTogether(
+          SoftExtended::FromDouble(std::ldexp(1.0, unit_), scale_unusual));
+      if (!scale_unusual) {
+        doubles_ = AnglesAsDoubles(AnglesAsDoubles::PartsOf(k_pi_ * unit_scale),
+                                   static_cast<double>(setup.l.value()));
+      }
     }
   }
 #endif
@@ -101,6 +208,7 @@ class HarmonicAngles {
     // Below 2^24, i h is exact (24 + 40 bits), so x_i is the rounding of i H - L units, counted
     // from one point to the next by adding H.
     constexpr std::int64_t kExactProducts = std::int64_t{1} << 24;
+    if (FillAsDoubles(first, angles)) return;
     if (in_units_ && first >= 1 &&
         first + static_cast<std::int64_t>(angles.size()) <= kExactProducts) {
       using X = SoftExtended;
@@ -127,6 +235,37 @@ class HarmonicAngles {
 #if FOURIER_X87_ARITHMETIC
   double l_, minus_l_, h_;
 #else
+  // Fill by AnglesAsDoubles where i h - l counts fewer than 2^62 units all through (i h exact:
+  // i below 2^24), and the doubtful angles by At; false where it does not apply.
+  bool FillAsDoubles(std::int32_t first, std::span<double> angles) const {
+    const std::int64_t last = first + static_cast<std::int64_t>(angles.size()) - 1;
+    constexpr std::int64_t kFewUnits = std::int64_t{1} << 62;
+    if (!in_units_ || !doubles_.usable() || first < 1 || last >= (std::int64_t{1} << 24) ||
+        l_units_ >= static_cast<SoftExtended::Wide>(kFewUnits) ||
+        static_cast<SoftExtended::Wide>(last) * h_units_ >=
+            static_cast<SoftExtended::Wide>(kFewUnits)) {
+      return false;
+    }
+    const auto step = static_cast<std::int64_t>(h_units_);
+    std::int64_t units = first * step - static_cast<std::int64_t>(l_units_);
+    for (std::size_t start = 0; start < angles.size(); start += kAnglesAtOnce) {
+      const std::size_t count = std::min(kAnglesAtOnce, angles.size() - start);
+      std::array<bool, kAnglesAtOnce> doubtful{};
+      bool any = false;
+      for (std::size_t p = 0; p < count; ++p, units += step) {
+        const auto high = static_cast<double>(units);
+        const auto low = static_cast<double>(units - static_cast<std::int64_t>(high));
+        angles[start + p] = doubles_.Of(high, low, doubtful[p]);
+        any |= doubtful[p];
+      }
+      if (!any) continue;
+      for (std::size_t p = 0; p < count; ++p) {
+        if (doubtful[p]) angles[start + p] = At(first + static_cast<std::int32_t>(start + p));
+      }
+    }
+    return true;
+  }
+
   // One angle by SoftExtended's operations.
   double At(std::int32_t i) const {
     return static_cast<double>(l_.Divide(k_pi_ * GridPoint(setup_, i)));
@@ -134,6 +273,8 @@ class HarmonicAngles {
 
   const SeriesSetup& setup_;
   ExtendedDivisor l_;
+  // K = (k pi) 2^unit_ over L = l, for x counted in units.
+  AnglesAsDoubles doubles_{{}, 0.0};
   SoftExtended::Apart k_pi_apart_{};
   bool in_units_ = false;
   std::uint64_t h_units_ = 0;
@@ -299,6 +440,68 @@ bool AddBlockApart(std::span<const DoubleSineCosine> block, const SoftExtended::
   }
   return true;
 }
+
+// The emulation's sums kept as doubles (each a Real, exact as a double), a step s + ((f h) t) / l
+// by two operations on doubles and Store's rounding of the result (Real::StoreNearby), which is
+// exact when the doubles lie within 6 places of the value Store rounds:
+// - term = t * (f h / l) lies within (2^-52 + 2^-106) |T| + 2^-1075 of T = (f h) t / l (two
+//   roundings of at most 2^-53 each, and a denormal's last place), the extended term within
+//   2^-62 |T| of T;
+// - with term's exponent at most one above that of nearby = s + term (2^e <= |nearby| <
+//   2^(e+1), places u = 2^(e-52)), |T| < 2^(e+2) (1 + 2^-51): so term is within 4u (1 + 2^-50) +
+//   2^-1075 of T, the extended term within 2^-8 u, nearby within u/2 of s + term, and the
+//   extended sum's rounding to 64 bits moves it by at most 2^-10 u: in all less than 4.6 u +
+//   2^-1075, below 6 u for any nearby whose rounding is in the storage range (u from 2^-181 on).
+// The exponent may drop by one at a step without a doubt: the sums of a square wave's series
+// hover around 1 and -1. Where the exponents or Real::StoreNearby cannot vouch, the step is
+// Store's own.
+class TermsAsDoubles {
+ public:
+  // False (and nothing to use) where f h and l are not exact as doubles or their quotient is not
+  // a normal double.
+  TermsAsDoubles(Extended f_times_h, const ExtendedDivisor& l, Extended l_value)
+      : f_times_h_(f_times_h), l_(l) {
+    const auto f_h = static_cast<double>(f_times_h), l_double = static_cast<double>(l_value);
+    ratio_ = f_h / l_double;
+    const std::uint64_t exponent = ExponentBits(ratio_);
+    usable_ = Extended(f_h) == f_times_h && Extended(l_double) == l_value && exponent != 0 &&
+              exponent != 0x7FF;
+  }
+  bool usable() const { return usable_; }
+
+  // The sum s (a Real's value) after the term of t.
+  [[gnu::always_inline]] double Step(double s, double t) const {
+    const double term = t * ratio_;
+    const double nearby = s + term;
+    bool doubtful = ExponentBits(term) > ExponentBits(nearby) + 1;
+    const double stored = Real::StoreNearby(nearby, doubtful);
+    if (doubtful) [[unlikely]]
+      return StepByStore(s, t);
+    return stored;
+  }
+
+ private:
+  [[gnu::noinline]] double StepByStore(double s, double t) const {
+    const Real sum = Real::Store(Extended(s) + l_.Divide(f_times_h_ * Extended(t)));
+    return sum.StoredDouble();
+  }
+
+  Extended f_times_h_;
+  const ExtendedDivisor& l_;
+  double ratio_ = 0;
+  bool usable_ = false;
+};
+
+void AddTermsAsDoubles(std::span<const DoubleSineCosine> trig, const TermsAsDoubles& terms, Real& a,
+                       Real& b) {
+  double sum_a = a.StoredDouble(), sum_b = b.StoredDouble();
+  for (const DoubleSineCosine& t : trig) {
+    sum_a = terms.Step(sum_a, t.cos);
+    sum_b = terms.Step(sum_b, t.sin);
+  }
+  a = Real::OfStoredDouble(sum_a);
+  b = Real::OfStoredDouble(sum_b);
+}
 #endif
 
 // Adds the terms of consecutive points, all with the same f, to both sums, in the points' order.
@@ -326,6 +529,12 @@ void AddTermsOfPoints(const SeriesSetup& setup, Extended f, std::span<const Kept
   bool unusual = false;
   const SoftExtended::Apart f_times_h_apart = SoftExtended::TakeApart(f_times_h, unusual);
   if constexpr (std::is_same_v<Kept, DoubleSineCosine>) {
+    const TermsAsDoubles terms(f_times_h, l, setup.l.value());
+    if (terms.usable()) {
+      AddTermsAsDoubles(trig, terms, a, b);
+      pair = {a, b};
+      return;
+    }
     if (!unusual) {
       for (std::size_t start = 0; start < trig.size(); start += kApartBlock) {
         const auto block = trig.subspan(start, std::min(kApartBlock, trig.size() - start));
@@ -521,40 +730,45 @@ void AddPartialSumsInRegisters(const SeriesSetup& setup, int top, const DoubleSi
 #endif
 
 #if !FOURIER_X87_EXTENDED
-// The orders 1 ... top of the partial sums of Points points, s[p] running from a_0, on values
-// taken apart; false, and s as it was, when a value on the way was not normal (a zero sine or
-// sum) or a sum left the storage range, for which the group is added again by Store. A zero
-// coefficient's product is left out: with a sum that is not zero, adding it changes nothing.
-// trig[(j - 1) * Points + p] is the sine and cosine of order j at point p.
+// The orders 1 ... top of the partial sums of Points points, the sums kept as doubles (each a
+// Real, exact as a double) and each step (s + a cos) + b sin by four operations on doubles and
+// Store's rounding of the result (Real::StoreNearby). That is exact when the doubles lie within 6
+// places of the value Store rounds: with the exponents of the products and of s + a cos at most
+// one above that of the result nearby (2^e <= |nearby| < 2^(e+1), places u = 2^(e-52)), the
+// three roundings of products and sums on doubles move nearby by at most u each (and a denormal
+// product by 2^-1075), the extended ones (64 bits) by at most 2^-10 u each, and the final one by
+// u/2: in all less than 3.51 u + 2^-1074, below 6 u for any nearby whose rounding is in the
+// storage range (u from 2^-181 on). Where the exponents or Real::StoreNearby cannot vouch, the
+// step is Store's own.
 template <int Points>
-bool AddPartialSumsApart(const SeriesSetup& setup, int top, const DoubleSineCosine* trig,
-                         std::size_t orders, std::array<Real, Points>& s, Real* sums) {
-  using X = SoftExtended;
-  bool unusual = false;
-  std::array<X::Apart, kMaxOrder + 1> a{}, b{};
-  std::array<bool, kMaxOrder + 1> has_a{}, has_b{};
+void AddPartialSumsAsDoubles(const SeriesSetup& setup, int top, const DoubleSineCosine* trig,
+                             std::size_t orders, std::array<Real, Points>& s, Real* sums) {
+  std::array<double, Points> sum;
+  for (int p = 0; p < Points; ++p) sum[p] = s[p].StoredDouble();
+  const auto by_store = [&](double before, int j, const DoubleSineCosine& t) {
+    const Real stored = Real::Store((Extended(before) + setup.a[j].value() * Extended(t.cos)) +
+                                    setup.b[j].value() * Extended(t.sin));
+    return stored.StoredDouble();
+  };
   for (int j = 1; j <= top; ++j) {
-    has_a[j] = setup.a[j].value().significand() != 0;  // a Real is +0 or normal
-    has_b[j] = setup.b[j].value().significand() != 0;
-    if (has_a[j]) a[j] = X::TakeApart(setup.a[j].value(), unusual);
-    if (has_b[j]) b[j] = X::TakeApart(setup.b[j].value(), unusual);
-  }
-  std::array<X::Apart, Points> sum;
-  std::array<Real, Points> stored;
-  for (int p = 0; p < Points; ++p) sum[p] = X::TakeApart(s[p].value(), unusual);
-  for (int j = 1; j <= top; ++j) {
+    const double a = setup.a[j].StoredDouble(), b = setup.b[j].StoredDouble();
     for (int p = 0; p < Points; ++p) {
       const DoubleSineCosine& t = trig[(j - 1) * Points + p];
-      X::Apart x = sum[p];
-      if (has_a[j]) x = X::Plus(x, X::Times(a[j], X::FromDouble(t.cos, unusual), unusual), unusual);
-      if (has_b[j]) x = X::Plus(x, X::Times(b[j], X::FromDouble(t.sin, unusual), unusual), unusual);
-      stored[p] = Real::StoreApart(x, sum[p], unusual);
-      sums[p * orders + j] = stored[p];
+      const double cosine_product = a * t.cos, sine_product = b * t.sin;
+      const double first = sum[p] + cosine_product;
+      const double nearby = first + sine_product;
+      const std::uint64_t highest = ExponentBits(nearby) + 1;  // for the other three
+      const std::uint64_t cosine_exponent = ExponentBits(cosine_product);
+      const std::uint64_t first_exponent = ExponentBits(first);
+      const std::uint64_t sine_exponent = ExponentBits(sine_product);
+      bool doubtful =
+          (cosine_exponent > highest) | (first_exponent > highest) | (sine_exponent > highest);
+      const double stored = Real::StoreNearby(nearby, doubtful);
+      sum[p] = doubtful ? by_store(sum[p], j, t) : stored;
+      sums[p * orders + j] = Real::OfStoredDouble(sum[p]);
     }
   }
-  if (unusual) return false;
-  if (top >= 1) s = stored;
-  return true;
+  for (int p = 0; p < Points; ++p) s[p] = Real::OfStoredDouble(sum[p]);
 }
 #endif
 
@@ -579,23 +793,30 @@ void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t or
       return detail::DividedByDouble(detail::TimesDouble(j_pi, x[p]), l_double);
     };
 #else
-    // On the values taken apart, unless one on the way is not normal.
+    // On doubles, where AnglesAsDoubles vouches for them, else by the extended operations.
     const ExtendedDivisor divisor(l);
-    const auto angle = [&](Extended j_pi, int p) {
-      using X = SoftExtended;
-      bool unusual = false;
-      const X::Apart product =
-          X::Times(X::TakeApart(j_pi, unusual), X::TakeApart(xs[p].value(), unusual), unusual);
-      const double apart = X::ToDouble(divisor.Over(product, unusual), unusual);
-      return unusual ? static_cast<double>(divisor.Divide(j_pi * xs[p].value())) : apart;
-    };
+    const std::array<AnglesAsDoubles::Parts, kMaxOrder + 1>& multiples = MultiplesOfPi();
+    std::array<double, Points> x;
+    for (int p = 0; p < Points; ++p) x[p] = static_cast<double>(xs[p].value());  // exact
+    const auto l_double = static_cast<double>(l);
+    for (int j = 1; j <= top; ++j) {
+      const AnglesAsDoubles by_doubles(multiples[j], l_double);
+      for (int p = 0; p < Points; ++p) {
+        bool doubtful = !by_doubles.usable();
+        const double angle = by_doubles.Of(x[p], 0.0, doubtful);
+        angles[(j - 1) * Points + p] =
+            doubtful ? static_cast<double>(divisor.Divide((j * kPi) * xs[p].value())) : angle;
+      }
+    }
 #endif
+#if FOURIER_X87_ARITHMETIC
     for (int j = 1; j <= top; ++j) {
       const Extended j_pi = j * kPi;
       for (int p = 0; p < Points; ++p) {
         angles[(j - 1) * Points + p] = static_cast<double>(angle(j_pi, p));
       }
     }
+#endif
     TrigT::OfMany(std::span(angles).first(count), trig.data());
   } else {
     for (int j = 1; j <= top; ++j) {
@@ -613,7 +834,8 @@ void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t or
 #elif !FOURIER_X87_EXTENDED
   bool added = false;
   if constexpr (kTrigGivesDoubles<TrigT>) {
-    added = AddPartialSumsApart<Points>(setup, top, trig.data(), orders, s, sums);
+    AddPartialSumsAsDoubles<Points>(setup, top, trig.data(), orders, s, sums);
+    added = true;
   }
   if (!added)
 #endif

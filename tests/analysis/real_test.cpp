@@ -246,5 +246,72 @@ TEST(RunErrorReport, NamesNumberModuleAndLine) {
   EXPECT_EQ(FormatCodeSite({"elsewhere.cpp", 7}), "0000:0007");
 }
 
+#if !FOURIER_X87_EXTENDED
+TEST(RealStoredDouble, IsTheValueExactly) {
+  for (const long double v : {0.0L, 1.0L, -0.001L, 0x1p-128L, -0x1.fffffffffep126L, 16.38L}) {
+    const Real r = Real::Store(v);
+    const double d = r.StoredDouble();
+    EXPECT_EQ(Extended(d), r.value()) << static_cast<double>(v);
+    EXPECT_EQ(std::signbit(d), v < 0) << static_cast<double>(v);  // +0 for 0
+    EXPECT_EQ(Real::OfStoredDouble(d), r) << static_cast<double>(v);
+  }
+}
+
+// The emulation's hot loops keep their sums as doubles and round them by StoreNearby, which
+// vouches for a double that lies more than 5 of its places from a halfway point between two
+// 40-bit values, inside the storage range.
+TEST(RealStoreNearby, VouchesAwayFromHalfwayPointsInsideTheRange) {
+  struct Case {
+    double nearby;
+    bool doubtful;
+    double stored;  // when vouched for
+  };
+  const double place = 0x1p-52;  // of values in [1, 2); a 40-bit place is 2^13 of them
+  const double halfway = 1 + 0x1p-40;
+  const double largest = 0x1.fffffffffep126;
+  const Case cases[] = {
+      {1.0, false, 1.0},
+      {halfway - 6 * place, false, 1.0},
+      {halfway - 5 * place, true, 0},
+      {halfway, true, 0},
+      {halfway + 5 * place, true, 0},
+      {halfway + 6 * place, false, 1 + 0x1p-39},
+      {-(halfway + 6 * place), false, -(1 + 0x1p-39)},
+      {-(halfway - 6 * place), false, -1.0},
+      {-(halfway + 4 * place), true, 0},
+      {2 - 0x1p-40 + 6 * place, false, 2.0},  // carried into the next power of two
+      {2 - 0x1p-40 - 6 * place, false, 2 - 0x1p-39},
+      {1 - 0x1p-41 + 6 * place / 2, false, 1.0},  // the halfway point below 1, in places of 2^-53
+      {1 - 0x1p-41 - 5 * place / 2, true, 0},
+      {0x1p-128, false, 0x1p-128},
+      {0x1p-128 * (1 - 0x1p-42), false, 0x1p-128},  // rounds up into the range
+      {0x1p-128 * (1 - 0x1p-40), true, 0},          // below it
+      {-0x1p-129, true, 0},
+      {largest, false, largest},
+      {largest + 0x1p86 - 6 * 0x1p74, false, largest},  // places of 2^74
+      {largest + 0x1p86, true, 0},                      // a tie, and beyond the range
+      {largest + 0x1p86 + 6 * 0x1p74, true, 0},
+      {0x1p127, true, 0},
+      {0.0, true, 0},
+      {-0.0, true, 0},
+      {HUGE_VAL, true, 0},
+      {-NAN, true, 0},
+      {NAN, true, 0},
+  };
+  for (const Case& c : cases) {
+    bool doubtful = false;
+    const double stored = Real::StoreNearby(c.nearby, doubtful);
+    EXPECT_EQ(doubtful, c.doubtful) << c.nearby;
+    if (c.doubtful) continue;
+    EXPECT_EQ(stored, c.stored) << c.nearby;
+    EXPECT_EQ(Real::OfStoredDouble(stored), Real::Store(Extended(c.nearby))) << c.nearby;
+    EXPECT_EQ(Real::OfStoredDouble(stored).StoredDouble(), stored) << c.nearby;
+    bool again = true;  // a doubt already found stays
+    Real::StoreNearby(c.nearby, again);
+    EXPECT_TRUE(again);
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace fourier

@@ -381,5 +381,152 @@ TEST(RoundingOfTheSums, PartialSumsWithTinyCoefficientsKeepTheRangeTest) {
   }
 }
 
+// The emulation keeps its sums as doubles and takes Store's rounding from the double nearest the
+// step's result unless that lies within a few of its places of a halfway point between two 40-bit
+// values, or an operand's exponent is more than one above the result's: the steps that land
+// there, on either side, at the halfway point itself, or after a drop of the exponent, give
+// Store's bits.
+TEST(RoundingOfTheSums, TermsLandingNearHalfwayPointsGiveStoresBits) {
+  const SeriesSetup setup = Computed(1);
+  const std::int32_t plus_one = FirstPointAtPlusOne(setup);
+  const Extended h = setup.h.value();
+  RandomValues random(40);
+  // A step's exact result at a halfway point M in [2^e, 2^(e+1)) and `offset` steps of
+  // 2^(e-56) beyond it, from a sum s of exponent e + shift (shift 1: a term that cancels most
+  // of s, of the exponent above the result's; shift -2 or less: a term nearly the result, whose
+  // double is off by up to a place of it).
+  for (const int e : {-120, -40, -1, 0, 3}) {
+    for (const int shift : {-30, -2, -1, 0, 1}) {
+      for (int offset = -96; offset <= 96; ++offset) {
+        const Extended halfway =
+            Pow2(e) * (1 + Extended(2 * random.Below(1 << 20) + 1) * Pow2(-40));
+        const Extended s = Real::Store(random.Near(e + shift, 40)).value();
+        const Extended wanted = halfway - s + Extended(offset) * Pow2(e - 56);
+        for (const bool negative : {false, true}) {
+          const std::int32_t first = negative ? plus_one : 1;  // f = +1 or -1
+          const Extended f = first < plus_one ? -1 : 1;
+          const Extended sign = negative ? -1 : 1;
+          const auto t = static_cast<double>(sign * wanted / (f * h));
+          std::vector<HarmonicSineCosine> trig(3, {0.0, 0.0});
+          trig[1] = {t, -t};
+          const HarmonicPair start{Real::Store(sign * s), Real::Store(-sign * s)};
+          HarmonicPair pair = start;
+          AddHarmonicTerms(setup, plus_one, first, trig, pair);
+          const HarmonicPair expected = AddedOneByOne(setup, plus_one, first, trig, start);
+          EXPECT_TRUE(SameBits(pair.a, expected.a)) << e << ' ' << shift << ' ' << offset;
+          EXPECT_TRUE(SameBits(pair.b, expected.b)) << e << ' ' << shift << ' ' << offset;
+        }
+      }
+    }
+  }
+}
+
+TEST(RoundingOfTheSums, LongRunsOfTermsGiveStoresBits) {
+  // Sums that hover around 1 and -1 (their exponent changing often), around 0 (cancelling), and
+  // near the least Real, with sines and cosines from 2^-14 to 2^13 (terms from nearly nothing to
+  // nearly the sum itself) and zeros, of both signs.
+  const SeriesSetup setup = Computed(1);
+  const std::int32_t plus_one = FirstPointAtPlusOne(setup);
+  RandomValues random(41);
+  for (const Extended start_value : {Extended(1), Extended(0), Pow2(-127), Extended(-1)}) {
+    std::vector<HarmonicSineCosine> trig(20000);
+    for (auto& t : trig) {
+      const int size = random.Below(28) - 14;
+      const auto magnitude = static_cast<double>(random.Near(size, 53));
+      t = {magnitude, size == 0 ? 0.0 : -magnitude / 3};
+    }
+    const HarmonicPair start{Real::Store(start_value), Real::Store(-start_value)};
+    for (const std::int32_t first : {plus_one - 10000, std::int32_t{1}}) {
+      HarmonicPair pair = start;
+      AddHarmonicTerms(setup, plus_one, first, trig, pair);
+      const HarmonicPair expected = AddedOneByOne(setup, plus_one, first, trig, start);
+      EXPECT_TRUE(SameBits(pair.a, expected.a)) << static_cast<double>(start_value) << first;
+      EXPECT_TRUE(SameBits(pair.b, expected.b)) << static_cast<double>(start_value) << first;
+    }
+  }
+}
+
+TEST(RoundingOfTheSums, PartialSumsLandingNearHalfwayPointsGiveStoresBits) {
+  // At x = 0 every cosine is 1 and every sine 0, so the sum of order 1 is a_0 + a_1 exactly:
+  // a_1 = 2^(e-41) (1 + m 2^-39) takes a_0 = 2^e to its halfway point and m of a_1's places
+  // beyond it (m = 0: a tie), at exponents from the least Real to near the largest; with a_1
+  // negative the halfway point is the one below 2^e. The next orders add to it as the tables do.
+  SeriesSetup setup = Computed(1, 3);
+  const std::vector<Real> xs(5, Real{});
+  for (const int exponent : {-127, -60, -1, 0, 2, 125}) {
+    for (int m = -6; m <= 6; ++m) {
+      for (const bool below : {false, true}) {
+        for (const bool negative : {false, true}) {
+          const Extended sign = negative ? -1 : 1;
+          const Extended step = Pow2(exponent - (below ? 42 : 41)) * (1 + Extended(m) * Pow2(-39));
+          setup.a[0] = Real::Store(sign * Pow2(exponent));
+          setup.a[1] = Real::Store(sign * (below ? -step : step));
+          setup.a[2] = Real::Store(-setup.a[1].value());
+          setup.a[3] = Real::Store(sign * Pow2(exponent - 1));
+          std::vector<Real> sums(xs.size() * 4);
+          PartialSumsAt(setup, xs, sums);
+          for (std::size_t p = 0; p < xs.size(); ++p) {
+            for (std::int16_t k = 0; k < 4; ++k) {
+              EXPECT_TRUE(SameBits(sums[p * 4 + k], PartialSum(setup, xs[p], k)))
+                  << exponent << ' ' << m << ' ' << below << ' ' << negative << ' ' << k;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(RoundingOfTheSums, PartialSumsOfWideRangingCoefficientsGiveStoresBits) {
+  // Coefficients from 2^-20 to 2^20 of both signs and zeros, so that products reach and cancel
+  // the sums, at points all over the interval: the table's sums against one chain per point.
+  SeriesSetup setup = Computed(1, kMaxOrder);
+  RandomValues random(42);
+  for (int j = 0; j <= kMaxOrder; ++j) {
+    setup.a[j] =
+        random.Below(9) == 0 ? Real{} : Real::Store(random.Near(random.Below(41) - 20, 40));
+    setup.b[j] =
+        random.Below(9) == 0 ? Real{} : Real::Store(random.Near(random.Below(41) - 20, 40));
+  }
+  constexpr std::size_t kOrders = kMaxOrder + 1;
+  std::vector<Real> xs;
+  for (int p = 0; p < 402; ++p) xs.push_back(Real::Store(random.Near(-random.Below(4), 40)));
+  std::vector<Real> sums(xs.size() * kOrders), direct(kOrders);
+  PartialSumsAt(setup, xs, sums);
+  for (std::size_t p = 0; p < xs.size(); ++p) {
+    PartialSums(setup, xs[p], direct);
+    for (std::size_t k = 0; k < kOrders; ++k) {
+      EXPECT_TRUE(SameBits(sums[p * kOrders + k], direct[k])) << p << ' ' << k;
+    }
+  }
+}
+
+TEST(HarmonicTrig, SinesAndCosinesOfEveryPointAreThoseOfItsAngle) {
+  // The angles ((k pi) x) / l of the unrounded grid points, taken a block at a time, against
+  // each one's own: for intervals with l a power of two, of 40 bits, near h and far above it, for
+  // low and high orders, across the whole grid (hundreds of thousands of angles, among them those
+  // whose last bit is decided beyond a double's reach).
+  RandomValues random(43);
+  for (const Extended l :
+       {Extended(1), Real::Store(16.38L).value(), Real::Store(0.0123L).value(),
+        Real::Store(random.Near(3, 40)).value(), Real::Store(-random.Near(0, 40)).value(),
+        Extended(64), Real::Store(random.Near(7, 40)).value()}) {
+    const SeriesSetup setup = Computed(l < 0 ? -l : l);
+    for (const std::int16_t k : {1, 2, 37, 100}) {
+      std::vector<HarmonicSineCosine> trig(static_cast<std::size_t>(setup.m));
+      for (std::int32_t first = 1; first <= setup.m; first += 64) {
+        const auto size = static_cast<std::size_t>(std::min(64, setup.m - first + 1));
+        HarmonicTrig(setup, k, first, std::span(trig).subspan(first - 1, size));
+      }
+      for (std::int32_t i = 1; i <= setup.m; ++i) {
+        const Extended angle = ((k * kPi) * GridPoint(setup, i)) / setup.l.value();
+        const DoubleSineCosine t = SineCosineOf(static_cast<double>(angle));
+        ASSERT_EQ(trig[i - 1].sin, t.sin) << static_cast<double>(l) << ' ' << k << ' ' << i;
+        ASSERT_EQ(trig[i - 1].cos, t.cos) << static_cast<double>(l) << ' ' << k << ' ' << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fourier
