@@ -45,11 +45,27 @@ std::int64_t FirstWhere(std::int64_t low, std::int64_t high, Predicate predicate
   return lo;
 }
 
+// How many pixel columns the grid points first ... first + count - 1 can have: the columns grow
+// with the points, by the scale times the distance between the ends (and one for each end's
+// rounding) in all. Found without rounding to integers, which may fail where a point is far off
+// the screen (that is for the drawing to find, in its order).
+std::size_t ColumnsAtMost(const SeriesSetup& setup, const Mapping& mapping, std::int64_t first,
+                          std::size_t count) {
+  if (count == 0) return 0;
+  const Extended left = GridReal(setup, first).value();
+  const Extended right = GridReal(setup, first + static_cast<std::int64_t>(count) - 1).value();
+  const Extended reach = mapping.pixels_per_unit_x * right - mapping.pixels_per_unit_x * left;
+  const Extended margin = 3;
+  if (!(reach >= 0 && reach + margin < static_cast<Extended>(count))) return count;
+  return static_cast<std::size_t>(reach + margin);
+}
+
 // Adds the grid points first ... first + count - 1 with their partial sums' rows to `polylines`
 // (one curve per order), unless a stop is requested on the way.
 void AddPartialSums(const SeriesSetup& setup, const Mapping& mapping, std::int64_t first,
                     std::size_t count, StopToken stop, std::size_t orders,
                     ColumnPolylines& polylines) {
+  polylines.Reserve(ColumnsAtMost(setup, mapping, first, count));
   std::array<Real, kPointsAtOnce> xs;
   std::vector<Real> sums(kPointsAtOnce * orders);
   std::vector<std::int64_t> rows(orders);
@@ -84,18 +100,40 @@ StepRange OnScreenSteps(const SeriesSetup& setup, const Mapping& mapping) {
   return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(beyond - 1)};
 }
 
+ColumnPolylines::Piece& ColumnPolylines::Last() {
+  if (pieces_.empty()) pieces_.emplace_back();
+  return pieces_.back();
+}
+
+ColumnPolylines::Piece* ColumnPolylines::LastWithColumns() {
+  for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece) {
+    if (!piece->empty()) return &*piece;
+  }
+  return nullptr;
+}
+
+void ColumnPolylines::Reserve(std::size_t columns) {
+  Piece& piece = Last();
+  piece.columns.reserve(piece.columns.size() + columns);
+  piece.several.reserve(piece.several.size() + columns);
+  piece.rows.reserve(piece.rows.size() + columns * curves_);
+}
+
 void ColumnPolylines::Add(std::int64_t column, const std::int64_t* rows) {
-  const bool same_column = !columns_.empty() && columns_.back() == column;
+  // The last piece with columns (any after it are empty), or the first.
+  Piece* with_columns = LastWithColumns();
+  Piece& piece = with_columns != nullptr ? *with_columns : Last();
+  const bool same_column = !piece.empty() && piece.columns.back() == column;
   if (!same_column) {
-    columns_.push_back(column);
-    several_.push_back(false);
+    piece.columns.push_back(column);
+    piece.several.push_back(false);
     for (std::size_t k = 0; k < curves_; ++k) {
-      rows_.push_back({rows[k], rows[k], rows[k], rows[k]});
+      piece.rows.push_back({rows[k], rows[k], rows[k], rows[k]});
     }
     return;
   }
-  several_.back() = true;
-  Rows* kept = &rows_[rows_.size() - curves_];
+  piece.several.back() = true;
+  Rows* kept = &piece.rows[piece.rows.size() - curves_];
   for (std::size_t k = 0; k < curves_; ++k) {
     kept[k].last = rows[k];
     kept[k].lowest = std::min(kept[k].lowest, rows[k]);
@@ -103,35 +141,50 @@ void ColumnPolylines::Add(std::int64_t column, const std::int64_t* rows) {
   }
 }
 
-void ColumnPolylines::Append(const ColumnPolylines& next) {
-  std::size_t from = 0;
-  if (!columns_.empty() && !next.columns_.empty() && columns_.back() == next.columns_.front()) {
-    // The column goes on in `next`: both have points in it.
-    several_.back() = true;
-    Rows* kept = &rows_[rows_.size() - curves_];
-    for (std::size_t k = 0; k < curves_; ++k) {
-      const Rows& more = next.rows_[k];
-      kept[k].last = more.last;
-      kept[k].lowest = std::min(kept[k].lowest, more.lowest);
-      kept[k].highest = std::max(kept[k].highest, more.highest);
+void ColumnPolylines::Append(ColumnPolylines next) {
+  for (Piece& more : next.pieces_) {
+    if (more.empty()) continue;
+    Piece* last = LastWithColumns();
+    if (last != nullptr && last->columns.back() == more.columns[more.begin]) {
+      // The column goes on in `more`: both have points in it.
+      last->several.back() = true;
+      Rows* kept = &last->rows[last->rows.size() - curves_];
+      const Rows* joined = &more.rows[more.begin * curves_];
+      for (std::size_t k = 0; k < curves_; ++k) {
+        kept[k].last = joined[k].last;
+        kept[k].lowest = std::min(kept[k].lowest, joined[k].lowest);
+        kept[k].highest = std::max(kept[k].highest, joined[k].highest);
+      }
+      ++more.begin;
+      if (more.empty()) continue;
     }
-    from = 1;
+    pieces_.push_back(std::move(more));
   }
-  columns_.insert(columns_.end(), next.columns_.begin() + from, next.columns_.end());
-  several_.insert(several_.end(), next.several_.begin() + from, next.several_.end());
-  rows_.insert(rows_.end(), next.rows_.begin() + from * curves_, next.rows_.end());
+}
+
+std::size_t ColumnPolylines::columns() const {
+  std::size_t count = 0;
+  for (const Piece& piece : pieces_) count += piece.columns.size() - piece.begin;
+  return count;
 }
 
 PixelMask ColumnPolylines::Pixels(int from, int to) const {
   PixelMask mask;
   for (int curve = std::max(from, 0); curve <= to && curve < static_cast<int>(curves_); ++curve) {
-    const auto rows = [&](std::size_t column) {
-      return rows_[column * curves_ + static_cast<std::size_t>(curve)];
-    };
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-      const std::int64_t x = columns_[c];
-      if (several_[c]) mask.Line(x, rows(c).highest, x, rows(c).lowest);
-      if (c > 0) mask.Line(x, rows(c).first, columns_[c - 1], rows(c - 1).last);
+    const auto k = static_cast<std::size_t>(curve);
+    // The column before, across the pieces' borders, and its curve's last row.
+    bool any_before = false;
+    std::int64_t x_before = 0, row_before = 0;
+    for (const Piece& piece : pieces_) {
+      for (std::size_t c = piece.begin; c < piece.columns.size(); ++c) {
+        const std::int64_t x = piece.columns[c];
+        const Rows& rows = piece.rows[c * curves_ + k];
+        if (piece.several[c]) mask.Line(x, rows.highest, x, rows.lowest);
+        if (any_before) mask.Line(x, rows.first, x_before, row_before);
+        any_before = true;
+        x_before = x;
+        row_before = rows.last;
+      }
     }
   }
   return mask;
@@ -172,7 +225,7 @@ ColumnPolylines PartialSumPolylines(const SeriesSetup& setup, StepRange steps, i
                 AddPartialSums(setup, mapping, first_point + static_cast<std::int64_t>(begin),
                                end - begin, stop, curves, slices[slice]);
               });
-  for (const ColumnPolylines& slice : slices) whole.Append(slice);
+  for (ColumnPolylines& slice : slices) whole.Append(std::move(slice));
   return whole;
 }
 

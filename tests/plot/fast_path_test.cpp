@@ -299,6 +299,30 @@ TEST(ColumnPolylines, CutAnywhereAndJoinedAgainAreTheSame) {
   }
 }
 
+// The slices of a picture are joined one after another, some of them empty, and a polyline goes on
+// taking points after a join: the pieces draw as the whole.
+TEST(ColumnPolylines, JoinedFromManyPiecesAreTheSame) {
+  const std::vector<ScreenPoint> points = WanderingPoints();
+  const ColumnPolylines all = Kept(points, 0, points.size());
+  const PixelMask whole = all.Pixels(0, 1);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{29}}) {
+    ColumnPolylines joined(2);
+    joined.Reserve(4);
+    std::size_t from = 0;
+    for (; from + piece < points.size(); from += piece) {
+      joined.Append(Kept(points, from, from));  // an empty slice
+      joined.Append(Kept(points, from, from + piece));
+    }
+    // The rest point by point, after the joins.
+    for (; from < points.size(); ++from) {
+      const std::int64_t rows[2] = {points[from].y, 349 - points[from].y};
+      joined.Add(points[from].x, rows);
+    }
+    EXPECT_EQ(joined.columns(), all.columns()) << "pieces of " << piece;
+    ASSERT_TRUE(SamePixels(joined.Pixels(0, 1), whole)) << "pieces of " << piece;
+  }
+}
+
 // A slice that fails ends the work, on whatever thread it ran: its exception reaches the caller.
 TEST(FastPath, ExceptionOfASliceReachesTheCaller) {
   const auto fail_at_the_end = [](std::size_t, std::size_t end, std::size_t, StopToken) {
