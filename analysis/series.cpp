@@ -470,26 +470,43 @@ struct CoefficientOperand {
   }
 };
 
+// The coefficients of orders 1 ... top as double operands, with the least magnitudes of the sines
+// and cosines they take, found once for every point of a table.
+struct TableCoefficients {
+  std::array<double, kMaxOrder + 1> a{}, b{};
+  std::array<double, kMaxOrder + 1> smallest_cos{}, smallest_sin{};
+  bool bounded = true;  // every coefficient, a_0 too, at most 2^100 in magnitude
+
+  TableCoefficients(const SeriesSetup& setup, int top) {
+    constexpr double kLargestCoefficient = 0x1p100;
+    bounded = std::fabs(static_cast<double>(setup.a[0].value())) <= kLargestCoefficient;
+    for (int j = 1; j <= top; ++j) {
+      const CoefficientOperand cosine(setup.a[j]), sine(setup.b[j]);
+      a[j] = cosine.value;
+      b[j] = sine.value;
+      smallest_cos[j] = cosine.smallest_factor;
+      smallest_sin[j] = sine.smallest_factor;
+      bounded &= std::fabs(a[j]) <= kLargestCoefficient && std::fabs(b[j]) <= kLargestCoefficient;
+    }
+  }
+};
+
 // The orders 1 ... top of the partial sums of Points points, s[p] running from a_0, with the
 // coefficients as double operands. The steps take their range tests once for the whole group
 // when every product a_j cos, b_j sin is zero or at least 2^-64 (see AddTermsInRegisters) and
 // every coefficient is at most 2^100, so that the sums stay far below the largest Real.
 // trig[(j - 1) * Points + p] is the sine and cosine of order j at point p.
 template <int Points>
-void AddPartialSumsInRegisters(const SeriesSetup& setup, int top, const DoubleSineCosine* trig,
-                               std::size_t orders, std::array<Real, Points>& s, Real* sums) {
-  constexpr double kLargestCoefficient = 0x1p100;
-  std::array<double, kMaxOrder + 1> a{}, b{};
-  bool vouched = std::fabs(static_cast<double>(setup.a[0].value())) <= kLargestCoefficient;
+void AddPartialSumsInRegisters(const TableCoefficients& coefficients, int top,
+                               const DoubleSineCosine* trig, std::size_t orders,
+                               std::array<Real, Points>& s, Real* sums) {
+  const std::array<double, kMaxOrder + 1>&a = coefficients.a, &b = coefficients.b;
+  bool vouched = coefficients.bounded;
   for (int j = 1; j <= top; ++j) {
-    const CoefficientOperand cosine(setup.a[j]), sine(setup.b[j]);
-    a[j] = cosine.value;
-    b[j] = sine.value;
-    vouched &= std::fabs(a[j]) <= kLargestCoefficient && std::fabs(b[j]) <= kLargestCoefficient;
     for (int p = 0; p < Points; ++p) {
       const DoubleSineCosine& t = trig[(j - 1) * Points + p];
-      vouched &= ZeroOrBetween(t.cos, cosine.smallest_factor);
-      vouched &= ZeroOrBetween(t.sin, sine.smallest_factor);
+      vouched &= ZeroOrBetween(t.cos, coefficients.smallest_cos[j]);
+      vouched &= ZeroOrBetween(t.sin, coefficients.smallest_sin[j]);
     }
   }
   const auto step = [&](Extended sum, int j, int p) {
@@ -518,6 +535,11 @@ void AddPartialSumsInRegisters(const SeriesSetup& setup, int top, const DoubleSi
     }
   }
 }
+#else
+// What the table's points share: nothing, but with the x87.
+struct TableCoefficients {
+  TableCoefficients(const SeriesSetup&, int) {}
+};
 #endif
 
 #if !FOURIER_X87_EXTENDED
@@ -561,7 +583,9 @@ bool AddPartialSumsApart(const SeriesSetup& setup, int top, const DoubleSineCosi
 // PartialSumsAt for `Points` points at once, their chains of additions interleaved (each a
 // hundred dependent steps, which alone would leave the arithmetic units waiting).
 template <typename TrigT, int Points>
-void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t orders, Real* sums) {
+void PartialSumsOfGroup(const SeriesSetup& setup,
+                        [[maybe_unused]] const TableCoefficients& coefficients, const Real* xs,
+                        std::size_t orders, Real* sums) {
   const Extended l = setup.l.value();
   const int top = std::min<int>(static_cast<int>(orders) - 1, kMaxOrder);
   // trig[(j - 1) * Points + p]: order j at point p.
@@ -608,7 +632,7 @@ void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t or
   for (int p = 0; p < Points; ++p) sums[p * orders] = s[p] = setup.a[0];
 #if FOURIER_X87_ARITHMETIC
   if constexpr (kTrigGivesDoubles<TrigT>) {
-    AddPartialSumsInRegisters<Points>(setup, top, trig.data(), orders, s, sums);
+    AddPartialSumsInRegisters<Points>(coefficients, top, trig.data(), orders, s, sums);
   } else
 #elif !FOURIER_X87_EXTENDED
   bool added = false;
@@ -639,11 +663,15 @@ void PartialSumsAt(const SeriesSetup& setup, std::span<const Real> xs, std::span
   const std::size_t orders = sums.size() / xs.size();
   if (orders == 0) return;
   constexpr std::size_t kGroup = 4;
+  const TableCoefficients coefficients(setup,
+                                       std::min<int>(static_cast<int>(orders) - 1, kMaxOrder));
   std::size_t p = 0;
   for (; p + kGroup <= xs.size(); p += kGroup) {
-    PartialSumsOfGroup<Trig, kGroup>(setup, &xs[p], orders, &sums[p * orders]);
+    PartialSumsOfGroup<Trig, kGroup>(setup, coefficients, &xs[p], orders, &sums[p * orders]);
   }
-  for (; p < xs.size(); ++p) PartialSumsOfGroup<Trig, 1>(setup, &xs[p], orders, &sums[p * orders]);
+  for (; p < xs.size(); ++p) {
+    PartialSumsOfGroup<Trig, 1>(setup, coefficients, &xs[p], orders, &sums[p * orders]);
+  }
 }
 
 Real Coefficient(const SeriesSetup& setup, std::int16_t kind, std::int16_t k) {

@@ -18,7 +18,7 @@ constexpr std::size_t kPointsPerSlice = 128;
 constexpr std::size_t kPointsBetweenLooks = 64;
 // The points whose partial sums are computed together (a multiple of which is
 // kPointsBetweenLooks).
-constexpr std::size_t kPointsAtOnce = 4;
+constexpr std::size_t kPointsAtOnce = 16;
 static_assert(kPointsBetweenLooks % kPointsAtOnce == 0);
 
 Real GridReal(const SeriesSetup& setup, std::int64_t i) {
