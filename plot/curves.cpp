@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 
 #include "platform/threads/parallel.hpp"
@@ -16,6 +17,8 @@ namespace {
 constexpr std::size_t kPointsPerSlice = 128;
 // How often a slice looks whether it is to stop (a few hundred microseconds of work between).
 constexpr std::size_t kPointsBetweenLooks = 64;
+// Below this many curves a picture's pixels are found on one thread.
+constexpr std::size_t kCurvesPerSlice = 16;
 // The points whose partial sums are computed together (a multiple of which is
 // kPointsBetweenLooks).
 constexpr std::size_t kPointsAtOnce = 16;
@@ -168,26 +171,48 @@ std::size_t ColumnPolylines::columns() const {
   return count;
 }
 
-PixelMask ColumnPolylines::Pixels(int from, int to) const {
-  PixelMask mask;
-  for (int curve = std::max(from, 0); curve <= to && curve < static_cast<int>(curves_); ++curve) {
-    const auto k = static_cast<std::size_t>(curve);
-    // The column before, across the pieces' borders, and its curve's last row.
-    bool any_before = false;
-    std::int64_t x_before = 0, row_before = 0;
-    for (const Piece& piece : pieces_) {
-      for (std::size_t c = piece.begin; c < piece.columns.size(); ++c) {
-        const std::int64_t x = piece.columns[c];
-        const Rows& rows = piece.rows[c * curves_ + k];
-        if (piece.several[c]) mask.Line(x, rows.highest, x, rows.lowest);
-        if (any_before) mask.Line(x, rows.first, x_before, row_before);
-        any_before = true;
-        x_before = x;
-        row_before = rows.last;
-      }
+void ColumnPolylines::AddCurvePixels(std::size_t curve, PixelMask& mask) const {
+  // The column before, across the pieces' borders, and the curve's last row there.
+  bool any_before = false;
+  std::int64_t x_before = 0, row_before = 0;
+  for (const Piece& piece : pieces_) {
+    for (std::size_t c = piece.begin; c < piece.columns.size(); ++c) {
+      const std::int64_t x = piece.columns[c];
+      const Rows& rows = piece.rows[c * curves_ + curve];
+      if (piece.several[c]) mask.Line(x, rows.highest, x, rows.lowest);
+      if (any_before) mask.Line(x, rows.first, x_before, row_before);
+      any_before = true;
+      x_before = x;
+      row_before = rows.last;
     }
   }
-  return mask;
+}
+
+PixelMask ColumnPolylines::Pixels(int from, int to) const {
+  const auto first = static_cast<std::size_t>(std::max(from, 0));
+  const std::size_t beyond = std::min(static_cast<std::size_t>(std::max(to + 1, 0)), curves_);
+  if (first >= beyond) return PixelMask();
+  const std::size_t count = beyond - first;
+  if (count < 2 * kCurvesPerSlice) {
+    PixelMask mask;
+    for (std::size_t curve = first; curve < beyond; ++curve) AddCurvePixels(curve, mask);
+    return mask;
+  }
+  // Many curves (all orders in one picture): a mask per slice of them on all cores, each made
+  // in its thread, and their union.
+  std::vector<std::optional<PixelMask>> masks(SliceCount(count, kCurvesPerSlice));
+  ParallelFor(count, kCurvesPerSlice,
+              [&](std::size_t begin, std::size_t end, std::size_t slice, StopToken stop) {
+                if (!masks[slice]) masks[slice].emplace();
+                for (std::size_t c = begin; c < end && !stop.stop_requested(); ++c) {
+                  AddCurvePixels(first + c, *masks[slice]);
+                }
+              });
+  PixelMask& mask = *masks[0];  // the first slice always runs; the count may leave out the last
+  for (std::size_t slice = 1; slice < masks.size(); ++slice) {
+    if (masks[slice]) mask.Merge(*masks[slice]);
+  }
+  return std::move(mask);
 }
 
 ColumnPolylines TargetPolyline(const SeriesSetup& setup, StepRange steps, const Mapping& mapping) {

@@ -63,6 +63,8 @@ class ColumnPolylines {
     bool empty() const { return begin == columns.size(); }
   };
   Piece& Last();
+  // The pixels of one curve, added to `mask`.
+  void AddCurvePixels(std::size_t curve, PixelMask& mask) const;
   Piece* LastWithColumns();  // nullptr when there are none
 
   std::size_t curves_;

@@ -299,6 +299,28 @@ TEST(ColumnPolylines, CutAnywhereAndJoinedAgainAreTheSame) {
   }
 }
 
+// Many curves at once are drawn on several threads, one mask for a slice of them: their union is
+// every curve's pixels, whatever range of curves is asked for.
+TEST(ColumnPolylines, ManyCurvesAtOnceAreTheUnionOfEach) {
+  constexpr std::size_t kCurves = 70;
+  const std::vector<ScreenPoint> points = WanderingPoints();
+  ColumnPolylines polylines(kCurves);
+  std::vector<std::int64_t> rows(kCurves);
+  for (const ScreenPoint& point : points) {
+    for (std::size_t k = 0; k < kCurves; ++k) {
+      rows[k] = point.y + static_cast<std::int64_t>(k * 5 % 37) - 18;  // shifted up and down
+    }
+    polylines.Add(point.x, rows.data());
+  }
+  for (const auto& [from, to] : {std::pair{0, 69}, std::pair{-5, 100}, std::pair{3, 40}}) {
+    PixelMask each;
+    for (int k = std::max(from, 0); k <= std::min(to, 69); ++k) {
+      each.Merge(polylines.Pixels(k, k));
+    }
+    EXPECT_TRUE(SamePixels(polylines.Pixels(from, to), each)) << from << " ... " << to;
+  }
+}
+
 // The slices of a picture are joined one after another, some of them empty, and a polyline goes on
 // taking points after a join: the pieces draw as the whole.
 TEST(ColumnPolylines, JoinedFromManyPiecesAreTheSame) {
