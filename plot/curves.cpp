@@ -50,17 +50,20 @@ std::int64_t FirstWhere(std::int64_t low, std::int64_t high, Predicate predicate
 
 // How many pixel columns the grid points first ... first + count - 1 can have: the columns grow
 // with the points, by the scale times the distance between the ends (and one for each end's
-// rounding) in all. Found without rounding to integers, which may fail where a point is far off
-// the screen (that is for the drawing to find, in its order).
+// rounding) in all. Only an estimate for the room to keep, found in long double without rounding
+// to integers, which may fail where a point is far off the screen (that is for the drawing to
+// find, in its order).
 std::size_t ColumnsAtMost(const SeriesSetup& setup, const Mapping& mapping, std::int64_t first,
                           std::size_t count) {
   if (count == 0) return 0;
-  const Extended left = GridReal(setup, first).value();
-  const Extended right = GridReal(setup, first + static_cast<std::int64_t>(count) - 1).value();
-  const Extended reach = mapping.pixels_per_unit_x * right - mapping.pixels_per_unit_x * left;
-  const Extended margin = 3;
-  if (!(reach >= 0 && reach + margin < static_cast<Extended>(count))) return count;
-  return static_cast<std::size_t>(reach + margin);
+  const auto left = static_cast<long double>(GridReal(setup, first).value());
+  const auto right = static_cast<long double>(
+      GridReal(setup, first + static_cast<std::int64_t>(count) - 1).value());
+  const auto scale = static_cast<long double>(mapping.pixels_per_unit_x);
+  const long double reach = scale * right - scale * left;
+  constexpr long double kMargin = 3;
+  if (!(reach >= 0 && reach + kMargin < static_cast<long double>(count))) return count;
+  return static_cast<std::size_t>(reach + kMargin);
 }
 
 // Adds the grid points first ... first + count - 1 with their partial sums' rows to `polylines`
@@ -171,7 +174,8 @@ std::size_t ColumnPolylines::columns() const {
   return count;
 }
 
-void ColumnPolylines::AddCurvePixels(std::size_t curve, PixelMask& mask) const {
+template <typename Segment>
+void ColumnPolylines::ForEachSegment(std::size_t curve, Segment segment) const {
   // The column before, across the pieces' borders, and the curve's last row there.
   bool any_before = false;
   std::int64_t x_before = 0, row_before = 0;
@@ -179,12 +183,31 @@ void ColumnPolylines::AddCurvePixels(std::size_t curve, PixelMask& mask) const {
     for (std::size_t c = piece.begin; c < piece.columns.size(); ++c) {
       const std::int64_t x = piece.columns[c];
       const Rows& rows = piece.rows[c * curves_ + curve];
-      if (piece.several[c]) mask.Line(x, rows.highest, x, rows.lowest);
-      if (any_before) mask.Line(x, rows.first, x_before, row_before);
+      if (piece.several[c]) segment(x, rows.highest, x, rows.lowest);
+      if (any_before) segment(x, rows.first, x_before, row_before);
       any_before = true;
       x_before = x;
       row_before = rows.last;
     }
+  }
+}
+
+void ColumnPolylines::AddCurvePixels(std::size_t curve, PixelMask& mask) const {
+  ForEachSegment(curve, [&](std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+    mask.Line(x1, y1, x2, y2);
+  });
+}
+
+void ColumnPolylines::Draw(int from, int to, Graphics& graphics) const {
+  const auto first = static_cast<std::size_t>(std::max(from, 0));
+  const std::size_t beyond = std::min(static_cast<std::size_t>(std::max(to + 1, 0)), curves_);
+  if (first >= beyond) return;
+  if (beyond - first >= 2 * kCurvesPerSlice) return graphics.FillMask(Pixels(from, to));
+  // A line sets the pixels its mask would have, in the same colour: no mask to fill.
+  for (std::size_t curve = first; curve < beyond; ++curve) {
+    ForEachSegment(curve, [&](std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+      graphics.Line(x1, y1, x2, y2);
+    });
   }
 }
 

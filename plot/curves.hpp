@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/series.hpp"
+#include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
 #include "plot/mapping.hpp"
 
@@ -46,6 +47,8 @@ class ColumnPolylines {
   // The pixels of curves from ... to, each segment drawn as segment by segment drawing does,
   // from its right end to its left.
   PixelMask Pixels(int from, int to) const;
+  // Those pixels set in the current colour: the same screen as filling them.
+  void Draw(int from, int to, Graphics& graphics) const;
 
   std::size_t columns() const;
 
@@ -63,6 +66,9 @@ class ColumnPolylines {
     bool empty() const { return begin == columns.size(); }
   };
   Piece& Last();
+  // segment(x1, y1, x2, y2) for each segment of a curve, from its right end to its left.
+  template <typename Segment>
+  void ForEachSegment(std::size_t curve, Segment segment) const;
   // The pixels of one curve, added to `mask`.
   void AddCurvePixels(std::size_t curve, PixelMask& mask) const;
   Piece* LastWithColumns();  // nullptr when there are none
