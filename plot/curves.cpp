@@ -73,18 +73,27 @@ void AddPartialSums(const SeriesSetup& setup, const Mapping& mapping, std::int64
                     ColumnPolylines& polylines) {
   polylines.Reserve(ColumnsAtMost(setup, mapping, first, count));
   std::array<Real, kPointsAtOnce> xs;
-  std::vector<Real> sums(kPointsAtOnce * orders);
-  std::vector<std::int64_t> rows(orders);
+  std::vector<Real> sums;  // where the rows are not found with the sums
+  std::vector<std::int64_t> rows(kPointsAtOnce * orders);
   for (std::size_t p = 0; p < count; p += kPointsAtOnce) {
     if (p % kPointsBetweenLooks == 0 && stop.stop_requested()) return;
     const std::size_t points = std::min(kPointsAtOnce, count - p);
     for (std::size_t q = 0; q < points; ++q) {
       xs[q] = GridReal(setup, first + static_cast<std::int64_t>(p + q));
     }
-    PartialSumsAt(setup, std::span(xs).first(points), std::span(sums).first(points * orders));
+    const std::span<const Real> group = std::span(xs).first(points);
+    if (!PartialSumRowsAt(setup, group, mapping.pixels_per_unit_y, mapping.origin_y,
+                          std::span(rows).first(points * orders))) {
+      sums.resize(kPointsAtOnce * orders);
+      PartialSumsAt(setup, group, std::span(sums).first(points * orders));
+      for (std::size_t q = 0; q < points; ++q) {
+        for (std::size_t k = 0; k < orders; ++k) {
+          rows[q * orders + k] = mapping.Row(sums[q * orders + k]);
+        }
+      }
+    }
     for (std::size_t q = 0; q < points; ++q) {
-      for (std::size_t k = 0; k < orders; ++k) rows[k] = mapping.Row(sums[q * orders + k]);
-      polylines.Add(mapping.Column(xs[q]), rows.data());
+      polylines.Add(mapping.Column(xs[q]), &rows[q * orders]);
     }
   }
 }
