@@ -679,26 +679,43 @@ struct CoefficientOperand {
   }
 };
 
+// The coefficients of orders 1 ... top as double operands, with the least magnitudes of the sines
+// and cosines they take, found once for every point of a table.
+struct TableCoefficients {
+  std::array<double, kMaxOrder + 1> a{}, b{};
+  std::array<double, kMaxOrder + 1> smallest_cos{}, smallest_sin{};
+  bool bounded = true;  // every coefficient, a_0 too, at most 2^100 in magnitude
+
+  TableCoefficients(const SeriesSetup& setup, int top) {
+    constexpr double kLargestCoefficient = 0x1p100;
+    bounded = std::fabs(static_cast<double>(setup.a[0].value())) <= kLargestCoefficient;
+    for (int j = 1; j <= top; ++j) {
+      const CoefficientOperand cosine(setup.a[j]), sine(setup.b[j]);
+      a[j] = cosine.value;
+      b[j] = sine.value;
+      smallest_cos[j] = cosine.smallest_factor;
+      smallest_sin[j] = sine.smallest_factor;
+      bounded &= std::fabs(a[j]) <= kLargestCoefficient && std::fabs(b[j]) <= kLargestCoefficient;
+    }
+  }
+};
+
 // The orders 1 ... top of the partial sums of Points points, s[p] running from a_0, with the
 // coefficients as double operands. The steps take their range tests once for the whole group
 // when every product a_j cos, b_j sin is zero or at least 2^-64 (see AddTermsInRegisters) and
 // every coefficient is at most 2^100, so that the sums stay far below the largest Real.
 // trig[(j - 1) * Points + p] is the sine and cosine of order j at point p.
-template <int Points>
-void AddPartialSumsInRegisters(const SeriesSetup& setup, int top, const DoubleSineCosine* trig,
-                               std::size_t orders, std::array<Real, Points>& s, Real* sums) {
-  constexpr double kLargestCoefficient = 0x1p100;
-  std::array<double, kMaxOrder + 1> a{}, b{};
-  bool vouched = std::fabs(static_cast<double>(setup.a[0].value())) <= kLargestCoefficient;
+template <int Points, typename Out>
+void AddPartialSumsInRegisters(const TableCoefficients& coefficients, int top,
+                               const DoubleSineCosine* trig, std::array<Real, Points>& s,
+                               Out& out) {
+  const std::array<double, kMaxOrder + 1>&a = coefficients.a, &b = coefficients.b;
+  bool vouched = coefficients.bounded;
   for (int j = 1; j <= top; ++j) {
-    const CoefficientOperand cosine(setup.a[j]), sine(setup.b[j]);
-    a[j] = cosine.value;
-    b[j] = sine.value;
-    vouched &= std::fabs(a[j]) <= kLargestCoefficient && std::fabs(b[j]) <= kLargestCoefficient;
     for (int p = 0; p < Points; ++p) {
       const DoubleSineCosine& t = trig[(j - 1) * Points + p];
-      vouched &= ZeroOrBetween(t.cos, cosine.smallest_factor);
-      vouched &= ZeroOrBetween(t.sin, sine.smallest_factor);
+      vouched &= ZeroOrBetween(t.cos, coefficients.smallest_cos[j]);
+      vouched &= ZeroOrBetween(t.sin, coefficients.smallest_sin[j]);
     }
   }
   const auto step = [&](Extended sum, int j, int p) {
@@ -712,7 +729,7 @@ void AddPartialSumsInRegisters(const SeriesSetup& setup, int top, const DoubleSi
     for (int j = 1; j <= top; ++j) {
       for (int p = 0; p < Points; ++p) {
         sum[p] = Real::StoreLongWithinRange(step(sum[p].value(), j, p), short_value);
-        sums[p * orders + j] = sum[p];
+        out(p, j, sum[p]);
       }
     }
     if (!short_value) {
@@ -723,10 +740,15 @@ void AddPartialSumsInRegisters(const SeriesSetup& setup, int top, const DoubleSi
   for (int j = 1; j <= top; ++j) {
     for (int p = 0; p < Points; ++p) {
       s[p] = Real::Store(step(s[p].value(), j, p));
-      sums[p * orders + j] = s[p];
+      out(p, j, s[p]);
     }
   }
 }
+#else
+// What the table's points share: nothing, but with the x87.
+struct TableCoefficients {
+  TableCoefficients(const SeriesSetup&, int) {}
+};
 #endif
 
 #if !FOURIER_X87_EXTENDED
@@ -772,10 +794,39 @@ void AddPartialSumsAsDoubles(const SeriesSetup& setup, int top, const DoubleSine
 }
 #endif
 
+// Where a table's values go, order j of point p at a time: as Reals, sums[p * orders + j].
+struct SumsOut {
+  Real* sums;
+  std::size_t orders;
+  void operator()(int p, std::size_t j, Real sum) const { sums[p * orders + j] = sum; }
+};
+
+#if FOURIER_X87_ARITHMETIC
+// Or as pixel rows, rows[p * orders + j] = origin - Round(scale * sum), with scale a double
+// operand (exact, as it is one), the sum still in a register; `failed` tells of a row outside the
+// 32-bit range, which Round would have reported.
+struct RowsOut {
+  std::int64_t* rows;
+  std::size_t orders;
+  const double& scale;
+  std::int64_t origin;
+  bool failed = false;
+  void operator()(int p, std::size_t j, Real sum) {
+    long long rounded;  // FISTP rounds as Round does (see real.hpp)
+    __asm__("fistpll %0" : "=m"(rounded) : "t"(detail::TimesDouble(sum.value(), scale)) : "st");
+    const bool outside = rounded < INT32_MIN || rounded > INT32_MAX;
+    failed |= outside;
+    rows[p * orders + j] = origin - (outside ? 0 : rounded);
+  }
+};
+#endif
+
 // PartialSumsAt for `Points` points at once, their chains of additions interleaved (each a
 // hundred dependent steps, which alone would leave the arithmetic units waiting).
-template <typename TrigT, int Points>
-void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t orders, Real* sums) {
+template <typename TrigT, int Points, typename Out>
+void PartialSumsOfGroup(const SeriesSetup& setup,
+                        [[maybe_unused]] const TableCoefficients& coefficients, const Real* xs,
+                        std::size_t orders, Out& out) {
   const Extended l = setup.l.value();
   const int top = std::min<int>(static_cast<int>(orders) - 1, kMaxOrder);
   // trig[(j - 1) * Points + p]: order j at point p.
@@ -826,15 +877,15 @@ void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t or
     }
   }
   std::array<Real, Points> s;
-  for (int p = 0; p < Points; ++p) sums[p * orders] = s[p] = setup.a[0];
+  for (int p = 0; p < Points; ++p) out(p, 0, s[p] = setup.a[0]);
 #if FOURIER_X87_ARITHMETIC
   if constexpr (kTrigGivesDoubles<TrigT>) {
-    AddPartialSumsInRegisters<Points>(setup, top, trig.data(), orders, s, sums);
+    AddPartialSumsInRegisters<Points>(coefficients, top, trig.data(), s, out);
   } else
 #elif !FOURIER_X87_EXTENDED
   bool added = false;
   if constexpr (kTrigGivesDoubles<TrigT>) {
-    AddPartialSumsAsDoubles<Points>(setup, top, trig.data(), orders, s, sums);
+    AddPartialSumsAsDoubles<Points>(setup, top, trig.data(), orders, s, out.sums);
     added = true;
   }
   if (!added)
@@ -845,12 +896,12 @@ void PartialSumsOfGroup(const SeriesSetup& setup, const Real* xs, std::size_t or
       for (int p = 0; p < Points; ++p) {
         const KeptSineCosine<TrigT>& t = trig[(j - 1) * Points + p];
         s[p] = Real::Store((s[p].value() + (a * t.cos)) + (b * t.sin));
-        sums[p * orders + j] = s[p];
+        out(p, static_cast<std::size_t>(j), s[p]);
       }
     }
   }
   for (int p = 0; p < Points; ++p) {
-    for (std::size_t j = top + 1; j < orders; ++j) sums[p * orders + j] = s[p];
+    for (std::size_t j = top + 1; j < orders; ++j) out(p, j, s[p]);
   }
 }
 
@@ -861,11 +912,48 @@ void PartialSumsAt(const SeriesSetup& setup, std::span<const Real> xs, std::span
   const std::size_t orders = sums.size() / xs.size();
   if (orders == 0) return;
   constexpr std::size_t kGroup = 4;
+  const TableCoefficients coefficients(setup,
+                                       std::min<int>(static_cast<int>(orders) - 1, kMaxOrder));
   std::size_t p = 0;
   for (; p + kGroup <= xs.size(); p += kGroup) {
-    PartialSumsOfGroup<Trig, kGroup>(setup, &xs[p], orders, &sums[p * orders]);
+    SumsOut out{&sums[p * orders], orders};
+    PartialSumsOfGroup<Trig, kGroup>(setup, coefficients, &xs[p], orders, out);
   }
-  for (; p < xs.size(); ++p) PartialSumsOfGroup<Trig, 1>(setup, &xs[p], orders, &sums[p * orders]);
+  for (; p < xs.size(); ++p) {
+    SumsOut out{&sums[p * orders], orders};
+    PartialSumsOfGroup<Trig, 1>(setup, coefficients, &xs[p], orders, out);
+  }
+}
+
+bool PartialSumRowsAt(const SeriesSetup& setup, std::span<const Real> xs, Extended scale,
+                      std::int64_t origin, std::span<std::int64_t> rows) {
+#if FOURIER_X87_ARITHMETIC
+  if constexpr (kTrigGivesDoubles<Trig>) {
+    const auto scale_double = static_cast<double>(scale);
+    if (xs.empty() || static_cast<Extended>(scale_double) != scale) return false;
+    const std::size_t orders = rows.size() / xs.size();
+    if (orders == 0) return true;
+    constexpr std::size_t kGroup = 4;
+    const TableCoefficients coefficients(setup,
+                                         std::min<int>(static_cast<int>(orders) - 1, kMaxOrder));
+    bool failed = false;
+    std::size_t p = 0;
+    for (; p + kGroup <= xs.size(); p += kGroup) {
+      RowsOut out{&rows[p * orders], orders, scale_double, origin};
+      PartialSumsOfGroup<Trig, kGroup>(setup, coefficients, &xs[p], orders, out);
+      failed |= out.failed;
+    }
+    for (; p < xs.size(); ++p) {
+      RowsOut out{&rows[p * orders], orders, scale_double, origin};
+      PartialSumsOfGroup<Trig, 1>(setup, coefficients, &xs[p], orders, out);
+      failed |= out.failed;
+    }
+    return !failed;
+  }
+#endif
+  static_cast<void>(setup), static_cast<void>(xs), static_cast<void>(scale);
+  static_cast<void>(origin), static_cast<void>(rows);
+  return false;
 }
 
 Real Coefficient(const SeriesSetup& setup, std::int16_t kind, std::int16_t k) {

@@ -99,6 +99,14 @@ void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums);
 // k below orders = sums.size() / xs.size().
 void PartialSumsAt(const SeriesSetup& setup, std::span<const Real> xs, std::span<Real> sums);
 
+// rows[p * orders + k] = origin - Round(scale * PartialSum(setup, xs[p], k)) for every k below
+// orders = rows.size() / xs.size(), the pixel rows of the partial sums found with them in one
+// pass, where the build's arithmetic is the x87's and scale is a double; false otherwise, and
+// where a row leaves the 32-bit range (leaving rows nobody is to use): then they are for
+// PartialSumsAt and Round to find, in their order.
+bool PartialSumRowsAt(const SeriesSetup& setup, std::span<const Real> xs, Extended scale,
+                      std::int64_t origin, std::span<std::int64_t> rows);
+
 // The same routines with another choice of sine and cosine (for the tests that check that the
 // choice changes no printed digit and no pixel).
 template <typename TrigT>

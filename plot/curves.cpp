@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 
 #include "platform/threads/parallel.hpp"
@@ -16,9 +17,11 @@ namespace {
 constexpr std::size_t kPointsPerSlice = 128;
 // How often a slice looks whether it is to stop (a few hundred microseconds of work between).
 constexpr std::size_t kPointsBetweenLooks = 64;
+// Below this many curves a picture's pixels are found on one thread.
+constexpr std::size_t kCurvesPerSlice = 16;
 // The points whose partial sums are computed together (a multiple of which is
 // kPointsBetweenLooks).
-constexpr std::size_t kPointsAtOnce = 4;
+constexpr std::size_t kPointsAtOnce = 16;
 static_assert(kPointsBetweenLooks % kPointsAtOnce == 0);
 
 Real GridReal(const SeriesSetup& setup, std::int64_t i) {
@@ -45,24 +48,52 @@ std::int64_t FirstWhere(std::int64_t low, std::int64_t high, Predicate predicate
   return lo;
 }
 
+// How many pixel columns the grid points first ... first + count - 1 can have: the columns grow
+// with the points, by the scale times the distance between the ends (and one for each end's
+// rounding) in all. Only an estimate for the room to keep, found in long double without rounding
+// to integers, which may fail where a point is far off the screen (that is for the drawing to
+// find, in its order).
+std::size_t ColumnsAtMost(const SeriesSetup& setup, const Mapping& mapping, std::int64_t first,
+                          std::size_t count) {
+  if (count == 0) return 0;
+  const auto left = static_cast<long double>(GridReal(setup, first).value());
+  const auto right = static_cast<long double>(
+      GridReal(setup, first + static_cast<std::int64_t>(count) - 1).value());
+  const auto scale = static_cast<long double>(mapping.pixels_per_unit_x);
+  const long double reach = scale * right - scale * left;
+  constexpr long double kMargin = 3;
+  if (!(reach >= 0 && reach + kMargin < static_cast<long double>(count))) return count;
+  return static_cast<std::size_t>(reach + kMargin);
+}
+
 // Adds the grid points first ... first + count - 1 with their partial sums' rows to `polylines`
 // (one curve per order), unless a stop is requested on the way.
 void AddPartialSums(const SeriesSetup& setup, const Mapping& mapping, std::int64_t first,
                     std::size_t count, StopToken stop, std::size_t orders,
                     ColumnPolylines& polylines) {
+  polylines.Reserve(ColumnsAtMost(setup, mapping, first, count));
   std::array<Real, kPointsAtOnce> xs;
-  std::vector<Real> sums(kPointsAtOnce * orders);
-  std::vector<std::int64_t> rows(orders);
+  std::vector<Real> sums;  // where the rows are not found with the sums
+  std::vector<std::int64_t> rows(kPointsAtOnce * orders);
   for (std::size_t p = 0; p < count; p += kPointsAtOnce) {
     if (p % kPointsBetweenLooks == 0 && stop.stop_requested()) return;
     const std::size_t points = std::min(kPointsAtOnce, count - p);
     for (std::size_t q = 0; q < points; ++q) {
       xs[q] = GridReal(setup, first + static_cast<std::int64_t>(p + q));
     }
-    PartialSumsAt(setup, std::span(xs).first(points), std::span(sums).first(points * orders));
+    const std::span<const Real> group = std::span(xs).first(points);
+    if (!PartialSumRowsAt(setup, group, mapping.pixels_per_unit_y, mapping.origin_y,
+                          std::span(rows).first(points * orders))) {
+      sums.resize(kPointsAtOnce * orders);
+      PartialSumsAt(setup, group, std::span(sums).first(points * orders));
+      for (std::size_t q = 0; q < points; ++q) {
+        for (std::size_t k = 0; k < orders; ++k) {
+          rows[q * orders + k] = mapping.Row(sums[q * orders + k]);
+        }
+      }
+    }
     for (std::size_t q = 0; q < points; ++q) {
-      for (std::size_t k = 0; k < orders; ++k) rows[k] = mapping.Row(sums[q * orders + k]);
-      polylines.Add(mapping.Column(xs[q]), rows.data());
+      polylines.Add(mapping.Column(xs[q]), &rows[q * orders]);
     }
   }
 }
@@ -84,18 +115,40 @@ StepRange OnScreenSteps(const SeriesSetup& setup, const Mapping& mapping) {
   return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(beyond - 1)};
 }
 
+ColumnPolylines::Piece& ColumnPolylines::Last() {
+  if (pieces_.empty()) pieces_.emplace_back();
+  return pieces_.back();
+}
+
+ColumnPolylines::Piece* ColumnPolylines::LastWithColumns() {
+  for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece) {
+    if (!piece->empty()) return &*piece;
+  }
+  return nullptr;
+}
+
+void ColumnPolylines::Reserve(std::size_t columns) {
+  Piece& piece = Last();
+  piece.columns.reserve(piece.columns.size() + columns);
+  piece.several.reserve(piece.several.size() + columns);
+  piece.rows.reserve(piece.rows.size() + columns * curves_);
+}
+
 void ColumnPolylines::Add(std::int64_t column, const std::int64_t* rows) {
-  const bool same_column = !columns_.empty() && columns_.back() == column;
+  // The last piece with columns (any after it are empty), or the first.
+  Piece* with_columns = LastWithColumns();
+  Piece& piece = with_columns != nullptr ? *with_columns : Last();
+  const bool same_column = !piece.empty() && piece.columns.back() == column;
   if (!same_column) {
-    columns_.push_back(column);
-    several_.push_back(false);
+    piece.columns.push_back(column);
+    piece.several.push_back(false);
     for (std::size_t k = 0; k < curves_; ++k) {
-      rows_.push_back({rows[k], rows[k], rows[k], rows[k]});
+      piece.rows.push_back({rows[k], rows[k], rows[k], rows[k]});
     }
     return;
   }
-  several_.back() = true;
-  Rows* kept = &rows_[rows_.size() - curves_];
+  piece.several.back() = true;
+  Rows* kept = &piece.rows[piece.rows.size() - curves_];
   for (std::size_t k = 0; k < curves_; ++k) {
     kept[k].last = rows[k];
     kept[k].lowest = std::min(kept[k].lowest, rows[k]);
@@ -103,38 +156,95 @@ void ColumnPolylines::Add(std::int64_t column, const std::int64_t* rows) {
   }
 }
 
-void ColumnPolylines::Append(const ColumnPolylines& next) {
-  std::size_t from = 0;
-  if (!columns_.empty() && !next.columns_.empty() && columns_.back() == next.columns_.front()) {
-    // The column goes on in `next`: both have points in it.
-    several_.back() = true;
-    Rows* kept = &rows_[rows_.size() - curves_];
-    for (std::size_t k = 0; k < curves_; ++k) {
-      const Rows& more = next.rows_[k];
-      kept[k].last = more.last;
-      kept[k].lowest = std::min(kept[k].lowest, more.lowest);
-      kept[k].highest = std::max(kept[k].highest, more.highest);
+void ColumnPolylines::Append(ColumnPolylines next) {
+  for (Piece& more : next.pieces_) {
+    if (more.empty()) continue;
+    Piece* last = LastWithColumns();
+    if (last != nullptr && last->columns.back() == more.columns[more.begin]) {
+      // The column goes on in `more`: both have points in it.
+      last->several.back() = true;
+      Rows* kept = &last->rows[last->rows.size() - curves_];
+      const Rows* joined = &more.rows[more.begin * curves_];
+      for (std::size_t k = 0; k < curves_; ++k) {
+        kept[k].last = joined[k].last;
+        kept[k].lowest = std::min(kept[k].lowest, joined[k].lowest);
+        kept[k].highest = std::max(kept[k].highest, joined[k].highest);
+      }
+      ++more.begin;
+      if (more.empty()) continue;
     }
-    from = 1;
+    pieces_.push_back(std::move(more));
   }
-  columns_.insert(columns_.end(), next.columns_.begin() + from, next.columns_.end());
-  several_.insert(several_.end(), next.several_.begin() + from, next.several_.end());
-  rows_.insert(rows_.end(), next.rows_.begin() + from * curves_, next.rows_.end());
+}
+
+std::size_t ColumnPolylines::columns() const {
+  std::size_t count = 0;
+  for (const Piece& piece : pieces_) count += piece.columns.size() - piece.begin;
+  return count;
+}
+
+template <typename Segment>
+void ColumnPolylines::ForEachSegment(std::size_t curve, Segment segment) const {
+  // The column before, across the pieces' borders, and the curve's last row there.
+  bool any_before = false;
+  std::int64_t x_before = 0, row_before = 0;
+  for (const Piece& piece : pieces_) {
+    for (std::size_t c = piece.begin; c < piece.columns.size(); ++c) {
+      const std::int64_t x = piece.columns[c];
+      const Rows& rows = piece.rows[c * curves_ + curve];
+      if (piece.several[c]) segment(x, rows.highest, x, rows.lowest);
+      if (any_before) segment(x, rows.first, x_before, row_before);
+      any_before = true;
+      x_before = x;
+      row_before = rows.last;
+    }
+  }
+}
+
+void ColumnPolylines::AddCurvePixels(std::size_t curve, PixelMask& mask) const {
+  ForEachSegment(curve, [&](std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+    mask.Line(x1, y1, x2, y2);
+  });
+}
+
+void ColumnPolylines::Draw(int from, int to, Graphics& graphics) const {
+  const auto first = static_cast<std::size_t>(std::max(from, 0));
+  const std::size_t beyond = std::min(static_cast<std::size_t>(std::max(to + 1, 0)), curves_);
+  if (first >= beyond) return;
+  if (beyond - first >= 2 * kCurvesPerSlice) return graphics.FillMask(Pixels(from, to));
+  // A line sets the pixels its mask would have, in the same colour: no mask to fill.
+  for (std::size_t curve = first; curve < beyond; ++curve) {
+    ForEachSegment(curve, [&](std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+      graphics.Line(x1, y1, x2, y2);
+    });
+  }
 }
 
 PixelMask ColumnPolylines::Pixels(int from, int to) const {
-  PixelMask mask;
-  for (int curve = std::max(from, 0); curve <= to && curve < static_cast<int>(curves_); ++curve) {
-    const auto rows = [&](std::size_t column) {
-      return rows_[column * curves_ + static_cast<std::size_t>(curve)];
-    };
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-      const std::int64_t x = columns_[c];
-      if (several_[c]) mask.Line(x, rows(c).highest, x, rows(c).lowest);
-      if (c > 0) mask.Line(x, rows(c).first, columns_[c - 1], rows(c - 1).last);
-    }
+  const auto first = static_cast<std::size_t>(std::max(from, 0));
+  const std::size_t beyond = std::min(static_cast<std::size_t>(std::max(to + 1, 0)), curves_);
+  if (first >= beyond) return PixelMask();
+  const std::size_t count = beyond - first;
+  if (count < 2 * kCurvesPerSlice) {
+    PixelMask mask;
+    for (std::size_t curve = first; curve < beyond; ++curve) AddCurvePixels(curve, mask);
+    return mask;
   }
-  return mask;
+  // Many curves (all orders in one picture): a mask per slice of them on all cores, each made
+  // in its thread, and their union.
+  std::vector<std::optional<PixelMask>> masks(SliceCount(count, kCurvesPerSlice));
+  ParallelFor(count, kCurvesPerSlice,
+              [&](std::size_t begin, std::size_t end, std::size_t slice, StopToken stop) {
+                if (!masks[slice]) masks[slice].emplace();
+                for (std::size_t c = begin; c < end && !stop.stop_requested(); ++c) {
+                  AddCurvePixels(first + c, *masks[slice]);
+                }
+              });
+  PixelMask& mask = *masks[0];  // the first slice always runs; the count may leave out the last
+  for (std::size_t slice = 1; slice < masks.size(); ++slice) {
+    if (masks[slice]) mask.Merge(*masks[slice]);
+  }
+  return std::move(mask);
 }
 
 ColumnPolylines TargetPolyline(const SeriesSetup& setup, StepRange steps, const Mapping& mapping) {
@@ -172,7 +282,7 @@ ColumnPolylines PartialSumPolylines(const SeriesSetup& setup, StepRange steps, i
                 AddPartialSums(setup, mapping, first_point + static_cast<std::int64_t>(begin),
                                end - begin, stop, curves, slices[slice]);
               });
-  for (const ColumnPolylines& slice : slices) whole.Append(slice);
+  for (ColumnPolylines& slice : slices) whole.Append(std::move(slice));
   return whole;
 }
 

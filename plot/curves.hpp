@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/series.hpp"
+#include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
 #include "plot/mapping.hpp"
 
@@ -35,27 +36,45 @@ class ColumnPolylines {
  public:
   explicit ColumnPolylines(std::size_t curves) : curves_(curves) {}
 
+  // Room for this many more columns, so that adding them moves nothing.
+  void Reserve(std::size_t columns);
   // The next point: its pixel column and its row on each curve (`curves` of them).
   void Add(std::int64_t column, const std::int64_t* rows);
-  // The points of `next`, which follow these along the grid.
-  void Append(const ColumnPolylines& next);
+  // The points of `next`, which follow these along the grid. Its columns are taken over as they
+  // are, not copied.
+  void Append(ColumnPolylines next);
 
   // The pixels of curves from ... to, each segment drawn as segment by segment drawing does,
   // from its right end to its left.
   PixelMask Pixels(int from, int to) const;
+  // Those pixels set in the current colour: the same screen as filling them.
+  void Draw(int from, int to, Graphics& graphics) const;
 
-  std::size_t columns() const { return columns_.size(); }
+  std::size_t columns() const;
 
  private:
   struct Rows {
     std::int64_t first, last, lowest, highest;
   };
-  void Start(std::int64_t column, bool several);
+  // Consecutive columns, as one slice of the points found them: from `begin` on (a column
+  // before it went to the piece before).
+  struct Piece {
+    std::size_t begin = 0;
+    std::vector<std::int64_t> columns;
+    std::vector<bool> several;  // whether the column has more than one point
+    std::vector<Rows> rows;     // column by column, curve by curve
+    bool empty() const { return begin == columns.size(); }
+  };
+  Piece& Last();
+  // segment(x1, y1, x2, y2) for each segment of a curve, from its right end to its left.
+  template <typename Segment>
+  void ForEachSegment(std::size_t curve, Segment segment) const;
+  // The pixels of one curve, added to `mask`.
+  void AddCurvePixels(std::size_t curve, PixelMask& mask) const;
+  Piece* LastWithColumns();  // nullptr when there are none
 
   std::size_t curves_;
-  std::vector<std::int64_t> columns_;
-  std::vector<bool> several_;  // whether the column has more than one point
-  std::vector<Rows> rows_;     // column by column, curve by curve
+  std::vector<Piece> pieces_;
 };
 
 // The polyline of the step function over the steps, by the mapping.

@@ -104,7 +104,7 @@ void Explorer::Show(Graphics& graphics) const {
 void Explorer::ShowCurve(Graphics& graphics) const {
   DrawScene(setup_, graphics, Evaluation::kFast, framing_);
   graphics.SetColor(kYellow);
-  graphics.FillMask(curves_.Pixels(order_, order_));
+  curves_.Draw(order_, order_, graphics);
   graphics.OutTextXY(kReadoutX, kReadoutY, Readout());
   graphics.OrderShown(order_, setup_.n, OrderView::kExplored);
   graphics.PictureFinished("explore-" + std::to_string(order_));

@@ -3,14 +3,6 @@
 
 namespace fourier {
 
-std::int64_t Mapping::Column(Real x) const {
-  return origin_x + std::int64_t{Round(pixels_per_unit_x * x.value())};
-}
-
-std::int64_t Mapping::Row(Real y) const {
-  return origin_y - std::int64_t{Round(pixels_per_unit_y * y.value())};
-}
-
 Mapping FittedMapping(Real l) {
   // Half of 640 and of 350, exact in either type.
   const Extended half_width = Extended{kScreenWidth} / 2, half_height = Extended{kScreenHeight} / 2;

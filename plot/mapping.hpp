@@ -24,8 +24,13 @@ struct Mapping {
   std::int64_t origin_x;
   std::int64_t origin_y;
 
-  std::int64_t Column(Real x) const;
-  std::int64_t Row(Real y) const;
+  // Inline: a picture maps a row per order at every drawn point.
+  std::int64_t Column(Real x) const {
+    return origin_x + std::int64_t{Round(pixels_per_unit_x * x.value())};
+  }
+  std::int64_t Row(Real y) const {
+    return origin_y - std::int64_t{Round(pixels_per_unit_y * y.value())};
+  }
   ScreenPoint Point(Real x, Real y) const { return {Column(x), Row(y)}; }
 };
 

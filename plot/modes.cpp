@@ -21,7 +21,7 @@ void DrawApproximations(const SeriesSetup& setup, Graphics& graphics, Framing fr
   if (curves == nullptr) {
     for (std::int16_t k = from; k <= to; ++k) DrawApproximation(setup, graphics, k, framing);
   } else if (from <= to) {
-    graphics.FillMask(curves->Pixels(from, to));
+    curves->Draw(from, to, graphics);
   }
 }
 

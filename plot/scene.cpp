@@ -61,7 +61,7 @@ void DrawScene(const SeriesSetup& setup, Graphics& graphics, Evaluation evaluati
     DrawGridAndAxes(graphics);
   }
   if (evaluation == Evaluation::kFast) {
-    graphics.FillMask(TargetPolyline(setup, OnScreenSteps(setup, mapping), mapping).Pixels(0, 0));
+    TargetPolyline(setup, OnScreenSteps(setup, mapping), mapping).Draw(0, 0, graphics);
   } else {
     DrawOverGrid(setup, graphics, mapping, AllSteps(setup), [](Real x) { return TargetValue(x); });
   }

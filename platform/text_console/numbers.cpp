@@ -2,7 +2,9 @@
 #include "platform/text_console/numbers.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -49,6 +51,52 @@ std::optional<int> ParseExponent(std::string_view text, std::size_t& at) {
   }
   return negative ? -value : value;
 }
+
+#if LDBL_MANT_DIG == 64 && defined(__SIZEOF_INT128__)
+// FormatReal on the value's 64-bit significand M and exponent E (the value is M 2^E): with
+// D = 10^decimals, M D 2^E rounded half-up is the number of hundredths (for two decimals), found
+// exactly in 128 bits where M D 2^E fits them; false, and nothing written, where it does not.
+bool FormatRealOnIntegers(long double value, int width, int decimals, std::string& text) {
+  constexpr int kMostDecimals = 4;  // D < 2^14, so M D < 2^78
+  if (!std::isfinite(value) || decimals < 0 || decimals > kMostDecimals) return false;
+  __extension__ typedef unsigned __int128 Wide;
+  const bool negative = value < 0;
+  int exponent = 0;
+  const long double fraction = std::frexp(negative ? -value : value, &exponent);
+  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+  exponent -= 64;
+  Wide scale = 1;
+  for (int d = 0; d < decimals; ++d) scale *= 10;
+  const Wide scaled = Wide{significand} * scale;
+  constexpr int kLargestShiftUp = 128 - 78;
+  if (exponent > kLargestShiftUp - 1) return false;
+  Wide units = 0;
+  if (exponent >= 0) {
+    units = scaled << exponent;
+  } else if (exponent > -128) {
+    const int shift = -exponent;
+    const Wide below = scaled & ((Wide{1} << shift) - 1);
+    units = (scaled >> shift) + (below >= (Wide{1} << (shift - 1)) ? 1 : 0);
+  }  // else far below one unit and below its half: 0
+  // The digits from the last decimal up, at least one before the point.
+  char digits[48];
+  int count = 0;
+  for (int place = 0; units != 0 || place <= decimals; ++place) {
+    if (place == decimals && decimals > 0) digits[count++] = '.';
+    digits[count++] = static_cast<char>('0' + static_cast<int>(units % 10));
+    units /= 10;
+  }
+  if (negative) digits[count++] = '-';
+  std::reverse(digits, digits + count);
+  text.assign(digits, static_cast<std::size_t>(count));
+  if (count < width) text.insert(0, static_cast<std::size_t>(width - count), ' ');
+  return true;
+}
+#else
+bool FormatRealOnIntegers(long double, int, int, std::string&) {
+  return false;
+}
+#endif
 
 }  // namespace
 
@@ -109,7 +157,7 @@ std::optional<std::int32_t> ParseInteger(std::string_view token) {
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-std::string FormatReal(long double value, int width, int decimals) {
+std::string FormatRealByDigits(long double value, int width, int decimals) {
   if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF";
   const bool negative = value < 0;
   // All the digits of the binary value, so that rounding looks at the exact value.
@@ -138,6 +186,12 @@ std::string FormatReal(long double value, int width, int decimals) {
   std::string text = (negative ? "-" : "") + digits;
   if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
   return text;
+}
+
+std::string FormatReal(long double value, int width, int decimals) {
+  std::string text;
+  if (FormatRealOnIntegers(value, width, decimals, text)) return text;
+  return FormatRealByDigits(value, width, decimals);
 }
 
 }  // namespace fourier

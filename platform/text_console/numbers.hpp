@@ -24,5 +24,9 @@ std::optional<std::int32_t> ParseInteger(std::string_view token);
 // value, right-aligned in `width` (a wider number takes the room it needs). The minus sign comes
 // from the value before rounding: -0.001 with 2 decimals is "-0.00".
 std::string FormatReal(long double value, int width, int decimals);
+// FormatReal by the value's exact decimal digits from the C library, whatever the value (the
+// way FormatReal takes where the value does not fit its integers; for the tests, which hold
+// the two against each other).
+std::string FormatRealByDigits(long double value, int width, int decimals);
 
 }  // namespace fourier

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -119,6 +120,34 @@ TEST(FastPath, PartialSumsAtSeveralPointsAreThePartialSumsAtEach) {
               << Name(c) << " point " << p << " order " << k << " of " << orders;
         }
       }
+    }
+  }
+}
+
+// The pixel rows found with the sums are the rows of the sums, where the build finds them so; a
+// scale that is no double, and a row beyond 32 bits, are left to the sums and Round.
+TEST(FastPath, PartialSumRowsAreTheRowsOfThePartialSums) {
+  for (const Case& c : kCases) {
+    const SeriesSetup setup = Filled<Trig>(c);
+    if (setup.m < 1) continue;
+    std::vector<Real> xs;
+    for (std::int32_t i = 0; i < 7; ++i) {
+      xs.push_back(Real::Store(GridPoint(setup, i * setup.m / 6)));
+    }
+    for (const std::size_t orders : {std::size_t{1}, std::size_t(c.n + 1), std::size_t{103}}) {
+      std::vector<std::int64_t> rows(xs.size() * orders);
+      if (!PartialSumRowsAt(setup, xs, 80, 200, rows)) continue;  // not in this build
+      bool any_sum = false;  // from 2^-69 on: a row beyond 32 bits at a scale of 2^100
+      for (std::size_t p = 0; p < xs.size(); ++p) {
+        for (std::size_t k = 0; k < orders; ++k) {
+          const Real sum = PartialSum(setup, xs[p], static_cast<std::int16_t>(k));
+          ASSERT_EQ(rows[p * orders + k], kFixedMapping.Row(sum))
+              << Name(c) << " point " << p << " order " << k << " of " << orders;
+          any_sum |= std::fabs(static_cast<long double>(sum.value())) >= 0x1p-69L;
+        }
+      }
+      EXPECT_FALSE(PartialSumRowsAt(setup, xs, 80.1L, 200, rows)) << "a scale beyond doubles";
+      EXPECT_EQ(PartialSumRowsAt(setup, xs, 0x1p100L, 200, rows), !any_sum) << Name(c);
     }
   }
 }
@@ -296,6 +325,52 @@ TEST(ColumnPolylines, CutAnywhereAndJoinedAgainAreTheSame) {
     ColumnPolylines joined = Kept(points, 0, cut);
     joined.Append(Kept(points, cut, points.size()));
     ASSERT_TRUE(SamePixels(joined.Pixels(0, 1), whole)) << "cut before point " << cut;
+  }
+}
+
+// Many curves at once are drawn on several threads, one mask for a slice of them: their union is
+// every curve's pixels, whatever range of curves is asked for.
+TEST(ColumnPolylines, ManyCurvesAtOnceAreTheUnionOfEach) {
+  constexpr std::size_t kCurves = 70;
+  const std::vector<ScreenPoint> points = WanderingPoints();
+  ColumnPolylines polylines(kCurves);
+  std::vector<std::int64_t> rows(kCurves);
+  for (const ScreenPoint& point : points) {
+    for (std::size_t k = 0; k < kCurves; ++k) {
+      rows[k] = point.y + static_cast<std::int64_t>(k * 5 % 37) - 18;  // shifted up and down
+    }
+    polylines.Add(point.x, rows.data());
+  }
+  for (const auto& [from, to] : {std::pair{0, 69}, std::pair{-5, 100}, std::pair{3, 40}}) {
+    PixelMask each;
+    for (int k = std::max(from, 0); k <= std::min(to, 69); ++k) {
+      each.Merge(polylines.Pixels(k, k));
+    }
+    EXPECT_TRUE(SamePixels(polylines.Pixels(from, to), each)) << from << " ... " << to;
+  }
+}
+
+// The slices of a picture are joined one after another, some of them empty, and a polyline goes on
+// taking points after a join: the pieces draw as the whole.
+TEST(ColumnPolylines, JoinedFromManyPiecesAreTheSame) {
+  const std::vector<ScreenPoint> points = WanderingPoints();
+  const ColumnPolylines all = Kept(points, 0, points.size());
+  const PixelMask whole = all.Pixels(0, 1);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{29}}) {
+    ColumnPolylines joined(2);
+    joined.Reserve(4);
+    std::size_t from = 0;
+    for (; from + piece < points.size(); from += piece) {
+      joined.Append(Kept(points, from, from));  // an empty slice
+      joined.Append(Kept(points, from, from + piece));
+    }
+    // The rest point by point, after the joins.
+    for (; from < points.size(); ++from) {
+      const std::int64_t rows[2] = {points[from].y, 349 - points[from].y};
+      joined.Add(points[from].x, rows);
+    }
+    EXPECT_EQ(joined.columns(), all.columns()) << "pieces of " << piece;
+    ASSERT_TRUE(SamePixels(joined.Pixels(0, 1), whole)) << "pieces of " << piece;
   }
 }
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace fourier {
 namespace {
@@ -119,6 +122,33 @@ TEST(FormatReal, FixedPointHalfUpOnTheExactValueWithTheSignBeforeRounding) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatReal(c.value, c.width, c.decimals), c.text) << static_cast<double>(c.value);
+  }
+}
+
+// The digits found on integers are those of the exact decimal expansion, at ties, carries and
+// the ends of the range the integers cover, in every exponent from far below one unit of the
+// last decimal to far above the largest integer they hold.
+TEST(FormatReal, OnIntegersAsByTheExactDigits) {
+  const long double ties[] = {0.125L, 0.375L, 2.5L, 0.5L, 1.005L, 9.995L, 99.995L, 0.0625L, 1.25L};
+  std::vector<long double> values(std::begin(ties), std::end(ties));
+  std::uint64_t bits = 0x9E3779B97F4A7C15u;
+  for (int exponent = -140; exponent <= 120; ++exponent) {
+    for (int i = 0; i < 8; ++i) {
+      bits = bits * 6364136223846793005u + 1442695040888963407u;
+      // Full significands, and those of 40 bits (the program's reals).
+      const std::uint64_t significand = (bits | (std::uint64_t{1} << 63)) &
+                                        (i % 2 == 0 ? ~std::uint64_t{0} : ~std::uint64_t{0} << 24);
+      values.push_back(std::ldexp(static_cast<long double>(significand), exponent - 63));
+    }
+  }
+  for (const long double value : values) {
+    for (const long double signed_value : {value, -value}) {
+      for (int decimals = 0; decimals <= 5; ++decimals) {
+        ASSERT_EQ(FormatReal(signed_value, 7, decimals),
+                  FormatRealByDigits(signed_value, 7, decimals))
+            << static_cast<double>(signed_value) << " with " << decimals << " decimals";
+      }
+    }
   }
 }
 
