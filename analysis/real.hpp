@@ -71,12 +71,6 @@ class Real {
   // at once and add a block again by Store where a value was short (analysis/series.cpp).
   static Real StoreLongWithinRange(Extended x, bool& short_value);
 
-#if !FOURIER_X87_EXTENDED
-  // Store for a normal value taken apart (the emulation's SoftExtended::Apart), rounded on its
-  // parts, which `rounded` receives for the next step: Store's bits, unless `unusual` is set (a
-  // result outside the storage range), which leaves a result nobody is to use.
-  static Real StoreApart(SoftExtended::Apart x, SoftExtended::Apart& rounded, bool& unusual);
-
   // Store of a value v that lies within 6 last places of the double `nearby` (places of nearby's
   // own power of two), as a double: Store's value, unless `doubtful` is set (nearby within 5
   // places of a halfway point between two 40-bit values, or a result outside the storage range),
@@ -87,11 +81,8 @@ class Real {
   static Real OfStoredDouble(double stored);
   // The value as a double: exact, for a Real is +0 or 40 bits inside the storage range.
   double StoredDouble() const;
-#endif
 
-  constexpr Extended value() const {
-    return value_;
-  }
+  constexpr Extended value() const { return value_; }
 
   friend constexpr bool operator==(Real, Real) = default;
 
@@ -275,12 +266,6 @@ inline Real Real::StoreLongWithinRange(Extended x, bool& short_value) {
 #endif
 }
 
-#if !FOURIER_X87_EXTENDED
-inline Real Real::StoreApart(SoftExtended::Apart x, SoftExtended::Apart& rounded, bool& unusual) {
-  rounded = detail::RoundApartToStorage(x, unusual);
-  return Real{SoftExtended::PutTogether(rounded)};
-}
-
 // Store takes every value between two consecutive halfway points (41-bit values) to the same
 // 40-bit one. In nearby's binade [2^e, 2^(e+1)) of places u = 2^(e-52), the 40-bit values are the
 // multiples of 2^13 u and the halfway points lie 2^12 u above them, so nearby's 13 lowest bits are
@@ -299,6 +284,15 @@ inline double Real::StoreNearby(double nearby, bool& doubtful) {
   return BitCast<double>(rounded);
 }
 
+#if FOURIER_X87_EXTENDED
+inline Real Real::OfStoredDouble(double stored) {
+  return Real{static_cast<Extended>(stored)};
+}
+
+inline double Real::StoredDouble() const {
+  return static_cast<double>(value_);
+}
+#else
 inline Real Real::OfStoredDouble(double stored) {
   // A normal double's bits in the extended format, or +0's, without a branch.
   const auto bits = BitCast<std::uint64_t>(stored);

@@ -58,11 +58,12 @@ constexpr std::int32_t kTrigBlock = 64;
 // How many angles are found, and kept as doubles, before their sines and cosines are asked for.
 constexpr std::size_t kAnglesAtOnce = 64;
 
-#if !FOURIER_X87_EXTENDED
 // The biased exponent of a double (0 for zeros and denormals).
 inline std::uint64_t ExponentBits(double x) {
   return (BitCast<std::uint64_t>(x) >> 52) & 0x7FF;
 }
+
+#if !FOURIER_X87_EXTENDED
 
 // A double split into two halves of at most 26 significant bits each (Veltkamp's split), whose
 // products with another's halves are exact.
@@ -308,9 +309,10 @@ void TrigOfPoints(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
 }
 
 #if FOURIER_X87_ARITHMETIC
-// The sums in the x87 registers, their roundings by the split alone (Real::StoreLongWithinRange)
-// and the look at the range once per block of points, which is then added again by Store if one
-// of its sums had 41 significant bits or fewer (where a tie, or +0, needs Store's rule).
+// The partial sums in the x87 registers, their roundings by the split alone
+// (Real::StoreLongWithinRange) and the look at the range once per group of points, which is then
+// added again by Store if one of its sums had 41 significant bits or fewer (where a tie, or +0,
+// needs Store's rule).
 //
 // A running sum is a Real: +0, or a 40-bit value from 2^-128 on in magnitude. A new sum x never
 // falls below the range (it is 0, or at least 2^-128 in magnitude) when each addend that is not
@@ -327,9 +329,6 @@ void TrigOfPoints(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
 // tests/series_test.cpp holds both against sums that cancel to their last bits, and shows a
 // smaller addend leaving a sum below the range.
 
-// How many points a single look vouches for.
-constexpr std::size_t kVouchedBlock = 64;
-
 // The largest power of two not above |x|, for a finite nonzero normal double x.
 inline double PowerOfTwoBelow(double x) {
   return BitCast<double>(BitCast<std::uint64_t>(x) & (std::uint64_t{0x7FF} << 52));
@@ -343,105 +342,9 @@ inline bool ZeroOrBetween(double t, double smallest) {
   return magnitude == 0 || (magnitude >= BitCast<std::uint64_t>(smallest) &&
                             magnitude <= BitCast<std::uint64_t>(1.0));
 }
-
-inline bool BlockZeroOrBetween(std::span<const DoubleSineCosine> block, double smallest) {
-  bool all = true;
-  for (const DoubleSineCosine& t : block) {
-    all &= ZeroOrBetween(t.sin, smallest);
-    all &= ZeroOrBetween(t.cos, smallest);
-  }
-  return all;
-}
-
-// A harmonic's term ((f h) t) / l with f h and l doubles in memory (each a Real, exact as a
-// double).
-inline Extended TermInRegisters(const double& t, const double& f_times_h, const double& l) {
-  return detail::DividedByDouble(detail::TimesDouble(t, f_times_h), l);
-}
-
-// The block's steps rounded by the split alone, for a block vouched for; false, and a and b as
-// they were, when a new sum had 41 significant bits or fewer.
-bool AddBlockOfLongSums(std::span<const DoubleSineCosine> block, const double& f_times_h,
-                        const double& l, Real& a, Real& b) {
-  Real sum_a = a, sum_b = b;
-  bool short_value = false;
-  for (const DoubleSineCosine& t : block) {
-    sum_a = Real::StoreLongWithinRange(sum_a.value() + TermInRegisters(t.cos, f_times_h, l),
-                                       short_value);
-    sum_b = Real::StoreLongWithinRange(sum_b.value() + TermInRegisters(t.sin, f_times_h, l),
-                                       short_value);
-  }
-  if (short_value) return false;
-  a = sum_a;
-  b = sum_b;
-  return true;
-}
-
-// The block's steps one by one, each rounded by Store.
-void AddBlockByStores(std::span<const DoubleSineCosine> block, const double& f_times_h,
-                      const double& l, Real& a, Real& b) {
-  for (const DoubleSineCosine& t : block) {
-    a = Real::Store(a.value() + TermInRegisters(t.cos, f_times_h, l));
-    b = Real::Store(b.value() + TermInRegisters(t.sin, f_times_h, l));
-  }
-}
-
-// The terms of a harmonic's points with f h and l as double operands, and a block's range tests
-// at once: its terms ((f h) t) / l are zero or at least 2^-65 when each t is zero or at least
-// 2^(e_l - e_h - 64) in magnitude, for 2^e_l <= l < 2^(e_l + 1) and 2^e_h <= h < 2^(e_h + 1)
-// (then |f h t| >= 2^(e_l - 64), and dividing by l leaves more than 2^-65, which the roundings
-// keep). The m terms, each at most h / l, add up to at most m h / l <= 4 for the m of SetUpGrid
-// (2l / h rounded, and at least 1), which is looked at too.
-void AddTermsInRegisters(const SeriesSetup& setup, Extended f,
-                         std::span<const DoubleSineCosine> trig, HarmonicPair& pair) {
-  const auto l = static_cast<double>(setup.l.value());
-  const auto f_times_h = static_cast<double>(f * setup.h.value());
-  const double h = f_times_h < 0 ? -f_times_h : f_times_h;
-  const double smallest = PowerOfTwoBelow(l) / PowerOfTwoBelow(h) * 0x1p-64;
-  const bool bounded = static_cast<double>(setup.m) * h <= 4.001 * l;
-  Real a = pair.a, b = pair.b;  // locals the compiler can keep in registers
-  for (std::size_t start = 0; start < trig.size(); start += kVouchedBlock) {
-    const auto block = trig.subspan(start, std::min(kVouchedBlock, trig.size() - start));
-    const bool vouched = bounded && BlockZeroOrBetween(block, smallest);
-    if (!(vouched && AddBlockOfLongSums(block, f_times_h, l, a, b))) {
-      AddBlockByStores(block, f_times_h, l, a, b);
-    }
-  }
-  pair = {a, b};
-}
 #endif
 
-#if !FOURIER_X87_EXTENDED
-// The emulation's sums on values taken apart (SoftExtended::Apart), a block of points at a time:
-// the block is added again by Store if a value on the way was not normal (a zero sine or sum
-// among them) or a sum left the storage range.
-constexpr std::size_t kApartBlock = 64;
-
-// The block's steps s + ((f h) t) / l on values taken apart; false, and a and b as they were,
-// when one was unusual.
-bool AddBlockApart(std::span<const DoubleSineCosine> block, const SoftExtended::Apart& f_times_h,
-                   const ExtendedDivisor& l, Real& a, Real& b) {
-  using X = SoftExtended;
-  bool unusual = false;
-  X::Apart sum_a = X::TakeApart(a.value(), unusual), sum_b = X::TakeApart(b.value(), unusual);
-  Real new_a, new_b;
-  const auto step = [&](X::Apart& sum, double t) {
-    const X::Apart term = l.Over(X::Times(f_times_h, X::FromDouble(t, unusual), unusual), unusual);
-    return Real::StoreApart(X::Plus(sum, term, unusual), sum, unusual);
-  };
-  for (const DoubleSineCosine& t : block) {
-    new_a = step(sum_a, t.cos);
-    new_b = step(sum_b, t.sin);
-  }
-  if (unusual) return false;
-  if (!block.empty()) {
-    a = new_a;
-    b = new_b;
-  }
-  return true;
-}
-
-// The emulation's sums kept as doubles (each a Real, exact as a double), a step s + ((f h) t) / l
+// The sums kept as doubles (each a Real, exact as a double), a step s + ((f h) t) / l
 // by two operations on doubles and Store's rounding of the result (Real::StoreNearby), which is
 // exact when the doubles lie within 6 places of the value Store rounds:
 // - term = t * (f h / l) lies within (2^-52 + 2^-106) |T| + 2^-1075 of T = (f h) t / l (two
@@ -502,32 +405,14 @@ void AddTermsAsDoubles(std::span<const DoubleSineCosine> trig, const TermsAsDoub
   a = Real::OfStoredDouble(sum_a);
   b = Real::OfStoredDouble(sum_b);
 }
-#endif
 
 // Adds the terms of consecutive points, all with the same f, to both sums, in the points' order.
 template <typename Kept>
 void AddTermsOfPoints(const SeriesSetup& setup, Extended f, std::span<const Kept> trig,
                       HarmonicPair& pair) {
-#if FOURIER_X87_ARITHMETIC
-  if constexpr (std::is_same_v<Kept, DoubleSineCosine>) {
-    if (setup.m >= 1) {
-      AddTermsInRegisters(setup, f, trig, pair);
-      return;
-    }
-  }
-#endif
   const ExtendedDivisor l(setup.l.value());
   const Extended f_times_h = f * setup.h.value();
   Real a = pair.a, b = pair.b;  // locals the compiler can keep in registers
-  const auto add_by_stores = [&](std::span<const Kept> points) {
-    for (const Kept& t : points) {
-      a = Real::Store(a.value() + l.Divide(f_times_h * t.cos));
-      b = Real::Store(b.value() + l.Divide(f_times_h * t.sin));
-    }
-  };
-#if !FOURIER_X87_EXTENDED
-  bool unusual = false;
-  const SoftExtended::Apart f_times_h_apart = SoftExtended::TakeApart(f_times_h, unusual);
   if constexpr (std::is_same_v<Kept, DoubleSineCosine>) {
     const TermsAsDoubles terms(f_times_h, l, setup.l.value());
     if (terms.usable()) {
@@ -535,17 +420,12 @@ void AddTermsOfPoints(const SeriesSetup& setup, Extended f, std::span<const Kept
       pair = {a, b};
       return;
     }
-    if (!unusual) {
-      for (std::size_t start = 0; start < trig.size(); start += kApartBlock) {
-        const auto block = trig.subspan(start, std::min(kApartBlock, trig.size() - start));
-        if (!AddBlockApart(block, f_times_h_apart, l, a, b)) add_by_stores(block);
-      }
-      pair = {a, b};
-      return;
-    }
   }
-#endif
-  add_by_stores(trig);
+  // Each step by Store.
+  for (const Kept& t : trig) {
+    a = Real::Store(a.value() + l.Divide(f_times_h * t.cos));
+    b = Real::Store(b.value() + l.Divide(f_times_h * t.sin));
+  }
   pair = {a, b};
 }
 
@@ -702,7 +582,7 @@ struct TableCoefficients {
 
 // The orders 1 ... top of the partial sums of Points points, s[p] running from a_0, with the
 // coefficients as double operands. The steps take their range tests once for the whole group
-// when every product a_j cos, b_j sin is zero or at least 2^-64 (see AddTermsInRegisters) and
+// when every product a_j cos, b_j sin is zero or at least 2^-64 (see the proof above) and
 // every coefficient is at most 2^100, so that the sums stay far below the largest Real.
 // trig[(j - 1) * Points + p] is the sine and cosine of order j at point p.
 template <int Points, typename Out>

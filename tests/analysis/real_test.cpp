@@ -246,7 +246,6 @@ TEST(RunErrorReport, NamesNumberModuleAndLine) {
   EXPECT_EQ(FormatCodeSite({"elsewhere.cpp", 7}), "0000:0007");
 }
 
-#if !FOURIER_X87_EXTENDED
 TEST(RealStoredDouble, IsTheValueExactly) {
   for (const long double v : {0.0L, 1.0L, -0.001L, 0x1p-128L, -0x1.fffffffffep126L, 16.38L}) {
     const Real r = Real::Store(v);
@@ -257,7 +256,7 @@ TEST(RealStoredDouble, IsTheValueExactly) {
   }
 }
 
-// The emulation's hot loops keep their sums as doubles and round them by StoreNearby, which
+// The hot loops keep their sums as doubles and round them by StoreNearby, which
 // vouches for a double that lies more than 5 of its places from a halfway point between two
 // 40-bit values, inside the storage range.
 TEST(RealStoreNearby, VouchesAwayFromHalfwayPointsInsideTheRange) {
@@ -311,7 +310,6 @@ TEST(RealStoreNearby, VouchesAwayFromHalfwayPointsInsideTheRange) {
     EXPECT_TRUE(again);
   }
 }
-#endif
 
 }  // namespace
 }  // namespace fourier
