@@ -25,7 +25,13 @@ expected_files() {  # expected_files PREFIX: the installed files, sorted
 .$prefix/share/doc/fourier/README.md
 .$prefix/share/doc/fourier/changelog.gz
 .$prefix/share/doc/fourier/copyright
+.$prefix/share/doc/fourier/docs/architecture.md
 .$prefix/share/doc/fourier/docs/explore.png
+.$prefix/share/doc/fourier/docs/performance-figures.md
+.$prefix/share/doc/fourier/docs/performance.md
+.$prefix/share/doc/fourier/docs/testing.md
+.$prefix/share/doc/fourier/docs/web-page.md
+.$prefix/share/doc/fourier/docs/windows.md
 .$prefix/share/doc/fourier/docs/fit.png
 .$prefix/share/doc/fourier/docs/terminal-dialogue.png
 .$prefix/share/doc/fourier/docs/terminal-sixel.png
@@ -49,6 +55,11 @@ for prefix in /usr /opt/fourier; do
     failed=1
     continue
   fi
+  # Every document and picture the installed README links to is installed beside it.
+  doc="$destdir$prefix/share/doc/fourier"
+  for link in $(grep -o '](docs/[^)]*)' "$doc/README.md" | sed 's/^](//; s/)$//' | sort -u); do
+    [ -f "$doc/$link" ] || { echo "FAIL: README links to $link, which is not installed"; failed=1; }
+  done
   version=$("$destdir$prefix/bin/fourier" --version)
   [[ $version == "fourier "[0-9]* ]] || { echo "FAIL: the installed --version says '$version'"; failed=1; }
   # The installed program finds its English texts beside it.
