@@ -36,6 +36,10 @@ EM_JS(void, fourier_page_describe_order,
         });
       });
 
+// A work break: the page's events and drawing run, and the program goes on at once after them
+// (a sleep of 0 ms waits for a timer, which the browser holds back 4 ms when timers nest).
+EM_ASYNC_JS(void, fourier_page_yield, (), { await Module.page.yieldToPage(); });
+
 // Longer than this without a break, and the page misses a frame.
 constexpr double kFrameMs = 8.0;
 double g_last_break_ms = 0.0;
@@ -83,7 +87,9 @@ void Sleep(int ms) {
 }
 
 void YieldIfDue() {
-  if (emscripten_get_now() - g_last_break_ms >= kFrameMs) Sleep(0);
+  if (emscripten_get_now() - g_last_break_ms < kFrameMs) return;
+  fourier_page_yield();
+  g_last_break_ms = emscripten_get_now();
 }
 
 }  // namespace fourier::page

@@ -274,6 +274,18 @@
     return false;
   });
 
+  // A turn of the page's event loop for a program at work: a message to itself is a task of its
+  // own, after the events and the drawing that wait, without the 4 ms that nested timers wait.
+  const breaks = new MessageChannel();
+  const breaksWaiting = [];
+  breaks.port1.onmessage = () => breaksWaiting.shift()();
+  function YieldToPage() {
+    return new Promise((resolve) => {
+      breaksWaiting.push(resolve);
+      breaks.port2.postMessage(null);
+    });
+  }
+
   // One run of the program: what the page holds for it (Module.page in the program).
   class Run {
     constructor() {
@@ -305,6 +317,9 @@
     }
     inputWaiting() {
       return this.chunks.length > 0;
+    }
+    yieldToPage() {
+      return YieldToPage();
     }
     write(bytes) {
       terminal.write(bytes, () => transcript.update());
