@@ -40,6 +40,9 @@ EM_JS(void, fourier_page_describe_order,
 // (a sleep of 0 ms waits for a timer, which the browser holds back 4 ms when timers nest).
 EM_ASYNC_JS(void, fourier_page_yield, (), { await Module.page.yieldToPage(); });
 
+// A wait for a key that ends as soon as the page has one (or after ms milliseconds).
+EM_ASYNC_JS(void, fourier_page_wait_for_input, (int ms), { await Module.page.typedOrAfter(ms); });
+
 // Longer than this without a break, and the page misses a frame.
 constexpr double kFrameMs = 8.0;
 double g_last_break_ms = 0.0;
@@ -83,6 +86,11 @@ void DescribeExploredOrder(const ExploredOrder& shown) {
 
 void Sleep(int ms) {
   emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0));
+  g_last_break_ms = emscripten_get_now();
+}
+
+void SleepUntilTyped(int ms) {
+  fourier_page_wait_for_input(ms > 0 ? ms : 0);
   g_last_break_ms = emscripten_get_now();
 }
 

@@ -294,12 +294,27 @@
       this.exitCode = null;
       this.stopReason = null;  // why the run could not go on, if it could not
       this.description = null;  // what the picture on the canvas shows (describePicture)
+      this.wakeReader = null;  // ends the program's wait for a key, while it waits
     }
     get running() {
       return this.exitCode === null;
     }
     type(text) {
-      if (this.running && text.length > 0) this.chunks.push(encoder.encode(text));
+      if (!this.running || text.length === 0) return;
+      this.chunks.push(encoder.encode(text));
+      this.wakeReader?.();
+    }
+    // The program's wait for a key: over once one is typed, or after ms milliseconds.
+    typedOrAfter(ms) {
+      return new Promise((resolve) => {
+        if (this.inputWaiting()) return resolve();
+        const timer = setTimeout(() => this.wakeReader(), ms);
+        this.wakeReader = () => {
+          clearTimeout(timer);
+          this.wakeReader = null;
+          resolve();
+        };
+      });
     }
     // Moves whole chunks (and, for a chunk longer than the buffer, its start) into buffer.
     takeInput(buffer) {
