@@ -43,8 +43,9 @@ EM_ASYNC_JS(void, fourier_page_yield, (), { await Module.page.yieldToPage(); });
 // A wait for a key that ends as soon as the page has one (or after ms milliseconds).
 EM_ASYNC_JS(void, fourier_page_wait_for_input, (int ms), { await Module.page.typedOrAfter(ms); });
 
-// Longer than this without a break, and the page misses a frame.
-constexpr double kFrameMs = 8.0;
+// The longest stretch of work without a break: with the page's own work between (its drawing,
+// the terminal taking the text), the page's events then wait about a frame at most.
+constexpr double kFrameMs = 4.0;
 double g_last_break_ms = 0.0;
 
 }  // namespace
