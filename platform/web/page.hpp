@@ -49,7 +49,7 @@ void Sleep(int ms);
 // Sleeps, the page running on, until a key is typed or at most ms milliseconds.
 void SleepUntilTyped(int ms);
 
-// Lets the page run when the program has kept it waiting for more than a frame: a work break.
+// Lets the page run when the program has worked a few milliseconds without a break: a work break.
 void YieldIfDue();
 
 }  // namespace fourier::page
