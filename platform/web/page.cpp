@@ -44,8 +44,9 @@ EM_ASYNC_JS(void, fourier_page_yield, (), { await Module.page.yieldToPage(); });
 EM_ASYNC_JS(void, fourier_page_wait_for_input, (int ms), { await Module.page.typedOrAfter(ms); });
 
 // The longest stretch of work without a break: with the page's own work between (its drawing,
-// the terminal taking the text), the page's events then wait about a frame at most.
-constexpr double kFrameMs = 4.0;
+// the terminal taking the text), the page's events then wait about a frame at most. (Shorter
+// stretches slow the work down more than they shorten the wait.)
+constexpr double kFrameMs = 6.0;
 double g_last_break_ms = 0.0;
 
 }  // namespace
