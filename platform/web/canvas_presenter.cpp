@@ -1,6 +1,7 @@
 // Each finished picture handed to the page's canvas as palette indices with the palette.
 #include "platform/web/canvas_presenter.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -28,7 +29,10 @@ void CanvasPresenter::PictureFinished(const Screen& screen, std::string_view) {
 
 void CanvasPresenter::Show(const Screen& screen) {
   static const std::array<std::uint8_t, 48> palette = PaletteBytes();
-  page::ShowPicture(screen.pixels(), palette);
+  const auto pixels = screen.pixels();
+  if (std::equal(pixels.begin(), pixels.end(), shown_.begin(), shown_.end())) return;
+  shown_.assign(pixels.begin(), pixels.end());
+  page::ShowPicture(pixels, palette);
 }
 
 }  // namespace fourier

@@ -1,7 +1,9 @@
 // The pictures on the web page's canvas.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
@@ -9,7 +11,8 @@
 namespace fourier {
 
 // Shows the screen on the page's 640x350 canvas: each finished picture, the echo of a key, and
-// what is on the screen when the program waits and when the run ends.
+// what is on the screen when the program waits and when the run ends; a screen the canvas shows
+// already is not sent again.
 class CanvasPresenter : public PictureObserver {
  public:
   void PictureFinished(const Screen& screen, std::string_view name) override;
@@ -18,7 +21,9 @@ class CanvasPresenter : public PictureObserver {
   void RunEnded(const Screen& screen, int /*exit_code*/) override { Show(screen); }
 
  private:
-  static void Show(const Screen& screen);
+  void Show(const Screen& screen);
+
+  std::vector<std::uint8_t> shown_;  // the canvas's pixels, as last sent
 };
 
 }  // namespace fourier

@@ -36,8 +36,17 @@ EM_JS(void, fourier_page_describe_order,
         });
       });
 
-// Longer than this without a break, and the page misses a frame.
-constexpr double kFrameMs = 8.0;
+// A work break: the page's events and drawing run, and the program goes on at once after them
+// (a sleep of 0 ms waits for a timer, which the browser holds back 4 ms when timers nest).
+EM_ASYNC_JS(void, fourier_page_yield, (), { await Module.page.yieldToPage(); });
+
+// A wait for a key that ends as soon as the page has one (or after ms milliseconds).
+EM_ASYNC_JS(void, fourier_page_wait_for_input, (int ms), { await Module.page.typedOrAfter(ms); });
+
+// The longest stretch of work without a break: with the page's own work between (its drawing,
+// the terminal taking the text), the page's events then wait about a frame at most. (Shorter
+// stretches slow the work down more than they shorten the wait.)
+constexpr double kFrameMs = 6.0;
 double g_last_break_ms = 0.0;
 
 }  // namespace
@@ -82,8 +91,15 @@ void Sleep(int ms) {
   g_last_break_ms = emscripten_get_now();
 }
 
+void SleepUntilTyped(int ms) {
+  fourier_page_wait_for_input(ms > 0 ? ms : 0);
+  g_last_break_ms = emscripten_get_now();
+}
+
 void YieldIfDue() {
-  if (emscripten_get_now() - g_last_break_ms >= kFrameMs) Sleep(0);
+  if (emscripten_get_now() - g_last_break_ms < kFrameMs) return;
+  fourier_page_yield();
+  g_last_break_ms = emscripten_get_now();
 }
 
 }  // namespace fourier::page

@@ -46,7 +46,10 @@ void DescribeExploredOrder(const ExploredOrder& shown);
 // Sleeps for ms milliseconds while the page runs on (its events, its drawing).
 void Sleep(int ms);
 
-// Lets the page run when the program has kept it waiting for more than a frame: a work break.
+// Sleeps, the page running on, until a key is typed or at most ms milliseconds.
+void SleepUntilTyped(int ms);
+
+// Lets the page run when the program has worked a few milliseconds without a break: a work break.
 void YieldIfDue();
 
 }  // namespace fourier::page

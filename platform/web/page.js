@@ -274,6 +274,40 @@
     return false;
   });
 
+  // A turn of the page's event loop for a program at work: a message to itself is a task of its
+  // own, after the events and the drawing that wait, without the 4 ms that nested timers wait.
+  const breaks = new MessageChannel();
+  const breaksWaiting = [];
+  breaks.port1.onmessage = () => breaksWaiting.shift()();
+  function YieldToPage() {
+    return new Promise((resolve) => {
+      breaksWaiting.push(resolve);
+      breaks.port2.postMessage(null);
+    });
+  }
+
+  // The canvas's picture from palette indices: each pixel one 32-bit store of its colour's RGBA
+  // bytes (in the machine's byte order), into an image kept from picture to picture.
+  const canvasPicture = {
+    image: null,
+    pixels: null,
+    colours: new Uint32Array(16),
+    show(indices, palette) {
+      if (!this.image) {
+        this.image = context.createImageData(kWidth, kHeight);
+        this.pixels = new Uint32Array(this.image.data.buffer);
+      }
+      const rgba = new Uint8Array(this.colours.buffer);
+      for (let colour = 0; colour < 16; ++colour) {
+        rgba.set(palette.subarray(3 * colour, 3 * colour + 3), 4 * colour);
+        rgba[4 * colour + 3] = 255;
+      }
+      const {pixels, colours} = this;
+      for (let i = 0; i < pixels.length; ++i) pixels[i] = colours[indices[i] & 15];
+      context.putImageData(this.image, 0, 0);
+    },
+  };
+
   // One run of the program: what the page holds for it (Module.page in the program).
   class Run {
     constructor() {
@@ -282,12 +316,28 @@
       this.exitCode = null;
       this.stopReason = null;  // why the run could not go on, if it could not
       this.description = null;  // what the picture on the canvas shows (describePicture)
+      this.wakeReader = null;  // ends the program's wait for a key, while it waits
+      this.unwritten = [];  // the program's text not yet given to the terminal
     }
     get running() {
       return this.exitCode === null;
     }
     type(text) {
-      if (this.running && text.length > 0) this.chunks.push(encoder.encode(text));
+      if (!this.running || text.length === 0) return;
+      this.chunks.push(encoder.encode(text));
+      this.wakeReader?.();
+    }
+    // The program's wait for a key: over once one is typed, or after ms milliseconds.
+    typedOrAfter(ms) {
+      return new Promise((resolve) => {
+        if (this.inputWaiting()) return resolve();
+        const timer = setTimeout(() => this.wakeReader(), ms);
+        this.wakeReader = () => {
+          clearTimeout(timer);
+          this.wakeReader = null;
+          resolve();
+        };
+      });
     }
     // Moves whole chunks (and, for a chunk longer than the buffer, its start) into buffer.
     takeInput(buffer) {
@@ -306,22 +356,34 @@
     inputWaiting() {
       return this.chunks.length > 0;
     }
+    yieldToPage() {
+      return YieldToPage();
+    }
+    // The program's text goes to the terminal in one piece for each time the program lets the
+    // page run: the terminal parses one write, and the transcript follows once.
     write(bytes) {
-      terminal.write(bytes, () => transcript.update());
+      if (this.unwritten.length === 0) queueMicrotask(() => this.writeUnwritten());
+      this.unwritten.push(bytes);
     }
     writeLine(text) {
-      terminal.write(text.replace(/\n/g, '\r\n') + '\r\n', () => transcript.update());
+      this.write(encoder.encode(text.replace(/\n/g, '\r\n') + '\r\n'));
+    }
+    writeUnwritten() {
+      const pieces = this.unwritten;
+      this.unwritten = [];
+      let bytes = pieces[0];
+      if (pieces.length > 1) {
+        bytes = new Uint8Array(pieces.reduce((size, piece) => size + piece.length, 0));
+        let at = 0;
+        for (const piece of pieces) {
+          bytes.set(piece, at);
+          at += piece.length;
+        }
+      }
+      terminal.write(bytes, () => transcript.update());
     }
     showPicture(indices, palette) {
-      const image = context.createImageData(kWidth, kHeight);
-      for (let i = 0; i < indices.length; ++i) {
-        const colour = 3 * (indices[i] & 15);
-        image.data[4 * i] = palette[colour];
-        image.data[4 * i + 1] = palette[colour + 1];
-        image.data[4 * i + 2] = palette[colour + 2];
-        image.data[4 * i + 3] = 255;
-      }
-      context.putImageData(image, 0, 0);
+      canvasPicture.show(indices, palette);
     }
     // Each finished picture is on the canvas now, and in view; an event tells whoever watches.
     pictureFinished() {

@@ -8,7 +8,7 @@
 namespace fourier {
 namespace {
 
-constexpr int kWaitStepMs = 10;               // how soon a key typed during a wait is seen
+constexpr int kWaitStepMs = 100;              // a wait's step; a key typed ends it at once
 constexpr std::size_t kReadAheadKeys = 4096;  // keys kept before they are asked for
 
 }  // namespace
@@ -27,7 +27,7 @@ std::optional<Key> PageKeySource::Read() {
   for (;;) {
     Fill();
     if (!decoder_.empty()) return decoder_.Take();
-    page::Sleep(kWaitStepMs);
+    page::SleepUntilTyped(kWaitStepMs);
   }
 }
 

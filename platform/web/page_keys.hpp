@@ -11,8 +11,8 @@ namespace fourier {
 
 // Keys from the page, decoded from the UTF-8 bytes its terminal widget sends by the same key
 // decoder as a terminal's. The widget sends each key's bytes together, so an escape with nothing
-// after it is a lone Esc. A wait sleeps in short steps, the page running meanwhile; the page's
-// input never ends.
+// after it is a lone Esc. A wait sleeps until a key is typed, the page running meanwhile; the
+// page's input never ends.
 class PageKeySource : public KeySource {
  public:
   explicit PageKeySource(const Codeset& codeset) : decoder_(codeset, KeyDecoder::Bytes::kUtf8) {}
