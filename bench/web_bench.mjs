@@ -25,7 +25,7 @@ const kBreakCases = [
   { name: 'a fitted picture, l = 2000, n = 1', query: '?fit', keys: ['2000\r', '1\r', '1'],
     afterMs: 1000 },
   { name: 'the caption\'s largest values, l = 16.38, n = 100', query: '?l=16.38&n=100&mode=1',
-    keys: [], afterPicture: true, afterMs: 100 },
+    keys: [], afterPicture: true, afterMs: 20 },
 ];
 const kPrompts = ['Введите число l.', 'от 1 до 100 .', 'любую клавишу.'];
 
@@ -103,6 +103,7 @@ function TimedBreak() {
 async function MeasureBreaks(browser, address) {
   for (const { name, query, keys, afterMs, afterPicture } of kBreakCases) {
     const times = [];
+    let finishedFirst = 0;  // runs whose work ended before Ctrl-C came
     for (let i = 0; i < kRepetitions; ++i) {
       const page = await browser.newPage();
       await page.goto(address + query);
@@ -116,11 +117,13 @@ async function MeasureBreaks(browser, address) {
       }
       await page.waitForTimeout(afterMs);
       const { ms, code } = await page.evaluate(TimedBreak);
-      if (code !== 255) throw new Error(`${name}: the run ended with ${code}, not by Ctrl-C`);
-      times.push(ms);
+      if (code === 255) times.push(ms);
+      else ++finishedFirst;
       await page.close();
     }
-    console.log(`Ctrl-C during ${name}: the run ended ${Summary(times)} later`);
+    const early = finishedFirst > 0 ? ` (${finishedFirst} of ${kRepetitions} runs had finished)` : '';
+    if (times.length === 0) console.log(`Ctrl-C during ${name}: the work had always finished`);
+    else console.log(`Ctrl-C during ${name}: the run ended ${Summary(times)} later${early}`);
   }
 }
 
