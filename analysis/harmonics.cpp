@@ -2,6 +2,7 @@
 #include "analysis/harmonics.hpp"
 
 #include <algorithm>
+#include <new>
 
 namespace fourier {
 namespace {
@@ -55,8 +56,17 @@ void ParallelHarmonics::Work(StopToken stop) {
     }
     const int k = next_++;
     lock.unlock();
-    const HarmonicPair pair = k == 0 ? HarmonicPair{fourier::ConstantTerm(setup_, stop), Real{}}
-                                     : ComputeHarmonic(static_cast<std::int16_t>(k), stop);
+    HarmonicPair pair;
+    try {
+      pair = k == 0 ? HarmonicPair{fourier::ConstantTerm(setup_, stop), Real{}}
+                    : ComputeHarmonic(static_cast<std::int16_t>(k), stop);
+    } catch (...) {
+      // Out of memory on this thread: the caller's Wait throws it, as the calling thread would.
+      lock.lock();
+      if (!failure_) failure_ = std::current_exception();
+      finished_.notify_all();
+      return;
+    }
     lock.lock();
     if (stop.stop_requested()) return;  // left unfinished: nobody waits for it any more
     pairs_[k] = pair;
@@ -131,8 +141,8 @@ bool ParallelHarmonics::Help(std::unique_lock<std::mutex>& lock) {
         piece >= progress.added + kPiecesAhead) {
       continue;
     }
+    if (progress.trig.empty() && !MakeRoomForHelpers(progress)) return false;
     ++progress.taken;
-    if (progress.trig.empty()) progress.trig.resize(std::size_t{kPiecesAhead} * kPiece);
     lock.unlock();
     HarmonicTrig(setup_, progress.k, PieceFirst(piece), Slot(progress, piece));
     lock.lock();
@@ -141,6 +151,15 @@ bool ParallelHarmonics::Help(std::unique_lock<std::mutex>& lock) {
     return true;
   }
   return false;
+}
+
+bool ParallelHarmonics::MakeRoomForHelpers(Progress& progress) {
+  try {
+    progress.trig.resize(std::size_t{kPiecesAhead} * kPiece);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;  // helping is only sooner: the harmonic's own thread does without it
+  }
 }
 
 std::span<HarmonicSineCosine> ParallelHarmonics::Slot(Progress& progress, std::int32_t piece) {
@@ -167,7 +186,8 @@ HarmonicPair ParallelHarmonics::Wait(std::int16_t k) {
     return pairs_[k];
   }
   std::unique_lock<std::mutex> lock(mutex_);
-  WaitWatched(lock, finished_, [&] { return static_cast<bool>(done_[k]); });
+  WaitWatched(lock, finished_, [&] { return done_[k] || failure_; });
+  if (!done_[k]) std::rethrow_exception(failure_);
   return pairs_[k];
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -29,7 +30,8 @@ class ParallelHarmonics {
   // The constant term a_0, waiting until it is done (computing it where there are no threads).
   Real ConstantTerm();
   // The pair of harmonic k (1 ... n), waiting until it is done (computing it, and those below
-  // it, where there are no threads).
+  // it, where there are no threads); throws what a worker failed with (std::bad_alloc) when that
+  // came first.
   HarmonicPair Wait(std::int16_t k);
 
   // A harmonic's grid goes in pieces of this many points. Once every harmonic has a thread, a
@@ -57,6 +59,8 @@ class ParallelHarmonics {
   // Takes the trigonometry of a piece of the lowest harmonic under way that has one to spare,
   // computes it without the lock and marks it ready; false when no harmonic had one.
   bool Help(std::unique_lock<std::mutex>& lock);
+  // Gives a harmonic under way the room for its helpers' pieces; false when memory is short.
+  bool MakeRoomForHelpers(Progress& progress);
   std::span<HarmonicSineCosine> Slot(Progress& progress, std::int32_t piece);
   std::int32_t PieceFirst(std::int32_t piece) const { return 1 + piece * kPiece; }
   std::int32_t PieceSize(std::int32_t piece) const;
@@ -66,6 +70,8 @@ class ParallelHarmonics {
   std::int32_t plus_one_ = 0;        // FirstPointAtPlusOne(setup_)
   std::vector<HarmonicPair> pairs_;  // pairs_[0].a is the constant term
   std::vector<bool> done_;
+  // The first failure of a worker (out of memory), under mutex_: Wait throws it again.
+  std::exception_ptr failure_;
   // Every harmonic's record, kept until the threads are joined (a helper may still be filling a
   // piece of a harmonic that stopped), and those under way, by order.
   std::vector<std::unique_ptr<Progress>> records_;
