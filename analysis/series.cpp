@@ -549,37 +549,40 @@ void PartialSumsWith(const SeriesSetup& setup, Real x, std::span<Real> sums) {
 namespace {
 
 #if FOURIER_X87_ARITHMETIC
-// A coefficient c as a double (exact: it is a Real), and the least magnitude of a sine or cosine t
-// for which c t, unless zero, is at least 2^-64: 2^(-64 - e) for 2^e <= |c| < 2^(e + 1).
-struct CoefficientOperand {
-  double value = 0;
-  double smallest_factor = 0;  // any, for c = 0
-  explicit CoefficientOperand(Real c) : value(static_cast<double>(c.value())) {
-    if (value != 0) smallest_factor = 0x1p-64 / PowerOfTwoBelow(value);
-  }
-};
+// The least magnitude of a sine or cosine t for which c t, unless zero, is at least 2^-64:
+// 2^(-64 - e) for 2^e <= |c| < 2^(e + 1); any, for c = 0.
+inline double SmallestFactor(double c) {
+  return c != 0 ? 0x1p-64 / PowerOfTwoBelow(c) : 0;
+}
+#endif
 
-// The coefficients of orders 1 ... top as double operands, with the least magnitudes of the sines
-// and cosines they take, found once for every point of a table.
+// The coefficients of orders 1 ... top as doubles (exact: each is a Real), found once for every
+// point of a table; with the x87 also the least magnitudes of the sines and cosines they take.
 struct TableCoefficients {
   std::array<double, kMaxOrder + 1> a{}, b{};
+#if FOURIER_X87_ARITHMETIC
   std::array<double, kMaxOrder + 1> smallest_cos{}, smallest_sin{};
   bool bounded = true;  // every coefficient, a_0 too, at most 2^100 in magnitude
+#endif
 
   TableCoefficients(const SeriesSetup& setup, int top) {
-    constexpr double kLargestCoefficient = 0x1p100;
-    bounded = std::fabs(static_cast<double>(setup.a[0].value())) <= kLargestCoefficient;
     for (int j = 1; j <= top; ++j) {
-      const CoefficientOperand cosine(setup.a[j]), sine(setup.b[j]);
-      a[j] = cosine.value;
-      b[j] = sine.value;
-      smallest_cos[j] = cosine.smallest_factor;
-      smallest_sin[j] = sine.smallest_factor;
+      a[j] = setup.a[j].StoredDouble();
+      b[j] = setup.b[j].StoredDouble();
+    }
+#if FOURIER_X87_ARITHMETIC
+    constexpr double kLargestCoefficient = 0x1p100;
+    bounded = std::fabs(setup.a[0].StoredDouble()) <= kLargestCoefficient;
+    for (int j = 1; j <= top; ++j) {
+      smallest_cos[j] = SmallestFactor(a[j]);
+      smallest_sin[j] = SmallestFactor(b[j]);
       bounded &= std::fabs(a[j]) <= kLargestCoefficient && std::fabs(b[j]) <= kLargestCoefficient;
     }
+#endif
   }
 };
 
+#if FOURIER_X87_ARITHMETIC
 // The orders 1 ... top of the partial sums of Points points, s[p] running from a_0, with the
 // coefficients as double operands. The steps take their range tests once for the whole group
 // when every product a_j cos, b_j sin is zero or at least 2^-64 (see the proof above) and
@@ -624,11 +627,6 @@ void AddPartialSumsInRegisters(const TableCoefficients& coefficients, int top,
     }
   }
 }
-#else
-// What the table's points share: nothing, but with the x87.
-struct TableCoefficients {
-  TableCoefficients(const SeriesSetup&, int) {}
-};
 #endif
 
 #if !FOURIER_X87_EXTENDED
@@ -642,9 +640,10 @@ struct TableCoefficients {
 // u/2: in all less than 3.51 u + 2^-1074, below 6 u for any nearby whose rounding is in the
 // storage range (u from 2^-181 on). Where the exponents or Real::StoreNearby cannot vouch, the
 // step is Store's own.
-template <int Points>
-void AddPartialSumsAsDoubles(const SeriesSetup& setup, int top, const DoubleSineCosine* trig,
-                             std::size_t orders, std::array<Real, Points>& s, Real* sums) {
+template <int Points, typename Out>
+void AddPartialSumsAsDoubles(const SeriesSetup& setup, const TableCoefficients& coefficients,
+                             int top, const DoubleSineCosine* trig, std::array<Real, Points>& s,
+                             Out& out) {
   std::array<double, Points> sum;
   for (int p = 0; p < Points; ++p) sum[p] = s[p].StoredDouble();
   const auto by_store = [&](double before, int j, const DoubleSineCosine& t) {
@@ -653,7 +652,7 @@ void AddPartialSumsAsDoubles(const SeriesSetup& setup, int top, const DoubleSine
     return stored.StoredDouble();
   };
   for (int j = 1; j <= top; ++j) {
-    const double a = setup.a[j].StoredDouble(), b = setup.b[j].StoredDouble();
+    const double a = coefficients.a[j], b = coefficients.b[j];
     for (int p = 0; p < Points; ++p) {
       const DoubleSineCosine& t = trig[(j - 1) * Points + p];
       const double cosine_product = a * t.cos, sine_product = b * t.sin;
@@ -667,7 +666,7 @@ void AddPartialSumsAsDoubles(const SeriesSetup& setup, int top, const DoubleSine
           (cosine_exponent > highest) | (first_exponent > highest) | (sine_exponent > highest);
       const double stored = Real::StoreNearby(nearby, doubtful);
       sum[p] = doubtful ? by_store(sum[p], j, t) : stored;
-      sums[p * orders + j] = Real::OfStoredDouble(sum[p]);
+      out(p, static_cast<std::size_t>(j), Real::OfStoredDouble(sum[p]));
     }
   }
   for (int p = 0; p < Points; ++p) s[p] = Real::OfStoredDouble(sum[p]);
@@ -704,9 +703,8 @@ struct RowsOut {
 // PartialSumsAt for `Points` points at once, their chains of additions interleaved (each a
 // hundred dependent steps, which alone would leave the arithmetic units waiting).
 template <typename TrigT, int Points, typename Out>
-void PartialSumsOfGroup(const SeriesSetup& setup,
-                        [[maybe_unused]] const TableCoefficients& coefficients, const Real* xs,
-                        std::size_t orders, Out& out) {
+void PartialSumsOfGroup(const SeriesSetup& setup, const TableCoefficients& coefficients,
+                        const Real* xs, std::size_t orders, Out& out) {
   const Extended l = setup.l.value();
   const int top = std::min<int>(static_cast<int>(orders) - 1, kMaxOrder);
   // trig[(j - 1) * Points + p]: order j at point p.
@@ -763,12 +761,9 @@ void PartialSumsOfGroup(const SeriesSetup& setup,
     AddPartialSumsInRegisters<Points>(coefficients, top, trig.data(), s, out);
   } else
 #elif !FOURIER_X87_EXTENDED
-  bool added = false;
   if constexpr (kTrigGivesDoubles<TrigT>) {
-    AddPartialSumsAsDoubles<Points>(setup, top, trig.data(), orders, s, out.sums);
-    added = true;
-  }
-  if (!added)
+    AddPartialSumsAsDoubles<Points>(setup, coefficients, top, trig.data(), s, out);
+  } else
 #endif
   {
     for (int j = 1; j <= top; ++j) {
@@ -787,22 +782,36 @@ void PartialSumsOfGroup(const SeriesSetup& setup,
 
 }  // namespace
 
-void PartialSumsAt(const SeriesSetup& setup, std::span<const Real> xs, std::span<Real> sums) {
-  if (xs.empty()) return;
-  const std::size_t orders = sums.size() / xs.size();
-  if (orders == 0) return;
+namespace {
+
+// The table of xs, kGroup points at a time and the rest one by one, the values of the points from
+// p on going to out_at(p).
+template <typename OutAt>
+void TableInGroups(const SeriesSetup& setup, std::span<const Real> xs, std::size_t orders,
+                   OutAt out_at) {
   constexpr std::size_t kGroup = 4;
   const TableCoefficients coefficients(setup,
                                        std::min<int>(static_cast<int>(orders) - 1, kMaxOrder));
   std::size_t p = 0;
   for (; p + kGroup <= xs.size(); p += kGroup) {
-    SumsOut out{&sums[p * orders], orders};
-    PartialSumsOfGroup<Trig, kGroup>(setup, coefficients, &xs[p], orders, out);
+    PartialSumsOfGroup<Trig, kGroup>(setup, coefficients, &xs[p], orders, out_at(p));
   }
   for (; p < xs.size(); ++p) {
-    SumsOut out{&sums[p * orders], orders};
-    PartialSumsOfGroup<Trig, 1>(setup, coefficients, &xs[p], orders, out);
+    PartialSumsOfGroup<Trig, 1>(setup, coefficients, &xs[p], orders, out_at(p));
   }
+}
+
+}  // namespace
+
+void PartialSumsAt(const SeriesSetup& setup, std::span<const Real> xs, std::span<Real> sums) {
+  if (xs.empty()) return;
+  const std::size_t orders = sums.size() / xs.size();
+  if (orders == 0) return;
+  SumsOut out{sums.data(), orders};
+  TableInGroups(setup, xs, orders, [&](std::size_t p) -> SumsOut& {
+    out.sums = &sums[p * orders];
+    return out;
+  });
 }
 
 bool PartialSumRowsAt(const SeriesSetup& setup, std::span<const Real> xs, Extended scale,
@@ -813,22 +822,12 @@ bool PartialSumRowsAt(const SeriesSetup& setup, std::span<const Real> xs, Extend
     if (xs.empty() || static_cast<Extended>(scale_double) != scale) return false;
     const std::size_t orders = rows.size() / xs.size();
     if (orders == 0) return true;
-    constexpr std::size_t kGroup = 4;
-    const TableCoefficients coefficients(setup,
-                                         std::min<int>(static_cast<int>(orders) - 1, kMaxOrder));
-    bool failed = false;
-    std::size_t p = 0;
-    for (; p + kGroup <= xs.size(); p += kGroup) {
-      RowsOut out{&rows[p * orders], orders, scale_double, origin};
-      PartialSumsOfGroup<Trig, kGroup>(setup, coefficients, &xs[p], orders, out);
-      failed |= out.failed;
-    }
-    for (; p < xs.size(); ++p) {
-      RowsOut out{&rows[p * orders], orders, scale_double, origin};
-      PartialSumsOfGroup<Trig, 1>(setup, coefficients, &xs[p], orders, out);
-      failed |= out.failed;
-    }
-    return !failed;
+    RowsOut out{rows.data(), orders, scale_double, origin};
+    TableInGroups(setup, xs, orders, [&](std::size_t p) -> RowsOut& {
+      out.rows = &rows[p * orders];
+      return out;
+    });
+    return !out.failed;
   }
 #endif
   static_cast<void>(setup), static_cast<void>(xs), static_cast<void>(scale);
