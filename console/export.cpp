@@ -140,7 +140,6 @@ std::string JsonObject(const std::vector<std::pair<const char*, std::string>>& f
 std::string Json(const SeriesSetup& setup) {
   const Writer w(Writer::Style::kJson);
   auto fields = SetupFields(w, setup);
-  fields.push_back({"pi", "3.1416"});
   std::string orders = "[";
   bool first = true;
   for (const Row& row : Rows(setup)) {

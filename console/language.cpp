@@ -2,6 +2,7 @@
 #include "console/language.hpp"
 
 #include "platform/files/files.hpp"
+#include "platform/text_console/quoted.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,13 +71,13 @@ std::optional<MessageCatalogue> LoadCatalogue(Language language, std::string& no
     if (!fs::exists(PathOf(path), error)) continue;
     std::string reason;
     std::optional<MessageCatalogue> catalogue = MessageCatalogue::Read(path, reason);
-    if (!catalogue) note = path + ": " + reason.append(keeping);
+    if (!catalogue) note = Quoted(path) + ": " + reason.append(keeping);
     return catalogue;
   }
   std::string looked;
   for (const std::string& path : CataloguePaths(language)) {
     if (!looked.empty()) looked += ", ";
-    looked += path;
+    looked += Quoted(path);
   }
   note = "no " + std::string(language.name) + " texts found (looked for " + looked + ")" + keeping;
   return std::nullopt;

@@ -19,9 +19,9 @@ namespace fourier {
   X(kExitPictureNotSaved, 6, "a picture asked for could not be saved")                   \
   X(kExitOutOfMemory, 7, "too little memory for the run, even on one thread")            \
   X(kExitInvalidNumber, 106, "a number in an invalid format (Runtime error 106 at ...)") \
+  X(kExitOutputClosed, 141, "standard output was closed by its reader")                  \
   X(kExitOverflow, 205, "an l too large to store")                                       \
   X(kExitInvalidOperation, 207, "an l whose grid cannot be formed")                      \
-  X(kExitOutputClosed, 141, "standard output was closed by its reader")                  \
   X(kExitCtrlBreak, 255, "Ctrl-C, or the co-processor declared absent (the variable 87)")
 
 #define FOURIER_EXIT_CONSTANT(name, code, help) inline constexpr int name = code;

@@ -1,6 +1,7 @@
 // The .mo reader and the program-wide choice of catalogue.
 #include "platform/text_console/messages.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/files/files.hpp"
@@ -59,6 +60,30 @@ std::optional<bool> BigEndian(std::string_view bytes) {
   return std::nullopt;
 }
 
+// Whether a well-formed UTF-8 text holds a control character (C0 but the line end and the
+// `separators`, DEL, C1): a translation is written to the terminal and into its title, where
+// such bytes would act (an OSC 52 sets the clipboard).
+bool HoldsControl(std::string_view utf8, std::string_view separators) {
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Character character = DecodeUtf8(utf8, at);
+    at += std::max<std::size_t>(character.length, 1);  // the text is UTF-8: checked before
+    const char32_t c = character.code_point;
+    const bool c0 =
+        c < 0x20 && c != '\n' && separators.find(static_cast<char>(c)) == separators.npos;
+    if (c0 || (c >= 0x7F && c <= 0x9F)) return true;
+  }
+  return false;
+}
+
+// Whether an entry holds a control character beyond the separators of its layout: a context
+// ends at 0x04 and plural forms are parted by NULs, in the source and its translations.
+bool EntryHoldsControl(std::string_view original, std::string_view translation) {
+  const std::string_view nul("\0", 1);
+  const bool plural = original.find('\0') != std::string_view::npos;
+  return HoldsControl(original, std::string_view("\x04\0", 2)) ||
+         HoldsControl(translation, plural ? nul : std::string_view());
+}
+
 std::optional<MessageCatalogue>& ChosenCatalogue() {
   static std::optional<MessageCatalogue> catalogue;
   return catalogue;
@@ -105,6 +130,10 @@ std::optional<MessageCatalogue> MessageCatalogue::Parse(std::string_view bytes,
     }
     if (!IsUtf8(original) || !IsUtf8(translation)) {
       error = "the catalogue has text that is not well-formed UTF-8";
+      return std::nullopt;
+    }
+    if (EntryHoldsControl(original, translation)) {
+      error = "the catalogue has control characters in its texts";
       return std::nullopt;
     }
     // The header has an empty source text; a context comes before a 0x04, plural forms after a

@@ -13,9 +13,10 @@ namespace fourier {
 class MessageCatalogue {
  public:
   // Reads the bytes of a .mo file (either byte order); nullopt with the reason when they are not
-  // one, or when a text in it is not well-formed UTF-8. Entries with a context or plural forms, and
-  // those whose source text is not ASCII and Russian letters, are left out; characters a
-  // translation has outside code page 866's letters become '?'.
+  // one, or when a text in it is not well-formed UTF-8 or holds a control character other than
+  // the line end (C0, DEL, C1; a context's 0x04 and the NULs between plural forms aside). Entries
+  // with a context or plural forms, and those whose source text is not ASCII and Russian letters,
+  // are left out; characters a translation has outside code page 866's letters become '?'.
   static std::optional<MessageCatalogue> Parse(std::string_view bytes, std::string& error);
   // The same from a file: a regular file of at most 1 MB, opened without waiting (a FIFO or a
   // device in its place is refused, not waited on or read for ever).

@@ -106,7 +106,6 @@ TEST(ExportText, JsonHoldsTheSameNumbersAsTheCsv) {
       "  \"n\": 1,\n"
       "  \"l_hex\": \"0x1p+1\",\n"
       "  \"h_hex\": \"0x1p-1\",\n"
-      "  \"pi\": 3.1416,\n"
       "  \"orders\": [\n"
       "    {\"k\": 0, \"a\": 0.5, \"b\": null, \"a_integral\": 0, \"b_integral\": null, "
       "\"max_s_inside\": 0.5, \"rms_error\": 1, \"a_hex\": \"0x1p-1\", \"b_hex\": null},\n"
@@ -173,6 +172,28 @@ TEST(ExportText, EverySeriesIsStrictJsonAndCsvOfEvenRows) {
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
       EXPECT_EQ(Split(lines[i], ',').size(), 15u) << name << ": " << lines[i];
     }
+  }
+}
+
+// Python's JSON reader: every name of the document, its orders' and the setup's, sorted.
+constexpr const char* kJsonNames = R"(import json, sys
+with open(sys.argv[1]) as f:
+    doc = json.load(f)
+names = {name for name in doc if name != 'orders'}
+for order in doc['orders']:
+    names |= set(order)
+print(','.join(sorted(names)))
+)";
+
+// The README promises one set of names: the JSON holds the CSV's columns, no more and no fewer.
+TEST(ExportText, JsonAndCsvHaveTheSameNames) {
+  for (const SeriesSetup& setup : {HandMadeSetup(), testing::FilledSetup(1, 3)}) {
+    std::vector<std::string> columns = Split(kHeader, ',');
+    std::sort(columns.begin(), columns.end());
+    std::string sorted;
+    for (const std::string& column : columns) sorted += (sorted.empty() ? "" : ",") + column;
+    EXPECT_EQ(Split(ExportText(setup, Csv()), '\n').front(), kHeader);
+    EXPECT_EQ(ReadWithPython(kJsonNames, ExportText(setup, Json())), sorted + "\n");
   }
 }
 

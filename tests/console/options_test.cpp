@@ -266,5 +266,17 @@ TEST(UsageText, ListsEveryExitCodeWithItsMeaningWithinEightyColumns) {
   EXPECT_EQ(usage.rfind("Usage: fourier [OPTION]...\n", 0), 0u);
 }
 
+TEST(UsageText, ListsTheExitCodesInAscendingOrder) {
+  const std::string usage = UsageText();
+  std::istringstream lines(usage.substr(usage.find("\nExit codes:\n") + 1));
+  std::vector<int> codes;
+  for (std::string line; std::getline(lines, line) && !line.empty();) {
+    if (line.size() > 2 && line[2] >= '0' && line[2] <= '9') codes.push_back(std::stoi(line));
+  }
+  EXPECT_EQ(codes.size(), std::size(kExitCodes));
+  EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+  EXPECT_EQ(std::adjacent_find(codes.begin(), codes.end()), codes.end()) << "a code twice";
+}
+
 }  // namespace
 }  // namespace fourier

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,84 @@ TEST(ExitPaths, EveryWayOutRestoresTheTerminal) {
     EXPECT_TRUE(SameSettings(run.before, run.after)) << path.name;
     EXPECT_EQ(run.out.find("\x1b[?25l"), std::string::npos) << path.name << ": cursor hidden";
   }
+}
+
+// When two things go wrong, the run's own code (a run-time error, Ctrl-C, a failed export) stands
+// even when a picture was not saved as well; each failure still has its line on standard error.
+class TwoFailuresTest : public testing::TempDirTest {};
+
+TEST_F(TwoFailuresTest, TheRunsOwnCodeStandsOverAPictureNotSaved) {
+  const std::string transcript = (dir_ / "transcript").string();
+  // The size of what the run writes to standard output, without its export and with it.
+  const auto output_size = [&](const std::vector<std::string>& arguments) {
+    std::ofstream(transcript, std::ios::trunc).flush();
+    testing::ChildSetup to_file;
+    to_file.stdout_file = transcript;
+    testing::RunProgramWith(arguments, "1\n3\n1", to_file);
+    return static_cast<long>(std::filesystem::file_size(transcript));
+  };
+  const long dialogue = output_size({"--display=none"});
+  const long with_export = output_size({"--display=none", "--export=-"});
+  ASSERT_GT(with_export, dialogue + 100);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;  // with --save-pictures=DIR, DIR holding a folder
+    std::string input;
+    int code;
+    std::vector<std::string> errors;  // what standard error says, among other lines
+    testing::ChildSetup setup = {};
+  };
+  testing::ChildSetup export_cut_short;  // the dialogue fits, the export after it does not
+  export_cut_short.stdout_file = transcript;
+  export_cut_short.file_size_limit = (dialogue + with_export) / 2;
+  testing::ChildSetup tiny_files;  // no file of the run can be written whole
+  tiny_files.file_size_limit = 100;
+  const std::string not_saved = "fourier: cannot save '" + (dir_ / "out").string() + "/picture-";
+  const Case cases[] = {
+      {"a picture not saved, then the export to standard output failing",
+       {"--export=-"},
+       "1\n3\n1",
+       4,
+       {not_saved + "all.png'", "fourier: cannot write the export to standard output: "},
+       export_cut_short},
+      {"the export file failing after the listing, with pictures that cannot be saved",
+       {"--export=" + (dir_ / "table.csv").string()},
+       "1\n3\n1",
+       4,
+       {"fourier: cannot write the export file '" + (dir_ / "table.csv").string() + "': "},
+       tiny_files},
+      {"a run-time error, with pictures that cannot be saved", {}, "1,5\n", 106, {}},
+  };
+  const auto pictures_that_cannot_be_saved = [&] {
+    std::filesystem::remove_all(dir_ / "out");
+    for (const char* picture : {"picture-0.png", "picture-all.png"}) {
+      std::filesystem::create_directories(dir_ / "out" / picture);  // in the picture's place
+    }
+  };
+  for (const Case& c : cases) {
+    pictures_that_cannot_be_saved();
+    std::ofstream(transcript, std::ios::trunc).flush();
+    std::vector<std::string> arguments = {"--display=none",
+                                          "--save-pictures=" + (dir_ / "out").string()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const testing::ProcessResult run = testing::RunProgramWith(arguments, c.input, c.setup);
+    EXPECT_EQ(run.exit_code, c.code) << c.name << "\n" << run.err;
+    for (const std::string& error : c.errors) {
+      EXPECT_NE(run.err.find(error), std::string::npos) << c.name << ": " << run.err;
+    }
+  }
+  // Mode 2's first picture not saved, then Ctrl-C at its wait: on a terminal, so that the key
+  // comes after the save (a pipe's Ctrl-C is seen as soon as it is there, before the pictures).
+  pictures_that_cannot_be_saved();
+  const PtyResult interrupted =
+      RunInPty({"--display=none", "--save-pictures=" + (dir_ / "out").string()},
+               {{kAskInterval, "1\r"},
+                {kAskHarmonics, "3\r"},
+                {kAskDisplay, "2"},
+                {not_saved + "0.png'", "\x03"}},
+               {"TERM=xterm-256color"}, PtyOptions{});
+  EXPECT_FALSE(interrupted.timed_out) << interrupted.out;
+  EXPECT_EQ(interrupted.exit_code, 255) << interrupted.out;
 }
 
 }  // namespace

@@ -113,6 +113,48 @@ TEST(MessageCatalogue, IllFormedUtf8AnywhereRefusesTheCatalogue) {
   }
 }
 
+// A control character in a text would reach the terminal or its title as it is (an OSC 52 sets the
+// clipboard): the whole catalogue is refused, wherever the character is. The line end, a
+// context's 0x04 and the NULs between plural forms are the layout, not text (kEntries has them).
+TEST(MessageCatalogue, AControlCharacterAnywhereRefusesTheCatalogue) {
+  struct Case {
+    const char* name;
+    Entries entries;
+  };
+  const Case cases[] = {
+      {"an OSC 52 in a translation", {{"Ряд", "\x1B]52;c;aGk=\x07series"}}},
+      {"a tab", {{"Ряд", "series\t"}}},
+      {"a carriage return", {{"Ряд", "series\r"}}},
+      {"a NUL outside plural forms", {{"Ряд", std::string("ser\0ies", 7)}}},
+      {"DEL", {{"Ряд", "series\x7F"}}},
+      {"a C1 CSI (U+009B)",
+       {{"Ряд",
+         "\xC2\x9B"
+         "31mseries"}}},
+      {"U+0080", {{"Ряд", "\xC2\x80"}}},
+      {"in a source text", {{"Ряд\x1B", "series"}}},
+      {"in the header", {{"", "Content-Type: text/plain; charset=UTF-8\n\x1B[2J"}}},
+      {"in a plural form", {{std::string("Ряд\0Ряды", 13), std::string("one\0\x1B", 5)}}},
+      {"in an entry with a context", {{"Ёлка\x04Ряд", "in a\x07 context"}}},
+  };
+  for (const Case& c : cases) {
+    Entries entries = kEntries;
+    entries.insert(entries.end(), c.entries.begin(), c.entries.end());
+    std::string error;
+    EXPECT_FALSE(MessageCatalogue::Parse(MoBytes(entries), error)) << c.name;
+    EXPECT_EQ(error, "the catalogue has control characters in its texts") << c.name;
+  }
+  // The line end of a translation stays, and U+00A0, the first character after the C1 controls.
+  std::string error;
+  const std::optional<MessageCatalogue> kept =
+      MessageCatalogue::Parse(MoBytes({{"Ряд", "two\nlines"}, {"Фурье", "\xC2\xA0"}}), error);
+  ASSERT_TRUE(kept) << error;
+  static constexpr Cp866Text kSeries = "Ряд";
+  static constexpr Cp866Text kFourier = "Фурье";
+  EXPECT_EQ(kept->Find(kSeries), "two\nlines");
+  EXPECT_EQ(kept->Find(kFourier), "?");  // no place in code page 866, as ever
+}
+
 // The catalogue msgfmt built from po/en.po: every text a person reads has an ASCII translation.
 TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
   std::string error;
