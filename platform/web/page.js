@@ -550,6 +550,22 @@
     tableLink.href = '#';
   }
 
+  // The program's WebAssembly, fetched once and kept for every run of this page: a new build of
+  // the site (its worker in charge of this tab, its own cache in place of this build's, the old
+  // files gone from the server) cannot take the page's build away. Undefined where the fetch
+  // failed: the runtime then fetches it itself (and reports what fails), and the next run tries
+  // again.
+  let programBytes = null;
+  function ProgramBytes() {
+    programBytes ??= fetch(wasmFile)
+      .then((response) => (response.ok ? response.arrayBuffer() : Promise.reject()))
+      .catch(() => {
+        programBytes = null;
+        return undefined;
+      });
+    return programBytes;
+  }
+
   function Start() {
     run = new Run();
     terminal.reset();
@@ -561,7 +577,8 @@
     statusLine.textContent = words.running;
     const thisRun = run;
     for (const answer of TypedAnswers(address)) thisRun.type(answer);
-    FourierProgram({
+    ProgramBytes().then((wasmBinary) => FourierProgram({
+      wasmBinary,
       arguments: [...ArgumentsOf(address), ...(exploreChoice.checked ? ['--explore'] : [])],
       page: thisRun,
       locateFile: (file) => (file === 'fourier.wasm' ? wasmFile : file),
@@ -578,7 +595,7 @@
       quit: (status, thrown) => {
         if (thrown?.name !== 'ExitStatus') thisRun.stopped(thrown);
       },
-    }).catch((error) => thisRun.stopped(error));  // it could not start
+    })).catch((error) => thisRun.stopped(error));  // it could not start
     terminal.focus();
   }
 

@@ -4,14 +4,16 @@
 // It answers GET and HEAD with the folder's files and nothing outside it (a symbolic link that
 // leads out of the folder is not found), a request it cannot read with 400, and a conditional
 // request for an unchanged file with 304. A file with a compressed form beside it (NAME.br,
-// NAME.gz, made by the build, not older than the file) is sent in that form to a client that
-// accepts it. A file named by
-// its content (name.0123456789abcdef.ext) may be kept for a year, any other is checked each
-// time. Every answer forbids type sniffing and carries the page's content security policy.
+// NAME.gz, made by the build, not older than the file) is sent in the form the client's
+// Accept-Encoding weighs most (a coding it refuses by name is not taken through '*'). A file
+// named by its content (name.0123456789abcdef.ext) may be kept for a year, any other is checked
+// each time. A file's stream is closed however its answer ends. Every answer forbids type
+// sniffing and carries the page's content security policy.
 import { createReadStream } from 'node:fs';
 import { realpath, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve, sep } from 'node:path';
+import { pipeline } from 'node:stream';
 import { pathToFileURL } from 'node:url';
 
 const kTypes = {
@@ -39,7 +41,8 @@ export const kContentSecurityPolicy = [
   "frame-ancestors 'none'",
 ].join('; ');
 
-// The compressed forms looked for, the best first: the encoding and the suffix of its file.
+// The compressed forms looked for, the best compression first: the encoding and the suffix of
+// its file.
 const kEncodings = [['br', '.br'], ['gzip', '.gz']];
 const kCompressible = new Set(['.html', '.js', '.css', '.wasm', '.json', '.webmanifest']);
 const kContentNamed = /\.[0-9a-f]{16}\.[a-z]+$/u;
@@ -101,24 +104,37 @@ function NotModified(headers, etag, info) {
   return !Number.isNaN(since) && Math.floor(info.mtimeMs / 1000) * 1000 <= since;
 }
 
-// The encodings the client takes (Accept-Encoding, those with a q of 0 left out).
-function AcceptedEncodings(header = '') {
-  const accepted = new Set();
+// The client's weight (q, 0 to 1) of each coding it names in Accept-Encoding, '*' included; a
+// coding named without a q has 1, one with a q that is not a number 0.
+function EncodingWeights(header = '') {
+  const weights = new Map();
   for (const part of header.split(',')) {
     const [name, ...parameters] = part.trim().toLowerCase().split(';');
+    if (!name) continue;
     const q = parameters.map((p) => p.trim()).find((p) => p.startsWith('q='));
-    if (name && !(q && Number(q.slice(2)) === 0)) accepted.add(name);
+    const weight = q === undefined ? 1 : Number(q.slice(2));
+    weights.set(name.trim(), Number.isFinite(weight) ? weight : 0);
   }
-  return accepted;
+  return weights;
 }
 
-// The file to send for the path: its best compressed form that the client takes, else itself.
+// The compressed forms the client takes, the one it weighs most first (of equal weights the
+// better compression first). A coding it names has its own weight, even 0 (refused); '*' weighs
+// only the codings it does not name.
+function AcceptedEncodings(header) {
+  const weights = EncodingWeights(header);
+  const weightOf = (encoding) => weights.get(encoding) ?? weights.get('*') ?? 0;
+  return kEncodings
+    .map(([encoding, suffix], order) => ({ encoding, suffix, order, weight: weightOf(encoding) }))
+    .filter(({ weight }) => weight > 0)
+    .sort((a, b) => b.weight - a.weight || a.order - b.order);
+}
+
+// The file to send for the path: its compressed form that the client takes best, else itself.
 async function Representation(rootReal, path, acceptEncoding) {
   const file = await FileInside(rootReal, path);
   if (!kCompressible.has(extname(path))) return { ...file, encoding: null };
-  const accepted = AcceptedEncodings(acceptEncoding);
-  for (const [encoding, suffix] of kEncodings) {
-    if (!accepted.has(encoding) && !accepted.has('*')) continue;
+  for (const { encoding, suffix } of AcceptedEncodings(acceptEncoding)) {
     const compressed = await FileInside(rootReal, path + suffix).catch(() => null);
     // one older than the file is not of its present content
     if (compressed && compressed.info.mtimeMs >= file.info.mtimeMs) return { ...compressed, encoding };
@@ -155,9 +171,9 @@ async function Answer(rootReal, request, response) {
     response.end();
     return;
   }
-  const stream = createReadStream(real);
-  stream.on('error', () => response.destroy());
-  stream.pipe(response);
+  // pipeline destroys the file's stream (closing its descriptor) however the answer ends: a
+  // client that closes as soon as it has the body leaves pipe() waiting for a read forever.
+  pipeline(createReadStream(real), response, () => {});
 }
 
 function AnswerError(response, error) {

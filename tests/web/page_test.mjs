@@ -13,7 +13,9 @@
 // and screen), each line without its trailing blanks, the trailing blank lines dropped.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync }
+  from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -931,6 +933,7 @@ describe('the page for a class', () => {
         (await page.evaluate(() => navigator.serviceWorker.controller !== null)) &&
         (await cacheNames()).length === 1);
       const [firstCache] = await cacheNames();
+      const [firstBuild] = firstCache.split(' ');  // the build, then the site's folder
       site.server.close();
       site.server.closeAllConnections();
       const port = new URL(site.address).port;
@@ -938,15 +941,108 @@ describe('the page for a class', () => {
       await CheckAgainstNative(page, native.has('l = 1, n = 3, mode 1') && kDialogues[0]);
       // A new build: another cache name in its worker, another page.
       const worker = readFileSync(join(folder, 'sw.js'), 'utf8');
-      assert.ok(worker.includes(firstCache), 'the worker names its cache');
-      writeFileSync(join(folder, 'sw.js'), worker.replace(firstCache, 'fourier-the-next-build'));
+      assert.equal(firstCache, `${firstBuild} ${site.address}`, 'the cache of the build and the folder');
+      assert.ok(worker.includes(firstBuild), 'the worker names its build');
+      writeFileSync(join(folder, 'sw.js'), worker.replace(firstBuild, 'fourier-the-next-build'));
       const index = readFileSync(join(folder, 'index.html'), 'utf8');
       writeFileSync(join(folder, 'index.html'), index.replace('<title>', '<title>Next: '));
       site = await serve(folder, Number(port));
       await page.reload();
       assert.match(await page.title(), /^Next: /u, 'the new page at once');
       await until('the new cache alone', async () =>
-        JSON.stringify(await cacheNames()) === '["fourier-the-next-build"]');
+        JSON.stringify(await cacheNames()) === JSON.stringify([`fourier-the-next-build ${site.address}`]));
+    } finally {
+      await context.close();
+      site.server.close();
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  test('a new build removes its own old cache alone: another app\'s and another copy\'s stay', async () => {
+    // One origin for two copies of the site, /a/ and /b/, and another app's cache.
+    const top = mkdtempSync(join(tmpdir(), 'fourier-two-sites-test-'));
+    for (const copy of ['a', 'b']) cpSync(kSite, join(top, copy), { recursive: true });
+    const site = await serve(top);
+    const context = await browser.newContext({ serviceWorkers: 'allow' });
+    try {
+      const [a, b] = [await context.newPage(), await context.newPage()];
+      // The origin's caches: the name of each, how many requests it keeps and which copies'
+      // pages; and those that keep the copy's page.
+      const cachesOf = (page) => page.evaluate(async (pages) => Promise.all((await caches.keys())
+        .sort().map(async (name) => {
+          const cache = await caches.open(name);
+          const copies = [];
+          for (const [copy, url] of pages) if (await cache.match(url)) copies.push(copy);
+          return { name, requests: (await cache.keys()).length, copies };
+        })), [['a', `${site.address}a/`], ['b', `${site.address}b/`]]);
+      const of = (all, copy) => all.filter(({ copies }) => copies.includes(copy));
+      // The page's worker in charge, none installed or waiting behind it: its activation is over.
+      const settled = (page) => page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return navigator.serviceWorker.controller !== null && !registration.installing &&
+          !registration.waiting && registration.active?.state === 'activated';
+      });
+      for (const [page, copy] of [[a, 'a'], [b, 'b']]) {
+        await page.goto(`${site.address}${copy}/`);
+        await until(`the worker of /${copy}/ and its cache`, async () =>
+          (await settled(page)) && of(await cachesOf(page), copy).length === 1);
+      }
+      await a.evaluate(() => caches.open('notes').then((notes) => notes.put('/notes/1', new Response('x'))));
+      const before = await cachesOf(a);
+      assert.equal(of(before, 'a').length, 1, `a cache for each copy: ${JSON.stringify(before)}`);
+      const worker = readFileSync(join(top, 'a', 'sw.js'), 'utf8');
+      writeFileSync(join(top, 'a', 'sw.js'), worker.replace(/fourier-[0-9a-f]{16}/u, 'fourier-the-next-build'));
+      await a.reload();
+      await until('the next build\'s worker and cache for /a/ in place of the last', async () => {
+        const ofA = of(await cachesOf(a), 'a');
+        return ofA.length === 1 && !before.some(({ name }) => name === ofA[0].name) && settled(a);
+      });
+      const after = await cachesOf(b);
+      assert.deepEqual(of(after, 'b'), of(before, 'b'), 'the cache of the other copy, whole');
+      assert.deepEqual(after.find(({ name }) => name === 'notes'), { name: 'notes', requests: 1, copies: [] },
+        'the other app\'s cache');
+    } finally {
+      await context.close();
+      site.server.close();
+      rmSync(top, { recursive: true, force: true });
+    }
+  });
+
+  test('a tab left open across a new build runs its own build again', async () => {
+    const dialogue = kDialogues.find(({ name }) => name === 'l = 1, n = 3, mode 1');
+    const folder = mkdtempSync(join(tmpdir(), 'fourier-next-build-test-'));
+    cpSync(kSite, folder, { recursive: true });
+    const site = await serve(folder);
+    const context = await browser.newContext({ serviceWorkers: 'allow' });
+    try {
+      const page = await context.newPage();
+      await page.addInitScript(WatchPictures, kPalette);
+      await page.goto(site.address);
+      await until('the worker in charge of the tab', () =>
+        page.evaluate(() => navigator.serviceWorker.controller !== null));
+      await CheckAgainstNative(page, dialogue);
+      const oldCaches = await page.evaluate(async () => {
+        navigator.serviceWorker.addEventListener('controllerchange', () => { window.newWorker = true; });
+        return caches.keys();
+      });
+      DeployNextBuild(folder);
+      // The browser's HTTP cache need not keep the old build's files (it evicts them, a phone's
+      // browser restarts): here it keeps none.
+      await (await CdpOf(page)).send('Network.clearBrowserCache');
+      // Another tab of the site: the browser finds the new worker, which takes the old tab too.
+      const other = await context.newPage();
+      await other.goto(site.address);
+      assert.match(await other.title(), /^Next: /u, 'the other tab has the new build');
+      await until('the new worker in the old tab, the old cache gone', async () =>
+        (await page.evaluate(() => window.newWorker === true)) &&
+        !(await page.evaluate(() => caches.keys())).some((name) => oldCaches.includes(name)));
+      await other.close();
+      await page.click('#again');
+      const ended = () => page.evaluate(() => window.fourierPage.run.exitCode !== null);
+      await until('the new run\'s first prompt', async () =>
+        TextEnds(await PageText(page), kAskL) || ended());
+      assert.equal(await ended(), false, `the new run goes on: ${await page.textContent('#status')}`);
+      await CheckAgainstNative(page, dialogue);
     } finally {
       await context.close();
       site.server.close();
@@ -954,6 +1050,32 @@ describe('the page for a class', () => {
     }
   });
 });
+
+// The next build of the site in the folder, as the build would deploy it over the last: every
+// file named by its content under a new name (the old names gone), the files that name them
+// rewritten, the worker's cache another, and the page's title marked "Next: ".
+function DeployNextBuild(folder) {
+  const kContentNamed = /^(.+)\.([0-9a-f]{16})(\.[a-z]+)$/u;
+  const newNames = new Map();
+  for (const name of readdirSync(folder)) {
+    const [, stem, hash, extension] = kContentNamed.exec(name) ?? [];
+    if (!hash) continue;
+    const next = createHash('sha256').update(hash).digest('hex').slice(0, 16);
+    newNames.set(name, `${stem}.${next}${extension}`);
+    for (const form of ['', '.gz', '.br'].filter((f) => existsSync(join(folder, name + f)))) {
+      renameSync(join(folder, name + form), join(folder, newNames.get(name) + form));
+    }
+  }
+  const renamed = (text) => [...newNames].reduce((t, [from, to]) => t.replaceAll(from, to), text);
+  const rewrite = (name, change) => {
+    writeFileSync(join(folder, name), change(renamed(readFileSync(join(folder, name), 'utf8'))));
+    for (const form of ['.gz', '.br']) rmSync(join(folder, name + form), { force: true });
+  };
+  rewrite('index.html', (text) => text.replace('<title>', '<title>Next: '));
+  rewrite('sw.js', (text) => text.replace(/fourier-[0-9a-f]{16}/u, 'fourier-0123456789abcdef'));
+  const manifest = [...newNames.values()].find((name) => name.endsWith('.webmanifest'));
+  rewrite(manifest, (text) => text);
+}
 
 // Exploring the orders in the page: the slider and the spectrum's button steer the program with
 // the keys the native program reads, and draw its pixels.
@@ -1009,7 +1131,7 @@ async function AssertCanvasIs(page, png, what) {
 }
 
 describe('exploring the orders in the page', () => {
-  test('?explore, l = 1.3, n = 7, mode 1: two steps left on the slider and the spectrum draw the native program\'s pictures', async () => {
+  test('?explore, l = 1.3, n = 7, mode 1: Left, Right, Home and End on the picture and the slider; two steps left and the spectrum draw the native program\'s pictures', async () => {
     const native = NativeExplored('1.3\n7\n1--sq');
     assert.equal(native.code, 0, 'the native exit code');
     for (const name of ['explore-5.png', 'spectrum-5.png']) assert.ok(native.pictures.has(name), name);
@@ -1025,6 +1147,15 @@ describe('exploring the orders in the page', () => {
         const slider = document.getElementById('order');
         return [slider.min, slider.max, slider.value];
       }), ['0', '7', '7']);
+      // From S_7, on the picture and on the slider alike: Left, Right, Home, End.
+      for (const control of ['#picture', '#order']) {
+        await page.focus(control);
+        for (const [key, order] of [['ArrowLeft', 6], ['ArrowRight', 7], ['Home', 0], ['End', 7]]) {
+          await page.keyboard.press(key);
+          await WaitForExplored(page, order);
+          assert.equal(await page.inputValue('#order'), String(order), `${key} on ${control}: the slider`);
+        }
+      }
       await page.focus('#order');
       await page.keyboard.press('ArrowLeft');
       await page.keyboard.press('ArrowLeft');

@@ -1,15 +1,18 @@
 // The page's server (platform/web/serve.mjs) against a small folder of its own: it survives and
 // refuses what it cannot read, keeps to its folder whatever the links in it say, answers
 // conditional requests, sends the compressed forms the client takes, lets files named by their
-// content be kept, and sends its safety headers with every answer.
+// content be kept, sends its safety headers with every answer, and closes every file it sends
+// however the client goes.
 //
 // Usage: node --test tests/web/server_test.mjs
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
+import { connect } from 'node:net';
 import { brotliCompressSync, brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { kContentSecurityPolicy, serve } from '../../platform/web/serve.mjs';
@@ -42,7 +45,8 @@ describe('the page\'s server', () => {
   let server;
   let address;
 
-  // top/site is served; top/secret.txt lies beside it, reached by links from inside.
+  // top/site is served; top/secret.txt lies beside it, and top/site-private (a name that begins
+  // with the site's), reached by links from inside.
   before(async () => {
     top = mkdtempSync(join(tmpdir(), 'fourier-serve-test-'));
     const site = join(top, 'site');
@@ -51,11 +55,15 @@ describe('the page\'s server', () => {
     writeFileSync(join(site, 'page.js'), 'void 0;\n');
     writeFileSync(join(site, 'sub', 'index.html'), 'sub\n');
     writeFileSync(join(top, 'secret.txt'), 'outside\n');
+    mkdirSync(join(top, 'site-private'));
+    writeFileSync(join(top, 'site-private', 'secret.txt'), 'outside\n');
     utimesSync(join(site, 'page.js'), new Date('2024-01-02T03:04:05Z'), new Date('2024-01-02T03:04:05Z'));
     symlinkSync(join(top, 'secret.txt'), join(site, 'out-file.txt'));
     symlinkSync(top, join(site, 'out-folder'));
     symlinkSync('../secret.txt', join(site, 'out-relative.txt'));
     symlinkSync('page.js', join(site, 'in-link.js'));
+    symlinkSync('../site-private', join(site, 'private-folder'));
+    symlinkSync(join(top, 'site-private', 'secret.txt'), join(site, 'private-file.txt'));
     ({ server, address } = await serve(site));
   });
   after(() => {
@@ -79,6 +87,10 @@ describe('the page\'s server', () => {
       ['/../secret.txt', 404],
       ['/..%2fsecret.txt', 404],
       ['/%2e%2e/secret.txt', 404],
+      // a sibling folder whose name begins with the site folder's
+      ['/private-folder/secret.txt', 404],
+      ['/private-file.txt', 404],
+      ['/../site-private/secret.txt', 404],
       ['/missing.js', 404],
       ['/sub', 404],  // a folder is not a file
       ['/sub/', 200],
@@ -174,6 +186,21 @@ describe('the page\'s server and compression', () => {
       [`/${kNamed}`, 'gzip;q=0.5', 'gzip'],
       [`/${kNamed}`, '*', 'br'],
       [`/${kNamed}`, 'identity', 'none'],
+      // a coding refused by name is not taken through '*'; the weights decide
+      [`/${kNamed}`, 'gzip;q=0, br;q=0, *', 'none'],
+      [`/${kNamed}`, 'br;q=0, *', 'gzip'],
+      [`/${kNamed}`, '*, br;q=0', 'gzip'],
+      [`/${kNamed}`, 'gzip, *;q=0', 'gzip'],
+      [`/${kNamed}`, '*;q=0', 'none'],
+      [`/${kNamed}`, 'br;q=0.5, gzip', 'gzip'],
+      [`/${kNamed}`, 'br;q=0.2, gzip;q=0.8', 'gzip'],
+      [`/${kNamed}`, 'gzip;q=0.8, br;q=0.8', 'br'],  // equal weights: the better compression
+      [`/${kNamed}`, 'gzip, *;q=0.5', 'gzip'],  // br only through '*', weighed less
+      [`/${kNamed}`, 'BR; Q=0.9, GZIP;q=0.1', 'br'],
+      [`/${kNamed}`, 'br;q=0.000, gzip;q=0.001', 'gzip'],
+      [`/${kNamed}`, 'br;q=x, gzip', 'gzip'],  // a weight that is not a number refuses
+      ['/only-gzip.css', 'br, gzip;q=0.1', 'gzip'],  // the next best where the best is missing
+      ['/only-gzip.css', 'br, gzip;q=0', 'none'],
       [`/${kNamed}`, undefined, 'none'],
       ['/only-gzip.css', 'br, gzip', 'gzip'],
       ['/only-gzip.css', 'br', 'none'],
@@ -209,5 +236,73 @@ describe('the page\'s server and compression', () => {
     for (const path of ['/', '/index.html', '/only-gzip.css']) {
       assert.equal((await Get(address, path)).headers['cache-control'], 'no-cache', path);
     }
+  });
+});
+
+// A GET over a connection of its own, closed as soon as the whole body is there (as curl does,
+// or a tab closed).
+function GetAndClose(port, path) {
+  return new Promise((done, fail) => {
+    const socket = connect(port, '127.0.0.1', () => {
+      socket.write(`GET ${path} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n`);
+    });
+    let received = Buffer.alloc(0);
+    socket.on('data', (bytes) => {
+      received = Buffer.concat([received, bytes]);
+      const headEnd = received.indexOf('\r\n\r\n');
+      if (headEnd < 0) return;
+      const length = Number(/^content-length: *(\d+)/imu.exec(received.subarray(0, headEnd))?.[1]);
+      if (received.length >= headEnd + 4 + length) {
+        socket.destroy();
+        done(received.subarray(0, headEnd).toString('latin1'));
+      }
+    });
+    socket.on('error', fail);
+  });
+}
+
+describe('the page\'s server and its open files', () => {
+  let top;
+  let child;
+  let port;
+
+  // The server as scripts/web starts it, in a process of its own: its descriptors are its alone.
+  before(async () => {
+    top = mkdtempSync(join(tmpdir(), 'fourier-serve-test-'));
+    writeFileSync(join(top, 'index.html'), '<!doctype html><title>t</title>\n');
+    writeFileSync(join(top, 'program.wasm'), Buffer.alloc(3000, 7));
+    const script = resolve(import.meta.dirname, '../../platform/web/serve.mjs');
+    child = spawn(process.execPath, [script, top], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const address = await new Promise((done, fail) => {
+      child.stdout.once('data', (text) => done(/http:\/\/\S+/u.exec(String(text))?.[0]));
+      child.once('exit', (code) => fail(new Error(`the server ended with ${code}`)));
+    });
+    port = Number(new URL(address).port);
+  });
+  after(() => {
+    child?.kill();
+    rmSync(top, { recursive: true, force: true });
+  });
+
+  test('200 clients that close after the body leave no file open', async () => {
+    const descriptors = () => readdirSync(`/proc/${child.pid}/fd`).length;
+    // the count once the sockets of the clients gone are closed too (a moment after they go):
+    // the same for a quarter of a second
+    const settled = async () => {
+      let [count, same] = [descriptors(), 0];
+      for (const deadline = Date.now() + 5000; same < 5 && Date.now() < deadline; ) {
+        await new Promise((done) => setTimeout(done, 50));
+        const now = descriptors();
+        [count, same] = [now, now === count ? same + 1 : 0];
+      }
+      return count;
+    };
+    await GetAndClose(port, '/');  // whatever the first answer opens for good
+    const before = await settled();
+    for (let i = 0; i < 200; ++i) {
+      const head = await GetAndClose(port, i % 2 ? '/program.wasm' : '/');
+      assert.match(head, /^HTTP\/1\.1 200 /u, `request ${i + 1}`);
+    }
+    assert.equal(await settled(), before, 'the server\'s open descriptors');
   });
 });
