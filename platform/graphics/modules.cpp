@@ -64,11 +64,10 @@ std::optional<std::uint64_t> NeededSize(int fd, std::uint64_t file_size) {
 
 // The program's folder is unknown: said once for the run.
 void SayNoModules() {
-  static const bool said = [] {
+  [[maybe_unused]] static const bool said = [] {
     std::fputs("fourier: the program's own folder cannot be found: no module is loaded\n", stderr);
     return true;
   }();
-  (void)said;
 }
 
 }  // namespace
