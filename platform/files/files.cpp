@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/files/bounded_read.hpp"
+#include "platform/files/partial_notes.hpp"
 
 namespace fourier {
 namespace {
@@ -34,7 +35,21 @@ struct PartialSlot {
 static_assert(std::atomic<int>::is_always_lock_free, "the slots are read in signal handlers");
 PartialSlot g_partial_slots[kPartialSlots];
 
-// Notes the name of a file being written; the slot, or -1 when it cannot be noted.
+// The permissions a new file gets by default: what open() would make of 0666.
+mode_t NewFileMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+  }();
+  return mode;
+}
+
+}  // namespace
+
+namespace detail {
+
+// A note is a slot of the table.
 int NotePartialFile(const std::string& name) {
   [[maybe_unused]] static const bool removed_at_exit = std::atexit(RemovePartialFiles) == 0;
   if (name.size() >= kLongestPartialName) return -1;
@@ -52,17 +67,7 @@ void ForgetPartialFile(int slot) {
   if (slot >= 0) g_partial_slots[slot].state.store(kFree, std::memory_order_release);
 }
 
-// The permissions a new file gets by default: what open() would make of 0666.
-mode_t NewFileMode() {
-  static const mode_t mode = [] {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-  }();
-  return mode;
-}
-
-}  // namespace
+}  // namespace detail
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -138,33 +143,6 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
   return bytes;
 }
 
-ReplacingFile::ReplacingFile(int fd, std::string target, std::string partial)
-    : fd_(fd),
-      target_(std::move(target)),
-      partial_(std::move(partial)),
-      note_(NotePartialFile(partial_)) {}
-
-ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      target_(std::move(other.target_)),
-      partial_(std::exchange(other.partial_, {})),
-      note_(std::exchange(other.note_, -1)) {}
-
-ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
-  if (this != &other) {
-    Discard();
-    fd_ = std::exchange(other.fd_, -1);
-    target_ = std::move(other.target_);
-    partial_ = std::exchange(other.partial_, {});
-    note_ = std::exchange(other.note_, -1);
-  }
-  return *this;
-}
-
-ReplacingFile::~ReplacingFile() {
-  Discard();
-}
-
 std::optional<ReplacingFile> ReplacingFile::Create(const std::string& target, std::string& reason) {
   std::string partial = target + ".XXXXXX" + std::string(kPartialSuffix);
   const int fd = mkostemps(partial.data(), static_cast<int>(kPartialSuffix.size()), O_CLOEXEC);
@@ -198,14 +176,14 @@ bool ReplacingFile::Commit(std::string_view bytes, std::string& reason) {
     return false;
   }
   partial_.clear();
-  ForgetPartialFile(std::exchange(note_, -1));
+  detail::ForgetPartialFile(std::exchange(note_, -1));
   return true;
 }
 
 void ReplacingFile::Discard() {
   if (fd_ >= 0) close(std::exchange(fd_, -1));
   if (!partial_.empty()) unlink(std::exchange(partial_, {}).c_str());
-  ForgetPartialFile(std::exchange(note_, -1));
+  detail::ForgetPartialFile(std::exchange(note_, -1));
 }
 
 void RemovePartialFiles() {

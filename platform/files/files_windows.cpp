@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/files/bounded_read.hpp"
+#include "platform/files/partial_notes.hpp"
 #include "platform/files/wide.hpp"
 
 namespace fourier {
@@ -207,27 +208,15 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
 // discarded by their owners on every way out that unwinds.
 void RemovePartialFiles() {}
 
-ReplacingFile::ReplacingFile(int fd, std::string target, std::string partial)
-    : fd_(fd), target_(std::move(target)), partial_(std::move(partial)) {}
+namespace detail {
 
-ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      target_(std::move(other.target_)),
-      partial_(std::exchange(other.partial_, {})) {}
-
-ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
-  if (this != &other) {
-    Discard();
-    fd_ = std::exchange(other.fd_, -1);
-    target_ = std::move(other.target_);
-    partial_ = std::exchange(other.partial_, {});
-  }
-  return *this;
+// No signal ends the program halfway through a file here: nothing is noted.
+int NotePartialFile(const std::string&) {
+  return -1;
 }
+void ForgetPartialFile(int) {}
 
-ReplacingFile::~ReplacingFile() {
-  Discard();
-}
+}  // namespace detail
 
 std::optional<ReplacingFile> ReplacingFile::Create(const std::string& target, std::string& reason) {
   // A name of its own, made afresh: _O_EXCL refuses whatever is there, a link included.

@@ -19,6 +19,9 @@ constexpr int kEscapePauseMs = 50;            // how long a terminal takes to se
 constexpr std::size_t kReadAheadKeys = 4096;  // keys kept before they are asked for
 constexpr int kPumpIntervalMs = 10;           // how often a joined source is looked at
 constexpr int kLookAroundMs = 200;            // how long a wait goes without a look around
+// How long after a question its answers are waited for at the end of the run: a terminal across
+// a slow link has answered by then, and one that has not will not.
+constexpr std::chrono::milliseconds kAnswersAwaited{1000};
 
 bool Readable(int fd, int timeout_ms) {
   pollfd watched{fd, POLLIN, 0};
@@ -41,6 +44,10 @@ FdKeySource::FdKeySource(int fd, bool is_terminal, const Codeset& codeset)
       is_terminal_(is_terminal),
       decoder_(codeset),
       text_decoder_(codeset, KeyDecoder::Bytes::kUtf8) {}
+
+FdKeySource::~FdKeySource() {
+  AwaitAnswersDue();
+}
 
 void FdKeySource::InjectText(std::string_view utf8) {
   for (const char c : utf8) text_decoder_.Feed(static_cast<unsigned char>(c));
@@ -86,12 +93,35 @@ bool FdKeySource::Fill(Wait wait) {
   if (count < 0 && errno == EINTR) return false;
   if (count <= 0) {
     ended_ = true;
+    splitter_.Release();
     decoder_.Flush();
     return true;
   }
-  for (ssize_t i = 0; i < count; ++i) decoder_.Feed(bytes[i]);
-  if (is_terminal_ && decoder_.pending() && !ByteArrivesSoon()) decoder_.Flush();
+  Take(bytes, static_cast<std::size_t>(count));
+  if (is_terminal_) SettleAfterPause();
   return true;
+}
+
+void FdKeySource::Take(const unsigned char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!AnswersDue() && !splitter_.holding()) {
+      decoder_.Feed(bytes[i]);
+      continue;
+    }
+    const std::size_t answered = splitter_.answers().size();
+    splitter_.Feed(bytes[i]);
+    // Once the last has come, the keys alone follow.
+    if (splitter_.answers().size() != answered && answers_complete_(splitter_.answers())) {
+      answers_complete_ = nullptr;
+    }
+  }
+}
+
+void FdKeySource::SettleAfterPause() {
+  if (!splitter_.holding() && !decoder_.pending()) return;
+  if (ByteArrivesSoon()) return;
+  splitter_.Release();
+  decoder_.Flush();
 }
 
 std::optional<Key> FdKeySource::TakeDecoded() {
@@ -141,88 +171,6 @@ std::optional<Key> FdKeySource::ReadIfReady() {
   return TakeDecoded();
 }
 
-namespace {
-
-// Sorts the bytes a terminal sends after a question into its answers and the keys typed
-// meanwhile. An answer is ESC [ ? ... up to a final byte or ESC _ ... up to ESC \; every other
-// byte goes on to the keys' decoder. The start of an answer that never ends is dropped.
-class AnswerSplitter {
- public:
-  explicit AnswerSplitter(KeyDecoder& keys) : keys_(keys) {}
-
-  void Feed(unsigned char byte) {
-    switch (state_) {
-      case State::kKeys:
-        if (byte == keycode::kEsc) {
-          state_ = State::kEscape;
-        } else {
-          keys_.Feed(byte);
-        }
-        return;
-      case State::kEscape:
-        if (byte == '[') {
-          state_ = State::kBracket;
-        } else if (byte == '_') {
-          StartAnswer("\x1b_", State::kString);
-        } else {
-          GiveBack("\x1b", byte);
-        }
-        return;
-      case State::kBracket:
-        if (byte == '?') {
-          StartAnswer("\x1b[?", State::kControl);
-        } else {
-          GiveBack("\x1b[", byte);
-        }
-        return;
-      case State::kControl:
-        answers_ += static_cast<char>(byte);
-        if (byte >= 0x40 && byte <= 0x7E) state_ = State::kKeys;  // its final byte
-        return;
-      case State::kString:
-        answers_ += static_cast<char>(byte);
-        if (byte == keycode::kEsc) state_ = State::kStringEscape;
-        return;
-      case State::kStringEscape:
-        answers_ += static_cast<char>(byte);
-        state_ = byte == '\\' ? State::kKeys : State::kString;
-        return;
-    }
-  }
-
-  // No more bytes come now: an escape still undecided was a key's.
-  void Finish() {
-    if (state_ == State::kEscape) keys_.Feed(keycode::kEsc);
-    if (state_ == State::kBracket) {
-      keys_.Feed(keycode::kEsc);
-      keys_.Feed('[');
-    }
-    state_ = State::kKeys;
-  }
-
-  const std::string& answers() const { return answers_; }
-
- private:
-  enum class State { kKeys, kEscape, kBracket, kControl, kString, kStringEscape };
-
-  void StartAnswer(std::string_view start, State state) {
-    answers_ += start;
-    state_ = state;
-  }
-  // The bytes held back were a key's after all, and so is what follows them.
-  void GiveBack(std::string_view held, unsigned char byte) {
-    for (const char c : held) keys_.Feed(static_cast<unsigned char>(c));
-    state_ = State::kKeys;
-    Feed(byte);
-  }
-
-  KeyDecoder& keys_;
-  State state_ = State::kKeys;
-  std::string answers_;
-};
-
-}  // namespace
-
 bool FdKeySource::IsTerminalOf(int output_fd) const {
   struct stat input {};
   struct stat output {};
@@ -233,21 +181,45 @@ bool FdKeySource::IsTerminalOf(int output_fd) const {
 std::string FdKeySource::ReadAnswers(int timeout_ms,
                                      const std::function<bool(std::string_view)>& complete) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  AnswerSplitter splitter(decoder_);
-  while (!ended_ && !complete(splitter.answers())) {
+  asked_at_ = Clock::now();
+  const Clock::time_point deadline = asked_at_ + std::chrono::milliseconds(timeout_ms);
+  splitter_.ClearAnswers();
+  answers_complete_ = complete(splitter_.answers()) ? nullptr : complete;
+  while (!ended_ && AnswersDue()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
     if (!Readable(fd_, static_cast<int>(left.count()))) continue;  // a signal, or the time is up
-    unsigned char bytes[256];
-    const ssize_t count = read(fd_, bytes, sizeof bytes);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) ended_ = true;
-    for (ssize_t i = 0; i < count; ++i) splitter.Feed(bytes[i]);
+    ReadWithoutWaiting();
   }
-  splitter.Finish();
-  if (ended_ || (decoder_.pending() && !ByteArrivesSoon())) decoder_.Flush();
-  return splitter.answers();
+  if (ended_) {
+    splitter_.Release();
+    decoder_.Flush();
+  } else {
+    SettleAfterPause();
+  }
+  return splitter_.answers();
+}
+
+void FdKeySource::AwaitAnswersDue() {
+  using Clock = std::chrono::steady_clock;
+  while (!ended_ && AnswersDue()) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(asked_at_ + kAnswersAwaited - Clock::now());
+    if (left.count() <= 0) return;
+    if (Readable(fd_, static_cast<int>(left.count()))) ReadWithoutWaiting();
+  }
+}
+
+// Reads what the input has (a poll said it has bytes or has ended) into the keys.
+void FdKeySource::ReadWithoutWaiting() {
+  unsigned char bytes[256];
+  const ssize_t count = read(fd_, bytes, sizeof bytes);
+  if (count < 0 && errno == EINTR) return;
+  if (count <= 0) {
+    ended_ = true;
+    return;
+  }
+  Take(bytes, static_cast<std::size_t>(count));
 }
 
 }  // namespace fourier

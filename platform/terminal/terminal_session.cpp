@@ -1,6 +1,7 @@
 // Raw mode and the signals that must not leave the terminal broken.
 #include "platform/terminal/terminal_session.hpp"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -36,6 +37,21 @@ struct sigaction g_previous[kHighestSignal + 1];
 
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
+volatile sig_atomic_t g_title_fd = -1;  // the terminal whose own title waits on its stack
+
+// Pops the terminal's own title back from its stack, if it is there; from a signal handler.
+// The string terminator first ends an image or a title the signal cut short, which would
+// swallow the rest; the terminal gets a moment to take the bytes, and no more.
+void RestoreTitle() {
+  const int fd = g_title_fd;
+  if (fd < 0) return;
+  g_title_fd = -1;
+  constexpr char kPopTitle[] = "\x1b\\\x1b[23;2t";
+  pollfd output{fd, POLLOUT, 0};
+  if (poll(&output, 1, 100) == 1 && (output.revents & POLLOUT) != 0) {
+    [[maybe_unused]] const ssize_t written = write(fd, kPopTitle, sizeof kPopTitle - 1);
+  }
+}
 
 bool IsHandler(const struct sigaction& action) {
   if (action.sa_flags & SA_SIGINFO) return action.sa_sigaction != nullptr;
@@ -44,6 +60,7 @@ bool IsHandler(const struct sigaction& action) {
 
 void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
   RemovePartialFiles();  // no half-written picture or table is left behind
+  RestoreTitle();
   RestoreTerminal();
   // A fault of the program itself (not a signal someone sent) goes to the handler that was there
   // before, if any: returning repeats the faulting instruction, and that handler takes it.
@@ -156,6 +173,14 @@ TerminalSession::TerminalSession(int input_fd, int output_fd)
 TerminalSession::~TerminalSession() {
   g_saved.raw_wanted = 0;
   RestoreTerminalAtExit();
+}
+
+void TitleSaved(int output_fd) noexcept {
+  g_title_fd = output_fd;
+}
+
+void TitleRestored() noexcept {
+  g_title_fd = -1;
 }
 
 bool TakeResizeSignal() {

@@ -10,7 +10,8 @@ namespace fourier {
 // settings when it goes (dropping the keys it never read), at exit, and on every signal that
 // ends the program (SIGTERM, SIGHUP, SIGQUIT, a crash's SIGSEGV, SIGBUS, SIGFPE, SIGILL or
 // SIGABRT, SIGUSR1, SIGALRM and the other fatal ones), whose default action then follows; such
-// a signal also removes the files being written (RemovePartialFiles).
+// a signal also removes the files being written (RemovePartialFiles) and gives the terminal its
+// own title back (TitleSaved).
 // SIGTSTP restores the settings and stops the program; SIGCONT puts the keys back into raw mode
 // and is noted for TakeContinueSignal. SIGINT becomes a Ctrl-Break that the console notices;
 // SIGWINCH is noted for TakeResizeSignal; SIGPIPE is ignored, so a closed output is an error the
@@ -37,6 +38,13 @@ class TerminalSession {
 
 // Restores the terminal now; safe to call more than once and from a signal handler.
 void RestoreTerminal();
+
+// The terminal that `output_fd` writes has had its own title pushed onto its title stack
+// (CSI 22;2t) for the program's titles: until TitleRestored, a signal that ends the program pops
+// it back (CSI 23;2t), as the program's own end does.
+void TitleSaved(int output_fd) noexcept;
+// The program has popped the terminal's own title back itself.
+void TitleRestored() noexcept;
 
 // Whether the terminal's size has changed (SIGWINCH) since the last call. The signal handler
 // only notes it: whoever shows a picture looks here from the main loop.

@@ -150,5 +150,36 @@ TEST_F(TwoFailuresTest, TheRunsOwnCodeStandsOverAPictureNotSaved) {
   EXPECT_EQ(interrupted.exit_code, 255) << interrupted.out;
 }
 
+// The terminal's own title, put on its title stack while the program's titles show the orders,
+// comes back on every way out the program handles: its end, Ctrl-C, and the signals that end it.
+TEST(ExitPaths, EveryWayOutRestoresTheTerminalsTitle) {
+  if (!FOURIER_WITH_PRESENTERS) GTEST_SKIP() << "a build without terminal pictures";
+  struct Case {
+    const char* name;
+    PtyStep ending;  // once the first picture's title is out
+    int code;
+  };
+  const std::string title = "\x1b]2;";
+  const Case cases[] = {
+      {"the end of mode 2", {title, "\r\r\r\r"}, 0},
+      {"ctrl-c", {title, "\x03"}, 255},
+      {"SIGTERM", {title, "", SIGTERM}, 128 + SIGTERM},
+      {"SIGHUP", {title, "", SIGHUP}, 128 + SIGHUP},
+      {"SIGQUIT", {title, "", SIGQUIT}, 128 + SIGQUIT},
+  };
+  for (const Case& c : cases) {
+    const PtyResult run =
+        RunInPty({"--display=terminal", "--terminal-graphics=sixel"},
+                 {{kAskInterval, "1\r"}, {kAskHarmonics, "3\r"}, {kAskDisplay, "2"}, c.ending},
+                 {"TERM=xterm-256color"});
+    EXPECT_FALSE(run.timed_out) << c.name;
+    EXPECT_EQ(run.exit_code, c.code) << c.name;
+    const std::size_t saved = run.out.find("\x1b[22;2t");
+    ASSERT_NE(saved, std::string::npos) << c.name;
+    EXPECT_NE(run.out.find("\x1b[23;2t", run.out.rfind(title)), std::string::npos)
+        << c.name << ": the title not restored";
+  }
+}
+
 }  // namespace
 }  // namespace fourier

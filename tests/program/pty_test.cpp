@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,65 @@ TEST(Terminal, CtrlCWhileTheTerminalIsNotRead) {
     EXPECT_TRUE(SameSettings(run.before, run.after)) << what;
     ASSERT_GE(run.out.size(), 4u) << what;
     EXPECT_EQ(run.out.substr(run.out.size() - 4), "^C\r\n") << what;
+  }
+}
+
+// A terminal across a slow link (SSH) answers the question about its pixel protocol after the
+// program has stopped waiting for it: the answer is still no key, whenever it comes, and the
+// program does not leave it to the shell.
+struct LateAnswer {
+  const char* name;
+  std::string answer;
+};
+const LateAnswer kLateAnswers[] = {
+    {"kitty's OK, then the attributes", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c"},
+    {"the attributes with sixel", "\x1b[?62;4;22c"},
+};
+
+// A terminal whose variables name no pixel protocol, so that the program asks it, and its
+// answer 300 ms after the question.
+const std::vector<std::string> kUnnamedTerminal = {
+    "TERM=xterm-256color", "COLORTERM=",   "TERM_PROGRAM=",    "LC_TERMINAL=", "TERMINAL_NAME=",
+    "KONSOLE_VERSION=",    "VTE_VERSION=", "KITTY_WINDOW_ID=", "DISPLAY=",     "WAYLAND_DISPLAY="};
+PtyOptions AnsweringLate(const std::string& answer) {
+  PtyOptions options;
+  options.question = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+  options.answer = answer;
+  options.answer_delay_ms = 300;
+  return options;
+}
+
+// The answer's escape does not end the exploring: it still waits for the keys typed after it.
+TEST(Terminal, LateAnswerIsNoKeyWhileExploring) {
+  if (!FOURIER_WITH_PRESENTERS) GTEST_SKIP() << "a build without terminal pictures";
+  for (const LateAnswer& c : kLateAnswers) {
+    const PtyResult run = RunInPty(
+        {"--display=terminal", "--explore"},
+        {{kAskInterval, "1\r"},
+         {kAskHarmonics, "3\r"},
+         {kAskDisplay, "1"},
+         {"S_3 из 3 — ←/→", "\x1b[D", 0, std::nullopt, 600},  // the answer has come by then
+         {"S_2 из 3 — ←/→", "\x1b"}},
+        kUnnamedTerminal, AnsweringLate(c.answer));
+    EXPECT_FALSE(run.timed_out) << c.name;
+    EXPECT_EQ(run.exit_code, 0) << c.name;
+    EXPECT_GE(run.seconds_after_last_step, 0) << c.name << ": ended before the last key";
+  }
+}
+
+// After a short run (mode 1 ends at its picture) the shell reads only what the user typed.
+TEST(Terminal, LateAnswerIsNotLeftToTheShell) {
+  if (!FOURIER_WITH_PRESENTERS) GTEST_SKIP() << "a build without terminal pictures";
+  for (const LateAnswer& c : kLateAnswers) {
+    PtyOptions options = AnsweringLate(c.answer);
+    options.typed_after_end = "echo typed\r";
+    const PtyResult run = RunInPty(
+        {"--display=terminal"}, {{kAskInterval, "1\r"}, {kAskHarmonics, "3\r"}, {kAskDisplay, "1"}},
+        kUnnamedTerminal, options);
+    EXPECT_FALSE(run.timed_out) << c.name;
+    EXPECT_EQ(run.exit_code, 0) << c.name;
+    EXPECT_NE(run.out.find(options.question), std::string::npos) << c.name << ": not asked";
+    EXPECT_EQ(run.read_after_end, "echo typed\n") << c.name;
   }
 }
 

@@ -330,7 +330,22 @@ PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<
   bool exited = false;
   auto last_step_at = Clock::time_point::max();
   auto awaited_at = Clock::time_point::max();  // when the next step's text was seen
+  auto asked_at = Clock::time_point::max();    // when the output showed the question
+  bool answered = false;
+  const auto answer_late = [&] {
+    if (options.question.empty() || answered) return;
+    if (asked_at == Clock::time_point::max() &&
+        result.out.find(options.question) != std::string::npos) {
+      asked_at = Clock::now();
+    }
+    if (asked_at == Clock::time_point::max() ||
+        Clock::now() < asked_at + std::chrono::milliseconds(options.answer_delay_ms)) {
+      return;
+    }
+    answered = write(master, options.answer.data(), options.answer.size()) >= 0;
+  };
   while (open && Clock::now() < deadline) {
+    answer_late();
     while (step < steps.size() && result.out.find(steps[step].await, seen) != std::string::npos) {
       if (awaited_at == Clock::time_point::max()) awaited_at = Clock::now();
       if (Clock::now() < awaited_at + std::chrono::milliseconds(steps[step].pause_ms)) break;
@@ -376,6 +391,23 @@ PtyResult RunInPty(const std::vector<std::string>& arguments, const std::vector<
   }
   result.exit_code = ExitCodeOf(status);
   tcgetattr(slave, &result.after);
+  if (asked_at != Clock::time_point::max() && !answered) {
+    std::this_thread::sleep_until(asked_at + std::chrono::milliseconds(options.answer_delay_ms));
+    answer_late();
+  }
+  if (!options.typed_after_end.empty()) {
+    if (write(master, options.typed_after_end.data(), options.typed_after_end.size()) < 0) {
+      throw std::runtime_error("typing after the end");
+    }
+    // The slave end as the shell finds it: what it reads until nothing more comes.
+    pollfd input{slave, POLLIN, 0};
+    for (int wait_ms = 2000; poll(&input, 1, wait_ms) > 0; wait_ms = 200) {
+      char bytes[256];
+      const ssize_t count = read(slave, bytes, sizeof bytes);
+      if (count <= 0) break;
+      result.read_after_end.append(bytes, static_cast<std::size_t>(count));
+    }
+  }
   close(master);
   close(slave);
   return result;

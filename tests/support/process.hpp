@@ -102,6 +102,8 @@ struct PtyStep {
 
 struct PtyResult {
   std::string out;
+  // With PtyOptions::typed_after_end: what the next program on the terminal (the shell) reads.
+  std::string read_after_end;
   int exit_code = -1;
   termios before{};  // the terminal's settings before the program started
   termios after{};   // and after it ended
@@ -117,6 +119,14 @@ struct PtyOptions {
   // From the step after this one on the terminal is not read until the program has ended (its
   // output then fills the terminal and its writes block); -1 always read.
   int stop_reading_after_step = -1;
+  // A terminal that answers a question late: once the output has shown `question`, `answer` is
+  // typed `answer_delay_ms` later, whether the program still runs or not.
+  std::string question = {};
+  std::string answer = {};
+  int answer_delay_ms = 0;
+  // Typed once the program has ended (and any late answer has come): then what the terminal
+  // gives its next reader is read into PtyResult::read_after_end, as a shell would read it.
+  std::string typed_after_end = {};
 };
 
 // Runs the program on a new pseudo-terminal and types the steps' keys.

@@ -149,6 +149,7 @@ void TerminalPresenter::OrderShown(int order, int highest, OrderView view) {
            (view == OrderView::kExplored ? ExploredOrderTitle(order, highest, *text_codeset_)
                                          : text_codeset_->FromCp866(OrderTitle(order, highest))) +
            "\x1b\\";
+  TitleSaved(fd_);
   terminal_.WriteRaw(title);
 }
 
@@ -163,7 +164,10 @@ void TerminalPresenter::Waiting(const Screen& screen) {
 
 void TerminalPresenter::RunEnded(const Screen& screen, int) {
   if (!shown_current_) Show(screen);
-  if (title_saved_) terminal_.WriteRaw("\x1b[23;2t");
+  if (title_saved_) {
+    terminal_.WriteRaw("\x1b[23;2t");
+    TitleRestored();
+  }
 }
 
 void TerminalPresenter::Poll(const Screen& screen) {

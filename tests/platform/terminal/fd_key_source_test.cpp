@@ -3,11 +3,14 @@
 #include "platform/terminal/fd_key_source.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,7 +55,6 @@ TEST(JoinedKeys, TextOfAWindowIsReadLikeTypedKeysAfterTheInputEnded) {
 
 }  // namespace
 }  // namespace fourier
-
 
 namespace fourier {
 namespace {
@@ -120,6 +122,103 @@ TEST(TerminalAnswers, KeysReadBeforeTheQuestionComeFirst) {
   EXPECT_EQ(keys.ReadIfReady(), Key::Char('c'));
   close(pipe_fds[0]);
   close(pipe_fds[1]);
+}
+
+// A pipe read as a terminal is; both ends closed at the end.
+class TerminalPipe {
+ public:
+  TerminalPipe() {
+    if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
+  }
+  ~TerminalPipe() {
+    close(fds_[0]);
+    EndInput();
+  }
+  TerminalPipe(const TerminalPipe&) = delete;
+  TerminalPipe& operator=(const TerminalPipe&) = delete;
+  int read_end() const { return fds_[0]; }
+  // The terminal is gone: nothing more is to be waited for.
+  void EndInput() {
+    if (fds_[1] >= 0) close(std::exchange(fds_[1], -1));
+  }
+  bool Send(const std::string& bytes) const {
+    return write(fds_[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+
+ private:
+  int fds_[2];
+};
+
+bool AttributesCame(std::string_view so_far) {
+  return so_far.ends_with('c');
+}
+
+std::vector<Key> KeysReady(FdKeySource& keys) {
+  std::vector<Key> read;
+  while (const std::optional<Key> key = keys.ReadIfReady()) read.push_back(*key);
+  return read;
+}
+
+// The keys of the bytes, read as a terminal's without a question asked.
+std::vector<Key> PlainKeys(const std::string& bytes, const Codeset& codeset) {
+  TerminalPipe typed;
+  EXPECT_TRUE(typed.Send(bytes));
+  FdKeySource keys(typed.read_end(), true, codeset);
+  return KeysReady(keys);
+}
+
+// Answers that come after the wait for them are still taken out of the keys, up to the last of
+// them (the device attributes); after it, the same bytes are keys again.
+TEST(TerminalAnswers, ThoseThatComeLateAreTakenOutOfTheKeysToo) {
+  const Codeset codeset("UTF-8");
+  TerminalPipe terminal;
+  FdKeySource keys(terminal.read_end(), true, codeset);
+  EXPECT_EQ(keys.ReadAnswers(10, AttributesCame), "");
+  EXPECT_TRUE(keys.AnswersDue());
+  ASSERT_TRUE(terminal.Send("1\x1b_Gi=31;OK\x1b\\2\x1b[?62;4c\x1b[?6c3"));
+  EXPECT_EQ(KeysReady(keys),
+            (std::vector<Key>{Key::Char('1'), Key::Char('2'), Key::NoCode(), Key::Char('3')}));
+  EXPECT_FALSE(keys.AnswersDue());
+}
+
+// While answers are due, what only begins like one is the keys it would be without a question:
+// Alt+_ (ESC _), arrows, Esc before a key sequence, a control byte within.
+TEST(TerminalAnswers, WhatIsNoAnswerIsReadAsTheKeysItIs) {
+  const Codeset codeset("UTF-8");
+  const std::string cases[] = {
+      "\x1b_x1", "\x1b[A", "\x1b\x1b[B", "\x1b_G\x01", "\x1b[?1\x02", "\x1b_Gi=31;OK\x1bx", "x\x1b",
+  };
+  for (const std::string& typed : cases) {
+    TerminalPipe terminal;
+    FdKeySource keys(terminal.read_end(), true, codeset);
+    keys.ReadAnswers(10, AttributesCame);
+    ASSERT_TRUE(terminal.Send(typed));
+    EXPECT_EQ(KeysReady(keys), PlainKeys(typed, codeset)) << ::testing::PrintToString(typed);
+    EXPECT_TRUE(keys.AnswersDue());
+    terminal.EndInput();
+  }
+}
+
+// At the end of the run an answer still due is waited for and taken, so that nobody reads it
+// after the program; one that never comes is waited for a bounded time.
+TEST(TerminalAnswers, AnAnswerStillDueIsAwaitedAtTheEnd) {
+  const Codeset codeset("UTF-8");
+  for (const bool answered : {true, false}) {
+    TerminalPipe terminal;
+    FdKeySource keys(terminal.read_end(), true, codeset);
+    keys.ReadAnswers(10, AttributesCame);
+    std::thread late([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (answered) {
+        EXPECT_TRUE(terminal.Send("\x1b[?62;4c"));
+      }
+    });
+    keys.AwaitAnswersDue();
+    late.join();
+    EXPECT_EQ(keys.AnswersDue(), !answered) << answered;
+    pollfd left{terminal.read_end(), POLLIN, 0};
+    EXPECT_EQ(poll(&left, 1, 0), 0) << answered << ": bytes left unread";
+  }
 }
 
 }  // namespace
