@@ -2,6 +2,7 @@
 // waited for together with a window's keys and Ctrl-Break.
 #include "platform/windows/console_keys.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
