@@ -50,12 +50,17 @@ done
 run_unpacked() {
   FOURIER_LOCALEDIR= "$source/cmake/wine-run.sh" "$build/wineprefix" "$folder/fourier.exe" "$@"
 }
-# It tells every option the program has.
-options=$(run_unpacked --help </dev/null 2>&1 | grep -o -- '--[a-z][a-z-]*' | sort -u)
+# It tells every option the program has, and the keys that close the finished window.
+help=$(run_unpacked --help --lang=en </dev/null 2>&1 | tr -d '\r')
+options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
 [ -n "$options" ] || { echo "the unpacked program's --help names no option"; exit 1; }
 for option in $options; do
   grep -q -- "$option" <<<"$readme" || { echo "README.txt does not tell $option"; exit 1; }
 done
+closing=$(sed -n 's/^  in the window  *at the end of the run, \(.*\) closes it$/\1/p' <<<"$help")
+[ -n "$closing" ] || { echo "--help names no keys that close the window"; exit 1; }
+grep -qF "press $closing" <<<"$(tr -s ' \n' ' ' <<<"$readme")" ||
+  { echo "README.txt does not name the closing keys as --help does ($closing)"; exit 1; }
 # Unpacked anywhere, it finds its English texts beside itself (and none of the build's).
 prompt=$(printf '1x\n' | run_unpacked --lang=en 2>&1)
 case "$prompt" in
