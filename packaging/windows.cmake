@@ -1,10 +1,12 @@
-# The Windows ZIP, fourier-VERSION-windows-x86_64.zip: one folder with fourier.exe, README.md and
-# its documents (docs/), LICENSE and the translations (locale/, beside the program, where it looks for them), to be
-# unpacked anywhere (a USB stick) and run from there. The program needs nothing installed.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
-# The documents and pictures README links to, where its links find them.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs
-        FILES_MATCHING PATTERN "*.png" PATTERN "*.md")
+# The Windows ZIP, fourier-VERSION-windows-x86_64.zip: one folder with fourier.exe, a README for
+# its users (README.txt: what it is, how to start it, its options, the licence), LICENSE.txt and
+# the translations (locale/, beside the program, where it looks for them), to be unpacked
+# anywhere (a USB stick) and run from there. The program needs nothing installed. The texts have
+# Windows' line ends, which every Notepad shows.
+configure_file(README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+        DESTINATION .)
 
 set(CPACK_PACKAGE_NAME fourier)
 set(CPACK_PACKAGE_VENDOR "the fourier developers")

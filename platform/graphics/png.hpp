@@ -13,11 +13,12 @@
 namespace fourier {
 
 // A palette PNG of the default palette's colours, one index per pixel; empty on failure.
-// Compressed by libpng where the build has it, else the same as EncodeStoredPng.
+// Compressed by libpng where the build has it, by zlib on Windows, else the same as
+// EncodeStoredPng.
 std::string EncodePng(std::span<const std::uint8_t> indices, int width, int height);
 
 // The same picture with its image data stored uncompressed (no library needed): what a build
-// without libpng saves, larger but of the same pixels and palette.
+// without libpng or zlib saves, larger but of the same pixels and palette.
 std::string EncodeStoredPng(std::span<const std::uint8_t> indices, int width, int height);
 
 // Writes the screen as a 640x350 palette PNG into a new file, renamed to `path` once complete

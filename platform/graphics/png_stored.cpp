@@ -1,5 +1,7 @@
-// The PNG encoder that needs no library: the image data in stored (uncompressed) deflate blocks.
+// The PNG encoder that needs no library: the image data in stored (uncompressed) deflate blocks;
+// and the chunks that every encoder of the program's own frames its image data with.
 #include "platform/graphics/png.hpp"
+#include "platform/graphics/png_framing.hpp"
 
 #include <algorithm>
 #include <array>
@@ -50,18 +52,6 @@ void AppendChunk(std::string& out, std::string_view type, std::string_view data)
   AppendBigEndian(out, Crc32(std::string_view(out).substr(checked_from)));
 }
 
-// The rows as PNG filters them: each row led by its filter type, 0 (none).
-std::string FilteredRows(std::span<const std::uint8_t> indices, int width, int height) {
-  std::string rows;
-  rows.reserve(static_cast<std::size_t>(height) * (width + 1));
-  for (int y = 0; y < height; ++y) {
-    rows.push_back('\0');
-    const auto* row = indices.data() + static_cast<std::size_t>(y) * width;
-    rows.append(reinterpret_cast<const char*>(row), static_cast<std::size_t>(width));
-  }
-  return rows;
-}
-
 // A zlib stream of stored blocks: header, blocks of at most 65535 bytes, Adler-32 of the data.
 std::string StoredZlib(std::string_view data) {
   std::string out = "\x78\x01";  // deflate, 32 KiB window, no preset dictionary
@@ -85,7 +75,18 @@ std::string StoredZlib(std::string_view data) {
 
 }  // namespace
 
-std::string EncodeStoredPng(std::span<const std::uint8_t> indices, int width, int height) {
+std::string FilteredRows(std::span<const std::uint8_t> indices, int width, int height) {
+  std::string rows;
+  rows.reserve(static_cast<std::size_t>(height) * (width + 1));
+  for (int y = 0; y < height; ++y) {
+    rows.push_back('\0');
+    const auto* row = indices.data() + static_cast<std::size_t>(y) * width;
+    rows.append(reinterpret_cast<const char*>(row), static_cast<std::size_t>(width));
+  }
+  return rows;
+}
+
+std::string PalettePng(std::string_view compressed_rows, int width, int height) {
   std::string png = "\x89PNG\r\n\x1a\n";
   std::string header;
   AppendBigEndian(header, static_cast<std::uint32_t>(width));
@@ -98,12 +99,17 @@ std::string EncodeStoredPng(std::span<const std::uint8_t> indices, int width, in
         {static_cast<char>(colour.r), static_cast<char>(colour.g), static_cast<char>(colour.b)};
   }
   AppendChunk(png, "PLTE", palette);
-  AppendChunk(png, "IDAT", StoredZlib(FilteredRows(indices, width, height)));
+  AppendChunk(png, "IDAT", compressed_rows);
   AppendChunk(png, "IEND", "");
   return png;
 }
 
-#if !FOURIER_LIBPNG
+std::string EncodeStoredPng(std::span<const std::uint8_t> indices, int width, int height) {
+  return PalettePng(StoredZlib(FilteredRows(indices, width, height)), width, height);
+}
+
+// Where neither libpng nor zlib encodes the pictures, they are stored.
+#if !FOURIER_PNG_COMPRESSED
 std::string EncodePng(std::span<const std::uint8_t> indices, int width, int height) {
   return EncodeStoredPng(indices, width, height);
 }

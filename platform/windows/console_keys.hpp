@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <deque>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/key_source.hpp"
@@ -16,10 +18,34 @@
 
 namespace fourier {
 
+// The bytes of an input that tells no count of what it holds (wine's pipes from Unix, a FIFO or
+// a shell's pipe; a device), read on a thread of their own: a read of it waits as long as its
+// writer keeps it open and silent, and no such wait may hold up the program, which draws and
+// watches its window meanwhile. It reads ahead up to a bound.
+class StreamReader {
+ public:
+  explicit StreamReader(HANDLE input);
+  // The thread may still be inside a read that never ends: it is left to the end of the
+  // process, with what it shares.
+  ~StreamReader() = default;
+  StreamReader(const StreamReader&) = delete;
+  StreamReader& operator=(const StreamReader&) = delete;
+
+  // The bytes read and not yet taken; `ended` once the end has come after them.
+  std::string Take(bool& ended);
+  // Signalled when bytes or the end have come, for a wait on it with other handles.
+  HANDLE arrived() const;
+
+ private:
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
+};
+
 // From a console, each key as it is pressed (without echo); from a pipe or a file, the bytes
-// decoded as UTF-8, with CR, LF and CR LF one Enter each, as on every other system. Keys that
-// arrive before they are asked for are kept, up to a bound, in the order they came. A wait ends
-// without a key (nullopt) when Ctrl-Break came as a control event, and now and then anyway.
+// (read as they come, never waiting for them) decoded as UTF-8, with CR, LF and CR LF one Enter
+// each, as on every other system. Keys that arrive before they are asked for are kept, up to a
+// bound, in the order they came. A wait ends without a key (nullopt) when Ctrl-Break came as a
+// control event, and now and then anyway.
 //
 // A window's keys can be joined: they come before those that follow on standard input, and
 // while the window is open the end of standard input is not the end of the keys.
@@ -39,10 +65,13 @@ class ConsoleKeySource : public KeySource {
   // (kOther, as is the end of the time).
   Waited Wait();
   bool InputReady();
-  // Reads what standard input has (never waiting), decoded into keys.
+  // The handle that a wait for standard input waits on (nullptr: none, it is looked at).
+  HANDLE WaitableInput() const;
+  // Takes what standard input has (never waiting), decoded into keys.
   void Fill();
   void FillFromConsole();
   void FillFromBytes();
+  void FillFromReader();
   std::optional<Key> TakeDecoded();
 
   HANDLE input_;
@@ -51,7 +80,8 @@ class ConsoleKeySource : public KeySource {
   bool ended_;
   KeyDecoder bytes_;
   Utf16Keys console_keys_;
-  std::deque<Key> keys_;  // from the console's events
+  std::deque<Key> keys_;                  // from the console's events
+  std::unique_ptr<StreamReader> reader_;  // for an input that tells no count of its bytes
   KeyMailbox* window_ = nullptr;
 };
 

@@ -2,8 +2,9 @@
 # A cross build against the x86-64 one on a table of dialogues: the aarch64 build under
 # qemu-aarch64, or the Windows build (fourier.exe) under wine. The same exit code, the same
 # transcript byte for byte (Windows' included: its pipes get '\n' line ends as everywhere), and
-# the same saved pictures pixel for pixel (the cross builds store their PNG files uncompressed, so
-# their pixels and palettes are compared, not their bytes).
+# the same saved pictures pixel for pixel (the cross builds encode their PNG files otherwise, stored
+# uncompressed or by zlib without libpng, so their pixels and palettes are compared, not their
+# bytes).
 # Usage: compare.sh X86_FOURIER OTHER_BUILD_DIR PNG_PIXELS [aarch64|windows]
 #   (exit 77: no other build given)
 set -uo pipefail

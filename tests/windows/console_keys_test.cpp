@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/text_console/codeset.hpp"
@@ -117,6 +118,58 @@ TEST_F(ConsoleKeysTest, ACtrlBreakEndsTheWaitWithoutAKey) {
   EXPECT_EQ(keys.Read(), std::nullopt);
   pipe.Write("x");
   EXPECT_EQ(ReadAll(keys, 1), std::vector<Key>{C('x')}) << "the keys still come afterwards";
+}
+
+// Wine's pipes from Unix (a FIFO, a shell's pipe) tell no count of what they hold: their bytes
+// are read on a thread of their own, and taking them never waits for what has not come. A late
+// byte is news to wait for; the end comes after the bytes.
+TEST(StreamReader, TakesWhatHasComeAndTellsWhenMoreComes) {
+  Pipe pipe;
+  StreamReader reader(pipe.read);
+  bool ended = true;
+  EXPECT_EQ(reader.Take(ended), "") << "nothing there, and no wait for it";
+  EXPECT_FALSE(ended);
+  std::thread late_writer([&pipe] {
+    Sleep(1000);
+    pipe.Write("x\xd0");
+    pipe.CloseWriter();
+  });
+  std::string taken;
+  while (!ended) {
+    ASSERT_EQ(WaitForSingleObject(reader.arrived(), 20000), WAIT_OBJECT_0) << taken;
+    taken += reader.Take(ended);
+  }
+  late_writer.join();
+  EXPECT_EQ(taken, "x\xd0");
+  EXPECT_EQ(reader.Take(ended), "");
+  EXPECT_TRUE(ended) << "and ever after";
+}
+
+// It reads ahead only so far: a writer with more to give finds the pipe full until the program
+// takes some.
+TEST(StreamReader, ReadsAheadUpToABound) {
+  HANDLE read = nullptr, write = nullptr;
+  ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 4096));
+  StreamReader reader(read);
+  const std::string plenty(1 << 20, 'a');
+  std::thread writer([&] {
+    DWORD written = 0;
+    WriteFile(write, plenty.data(), static_cast<DWORD>(plenty.size()), &written, nullptr);
+    CloseHandle(write);
+  });
+  Sleep(1000);
+  bool ended = false;
+  const std::string first = reader.Take(ended);
+  EXPECT_GT(first.size(), 0u);
+  EXPECT_LT(first.size(), plenty.size() / 4) << "kept before it is taken";
+  std::size_t total = first.size();
+  while (!ended) {
+    ASSERT_EQ(WaitForSingleObject(reader.arrived(), 20000), WAIT_OBJECT_0) << total;
+    total += reader.Take(ended).size();
+  }
+  writer.join();
+  CloseHandle(read);
+  EXPECT_EQ(total, plenty.size()) << "every byte, in the end";
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
-// The shapes of the pictures on Windows: the window's 4:3 rectangle, and the console's picture at
-// the scale that fits with the cursor left below it.
+// The pictures on Windows: their PNG files deflated by zlib, the window's 4:3 rectangle, and the
+// console's picture at the scale that fits with the cursor left below it.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "platform/graphics/png.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/presenters/terminal_images/terminal_image.hpp"
 #include "platform/windows/console_picture.hpp"
@@ -11,6 +16,65 @@
 
 namespace fourier {
 namespace {
+
+// A PNG file's chunks by their types, the data of several IDAT chunks joined.
+std::map<std::string, std::string> Chunks(const std::string& png) {
+  std::map<std::string, std::string> chunks;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    std::uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<std::uint8_t>(png[at + i]);
+    chunks[png.substr(at + 4, 4)] += png.substr(at + 8, length);
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+std::string Inflated(const std::string& zlib_stream, std::size_t size) {
+  std::string data(size + 1, '\0');  // one more: a stream longer than expected shows
+  uLongf length = static_cast<uLongf>(data.size());
+  if (uncompress(reinterpret_cast<Bytef*>(data.data()), &length,
+                 reinterpret_cast<const Bytef*>(zlib_stream.data()),
+                 static_cast<uLong>(zlib_stream.size())) != Z_OK) {
+    return "(not a zlib stream)";
+  }
+  data.resize(length);
+  return data;
+}
+
+// The PNG file the Windows program saves: the same header and palette as the stored encoding,
+// its image data the same filtered rows deflated, whether a picture of the screen, one pixel, or
+// rows longer than a stored block; the screen's picture a small part of the stored one's size.
+TEST(PngOnWindows, TheStoredEncodingsRowsDeflatedByZlib) {
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{kScreenWidth, kScreenHeight}, Size{1, 1}, Size{70000, 2}}) {
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(size.width) * size.height);
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = (i * 7 + i / 640) % 16;
+    const std::string compressed = EncodePng(indices, size.width, size.height);
+    const std::string stored = EncodeStoredPng(indices, size.width, size.height);
+    ASSERT_EQ(compressed.substr(0, 8), stored.substr(0, 8)) << "the signature";
+    std::map<std::string, std::string> got = Chunks(compressed), want = Chunks(stored);
+    EXPECT_EQ(got["IHDR"], want["IHDR"]);
+    EXPECT_EQ(got["PLTE"], want["PLTE"]);
+    EXPECT_EQ(got.count("IEND"), 1u);
+    std::string rows;
+    for (int y = 0; y < size.height; ++y) {
+      rows += '\0';  // no filter
+      rows.append(indices.begin() + static_cast<std::ptrdiff_t>(y) * size.width,
+                  indices.begin() + static_cast<std::ptrdiff_t>(y + 1) * size.width);
+    }
+    EXPECT_TRUE(Inflated(got["IDAT"], rows.size()) == rows) << size.width << "x" << size.height;
+    EXPECT_TRUE(Inflated(want["IDAT"], rows.size()) == rows) << size.width << "x" << size.height;
+  }
+  Screen screen;
+  screen.Reset();
+  screen.SetColour(kYellow);
+  screen.Line(0, 0, 639, 349);
+  const std::string picture = EncodePng(screen.pixels(), kScreenWidth, kScreenHeight);
+  EXPECT_LT(picture.size(),
+            EncodeStoredPng(screen.pixels(), kScreenWidth, kScreenHeight).size() / 20);
+}
 
 TEST(FourByThreeIn, TheLargestCentredRectangleOfTheDisplaysShape) {
   struct Case {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,10 +50,11 @@ class WindowsWindowTest : public WindowsProgramTest {
     WindowsProgramTest::SetUp();
   }
 
-  std::unique_ptr<Child> Start(const std::string& input) {
+  // With keep_open_ms, standard input stays open (and silent) that long after the input.
+  std::unique_ptr<Child> Start(const std::string& input, int keep_open_ms = 0) {
     return std::make_unique<Child>(
         std::vector<std::string>{"--display=window", "--save-pictures=" + dir_.string()}, input,
-        std::vector<std::string>{"DISPLAY=" + xvfb_.name()});
+        std::vector<std::string>{"DISPLAY=" + xvfb_.name()}, keep_open_ms);
   }
 
   // The program's window (wine names its class after the program; its input method has a
@@ -145,6 +147,18 @@ TEST_F(WindowsWindowTest, ClosingTheWindowDuringTheRunIsCtrlBreak) {
   xvfb_.RequestClose(*window);
   EXPECT_EQ(program->Wait(20000).exit_code, 255);
   EXPECT_FALSE(fs::exists(dir_ / "picture-1.png"));
+}
+
+// Standard input a pipe (a FIFO) that its writer keeps open without writing more: wine's pipes
+// from Unix tell no count of their bytes, and a read of one waits. The program draws and opens
+// its window all the same, and Esc in it ends the run.
+TEST_F(WindowsWindowTest, DrawsWhileStandardInputStaysOpenAndSilent) {
+  auto program = Start("1\n3\n1", 120000);
+  ASSERT_TRUE(WaitFor("all")) << "the picture saved while standard input is open";
+  const std::optional<Window> window = ProgramWindow();
+  ASSERT_TRUE(window.has_value());
+  ASSERT_TRUE(xvfb_.Type(*window, "key Escape"));
+  EXPECT_EQ(program->Wait(20000).exit_code, 0);
 }
 
 // The program in wine's console, which a tmux pane shows as a terminal would. Wine writes the
@@ -259,6 +273,37 @@ TEST_F(WindowsConsoleTest, AReportWaitsForAKeyInAConsoleOfItsOwn) {
   EXPECT_EQ(pane->Pane().find("exit="), std::string::npos) << "still waiting";
   pane->Type("z");
   ASSERT_TRUE(pane->WaitFor("exit=106")) << pane->Pane();
+}
+
+// The pictures fourier.exe saves are compressed as the native program's are (no larger than
+// twice theirs), with the same pixels and palette.
+TEST_F(WindowsProgramTest, SavesPicturesCompressedAsTheNativeProgramDoes) {
+  struct Case {
+    const char* typed;
+    const char* picture;
+  };
+  for (const Case c : {Case{"1\n3\n1", "all"}, Case{"5.5\n100\n1", "all"}}) {
+    const fs::path windows = dir_ / "windows", native = dir_ / "native";
+    fs::remove_all(windows);
+    fs::remove_all(native);
+    const ProcessResult run =
+        testing::RunProgram({"--display=none", "--save-pictures=" + windows.string()}, c.typed);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string native_run =
+        std::string("printf '") + c.typed + "' | " + FOURIER_NATIVE_PROGRAM +
+        " --display=none --save-pictures=" + native.string() + " >/dev/null";
+    ASSERT_EQ(std::system(native_run.c_str()), 0) << native_run;
+    const std::string name = "picture-" + std::string(c.picture) + ".png";
+    const testing::PngPicture from_windows = testing::ReadPng((windows / name).string());
+    const testing::PngPicture from_native = testing::ReadPng((native / name).string());
+    ASSERT_EQ(from_windows.width, kScreenWidth) << c.typed;
+    EXPECT_TRUE(from_windows.indices == from_native.indices) << c.typed;
+    EXPECT_EQ(from_windows.palette, from_native.palette) << c.typed;
+    const auto windows_size = fs::file_size(windows / name),
+               native_size = fs::file_size(native / name);
+    EXPECT_LE(windows_size, 2 * native_size)
+        << c.typed << ": " << windows_size << " bytes, natively " << native_size;
+  }
 }
 
 TEST_F(WindowsProgramTest, FileNamesInCyrillicOnTheCommandLine) {

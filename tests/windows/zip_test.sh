@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows ZIP as CPack makes it: one folder fourier-VERSION-windows-x86_64 with fourier.exe,
-# README.md with the documents and pictures it links to (docs/), LICENSE and the English
-# catalogue in locale/, where the program unpacked anywhere
-# finds it (run under wine in the build's prefix).
+# only what its users need beside it: README.txt (the Windows one, naming every option the
+# program has), LICENSE.txt, both with Windows' line ends, and the English catalogue in locale/,
+# where the program unpacked anywhere finds it (run under wine in the build's prefix).
 # Usage: zip_test.sh WINDOWS_BUILD_DIR VERSION
 set -uo pipefail
 build="$1"
@@ -14,10 +14,9 @@ zip="$build/package/$name.zip"
 [ -f "$zip" ] || { echo "no $zip"; exit 1; }
 listed=$(cmake -E tar tf "$zip" | sed 's|/$||' | sort)
 source="$(dirname "$0")/../.."
-documents=$(cd "$source" && ls docs/*.md docs/*.png | sed "s|^|$name/|")
-expected=$(printf '%s\n' "$name/LICENSE" "$name/README.md" "$name/fourier.exe" \
+expected=$(printf '%s\n' "$name/LICENSE.txt" "$name/README.txt" "$name/fourier.exe" \
   "$name/locale" "$name/locale/en" "$name/locale/en/LC_MESSAGES" \
-  "$name/locale/en/LC_MESSAGES/fourier.mo" "$name/docs" $documents | sort)
+  "$name/locale/en/LC_MESSAGES/fourier.mo" | sort)
 if [ "$listed" != "$expected" ]; then
   echo "the ZIP holds:"
   echo "$listed"
@@ -29,19 +28,43 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && cmake -E tar xf "$zip") || exit 1
-[ "$(head -c 2 "$work/$name/fourier.exe")" = "MZ" ] || { echo "fourier.exe is no Windows program"; exit 1; }
-size=$(stat -c %s "$work/$name/fourier.exe")
+folder="$work/$name"
+[ "$(head -c 2 "$folder/fourier.exe")" = "MZ" ] || { echo "fourier.exe is no Windows program"; exit 1; }
+size=$(stat -c %s "$folder/fourier.exe")
 built=$(stat -c %s "$build/console/fourier.exe")
 [ "$size" -lt "$built" ] || { echo "fourier.exe not stripped ($size bytes, built $built)"; exit 1; }
-cmp -s "$work/$name/LICENSE" "$source/LICENSE" || { echo "LICENSE differs"; exit 1; }
-for link in $(grep -o '](docs/[^)]*)' "$work/$name/README.md" | sed 's/^](//; s/)$//' | sort -u); do
-  [ -f "$work/$name/$link" ] || { echo "README links to $link, which is not in the ZIP"; exit 1; }
+# The texts end every line with CR LF, and are the licence and the Windows README.
+for text in LICENSE.txt README.txt; do
+  if grep -q $'[^\r]$' "$folder/$text" || grep -q '^$' "$folder/$text"; then
+    echo "$text has lines without CR LF"; exit 1
+  fi
 done
+cmp -s <(tr -d '\r' <"$folder/LICENSE.txt") "$source/LICENSE" || { echo "LICENSE.txt differs"; exit 1; }
+readme=$(tr -d '\r' <"$folder/README.txt")
+[ "$(head -n 1 <<<"$readme")" = "fourier $version for Windows" ] ||
+  { echo "README.txt is not the Windows one:"; head -n 3 <<<"$readme"; exit 1; }
+# What README.txt names beside the program is there.
+for file in LICENSE.txt fourier.exe locale; do
+  grep -q "$file" <<<"$readme" || { echo "README.txt does not name $file"; exit 1; }
+done
+run_unpacked() {
+  FOURIER_LOCALEDIR= "$source/cmake/wine-run.sh" "$build/wineprefix" "$folder/fourier.exe" "$@"
+}
+# It tells every option the program has, and the keys that close the finished window.
+help=$(run_unpacked --help --lang=en </dev/null 2>&1 | tr -d '\r')
+options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
+[ -n "$options" ] || { echo "the unpacked program's --help names no option"; exit 1; }
+for option in $options; do
+  grep -q -- "$option" <<<"$readme" || { echo "README.txt does not tell $option"; exit 1; }
+done
+closing=$(sed -n 's/^  in the window  *at the end of the run, \(.*\) closes it$/\1/p' <<<"$help")
+[ -n "$closing" ] || { echo "--help names no keys that close the window"; exit 1; }
+grep -qF "press $closing" <<<"$(tr -s ' \n' ' ' <<<"$readme")" ||
+  { echo "README.txt does not name the closing keys as --help does ($closing)"; exit 1; }
 # Unpacked anywhere, it finds its English texts beside itself (and none of the build's).
-prompt=$(printf '1x\n' | FOURIER_LOCALEDIR= "$(dirname "$0")/../../cmake/wine-run.sh" \
-  "$build/wineprefix" "$work/$name/fourier.exe" --lang=en 2>&1)
+prompt=$(printf '1x\n' | run_unpacked --lang=en 2>&1)
 case "$prompt" in
   "Set the interval (-l,l). Enter the number l. "*) ;;
   *) echo "the unpacked program did not speak English:"; echo "$prompt"; exit 1 ;;
 esac
-echo "$name.zip: fourier.exe ($size bytes), README.md, docs/, LICENSE, locale/en"
+echo "$name.zip: fourier.exe ($size bytes), README.txt, LICENSE.txt, locale/en"
