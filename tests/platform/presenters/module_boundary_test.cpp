@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/graphics/screen.hpp"
-#include "platform/presenters/presenters.hpp"
+#include "platform/presenters/module_host.hpp"
 #include "platform/terminal/fd_key_source.hpp"
 #include "platform/terminal/terminal_display.hpp"
 
