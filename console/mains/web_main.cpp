@@ -42,10 +42,6 @@
 namespace fourier {
 namespace {
 
-// A run the program could not finish (an exception nobody caught) ends with the code a shell
-// gives the native program when it aborts.
-constexpr int kExitStopped = kExitAborted;
-
 // The bodies below are JavaScript.
 EM_JS(void, fourier_page_run_ended, (int code), { Module.page.runEnded(code); });
 // Why the run could not go on: "memory", or "error" for anything else.
@@ -199,21 +195,22 @@ int Main(int argc, char** argv) {
   return RunInPage(*options);
 }
 
-// Says on standard error (the page's terminal) why the run stopped; returns its exit code.
+// Says on standard error (the page's terminal) why the run stopped; returns its exit code, the
+// one a shell gives the native program when it aborts.
 int ReportStop(const std::exception_ptr& stop) {
   try {
     std::rethrow_exception(stop);
   } catch (const std::bad_alloc&) {
     std::fputs("fourier: the run stopped: not enough memory\n", stderr);
     fourier_page_run_stopped("memory");
-    return kExitStopped;
+    return kExitAborted;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "fourier: the run stopped: %s\n", error.what());
   } catch (...) {
     std::fputs("fourier: the run stopped: an unexpected error\n", stderr);
   }
   fourier_page_run_stopped("error");
-  return kExitStopped;
+  return kExitAborted;
 }
 
 }  // namespace
