@@ -56,6 +56,13 @@ void ModuleGuard::InjectText(std::string_view utf8) noexcept {
   Kept([&] { keys_.InjectText(utf8); });
 }
 
+void ModuleGuard::SetPump(Pump* pump) noexcept {
+  keys_.SetPump(nullptr);
+  pump_.reset();
+  if (pump == nullptr) return;
+  keys_.SetPump(&pump_.emplace(*pump));
+}
+
 void ModuleGuard::RethrowPending() {
   if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
 }

@@ -42,7 +42,7 @@ class ModuleGuard final : public ModuleTerminal, public ModuleKeys {
   std::optional<Key> Read() noexcept override;
   void Inject(Key key) noexcept override;
   void InjectText(std::string_view utf8) noexcept override;
-  void SetPump(FdKeySource::Pump* pump) noexcept override { keys_.SetPump(pump); }
+  void SetPump(Pump* pump) noexcept override;
   bool ending() const noexcept override { return pending_ != nullptr; }
 
   // Throws what the terminal or the keys threw in a module's call, the first thing if several.
@@ -54,8 +54,20 @@ class ModuleGuard final : public ModuleTerminal, public ModuleKeys {
   template <typename Call>
   bool Kept(Call&& call) noexcept;
 
+  // A module's pump as the key source runs it.
+  class PumpForKeys final : public FdKeySource::Pump {
+   public:
+    explicit PumpForKeys(ModuleKeys::Pump& pump) : pump_(pump) {}
+    void PumpKeys(FdKeySource&) override { pump_.PumpKeys(); }
+    bool KeepsInputOpen() const override { return pump_.KeepsInputOpen(); }
+
+   private:
+    ModuleKeys::Pump& pump_;
+  };
+
   TerminalDisplay& terminal_;
   FdKeySource& keys_;
+  std::optional<PumpForKeys> pump_;
   std::exception_ptr pending_;
 };
 

@@ -237,7 +237,7 @@ bool SdlWindowPresenter::Handle(const void* raw) {
   }
 }
 
-void SdlWindowPresenter::PumpKeys(FdKeySource&) noexcept {
+void SdlWindowPresenter::PumpKeys() noexcept {
   // A window that failed shows nothing more: it closes, and the dialogue goes on.
   if (!CaughtInModule([&] { PumpEvents(); })) Close();
 }

@@ -8,7 +8,6 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/presenters/module_boundary.hpp"
 #include "platform/presenters/window/window_presenter.hpp"
-#include "platform/terminal/fd_key_source.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/text_display.hpp"
 
@@ -19,8 +18,8 @@ struct SDL_Texture;
 namespace fourier {
 
 // The window beside the terminal (WindowPresenter), drawn by SDL2 at 4:3 with crisp pixels; its
-// keys reach the program's key source through its pump.
-class SdlWindowPresenter : public WindowPresenter, public FdKeySource::Pump {
+// keys reach the program's keys through its pump.
+class SdlWindowPresenter : public WindowPresenter, public ModuleKeys::Pump {
  public:
   // `terminal` is the text the program writes on standard output, in the terminal's `codeset`.
   // `tell_why_not`: a window that cannot be opened says why on standard error (a terminal).
@@ -37,9 +36,8 @@ class SdlWindowPresenter : public WindowPresenter, public FdKeySource::Pump {
   // offscreen drivers).
   bool Start() override;
 
-  // Called by the program's key source: nothing thrown leaves it (module_boundary.hpp). The
-  // keys go to the program by `keys_` (ModuleKeys), not by the source passed.
-  void PumpKeys(FdKeySource& source) noexcept override;
+  // Called while the program waits for keys: nothing thrown leaves it (module_boundary.hpp).
+  void PumpKeys() noexcept override;
   bool KeepsInputOpen() const noexcept override { return window_ != nullptr; }
 
  private:
