@@ -108,7 +108,7 @@ bool GdiWindowPresenter::Start() {
     thread_.join();
     return false;
   }
-  SetTitle(WindowText::kTitle);
+  SetTitleTo(WindowText::kTitle);
   keys_.Join(&mailbox_);
   return true;
 }

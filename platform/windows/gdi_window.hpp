@@ -28,8 +28,9 @@ namespace fourier {
 RECT FourByThreeIn(int width, int height);
 
 // The key a window gets as a key press without a character (WM_KEYDOWN): a key without a code
-// for the cursor, function and editing keys, none for the keys that type a character (it comes
-// as WM_CHAR) and for the modifiers.
+// for the cursor, function and editing keys (KeyWithoutCode: with their scan codes for Left,
+// Right, Home and End), none for the keys that type a character (it comes as WM_CHAR) and for
+// the modifiers.
 std::optional<Key> KeyWithoutCharacter(WORD virtual_key);
 
 // The window beside the console (WindowPresenter), a plain Win32 window on a thread of its own
@@ -57,7 +58,6 @@ class GdiWindowPresenter : public WindowPresenter {
   bool KeysFailed() const override { return false; }
   void CloseAtTheEnd() override;
 
-  using WindowPresenter::SetTitle;
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT Handle(HWND window, UINT message, WPARAM w, LPARAM l);
   void RunWindow(std::promise<HWND>& created);

@@ -168,7 +168,7 @@ std::optional<std::string> SdlWindowPresenter::Open() {
   window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kShownWidth * scale, kShownHeight * scale, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return std::string(SDL_GetError());
-  SetTitle(WindowText::kTitle);
+  SetTitleTo(WindowText::kTitle);
   // A picture that changes only on a key needs no graphics card: the software renderer works
   // on every display, and leaves no driver state behind.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

@@ -49,7 +49,6 @@ class SdlWindowPresenter : public WindowPresenter, public ModuleKeys::Pump {
   bool KeysFailed() const override { return keys_.ending(); }
   void CloseAtTheEnd() override;
 
-  using WindowPresenter::SetTitle;
   // Opens the window; the reason (in English) when it cannot.
   std::optional<std::string> Open();
   void Render();

@@ -39,7 +39,7 @@ void WindowPresenter::Waiting(const Screen& screen) {
   shown_current_ = false;  // what comes next (an echo, a new picture) changes it
 }
 
-void WindowPresenter::SetTitle(WindowText text) {
+void WindowPresenter::SetTitleTo(WindowText text) {
   SetTitle(Utf8().FromCp866(WindowTextOf(text)));
 }
 
@@ -62,7 +62,7 @@ void WindowPresenter::RunEnded(const Screen& screen, int exit_code) {
     console_.Flush();
   } else if (open()) {
     Show(screen);
-    SetTitle(WindowText::kTitleRunOver);
+    SetTitleTo(WindowText::kTitleRunOver);
     TellOnError(WindowTextOf(WindowText::kHowToFinish));
     WaitForTheEnd();
   }

@@ -47,8 +47,8 @@ class WindowPresenter : public PictureObserver {
   // closes the window and parts its keys from the console's.
   virtual void CloseAtTheEnd() = 0;
 
-  // The title of one of the window's texts.
-  void SetTitle(WindowText text);
+  // Sets the title to one of the window's texts.
+  void SetTitleTo(WindowText text);
 
  private:
   void Show(const Screen& screen);
