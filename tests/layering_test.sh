@@ -9,11 +9,12 @@ set -u
 # Who may use whom. Each line: a room, then the rooms its files may include and its libraries
 # may link besides its own; "platform/*" stands for every room of platform/, "-" for none.
 ALLOWED='
-console                plot analysis platform/*
+console/mains          console plot analysis platform/*
+console                plot analysis platform/runtime platform/threads platform/text_console platform/graphics platform/presenters platform/files
 plot                   analysis platform/*
 analysis               platform/runtime platform/threads
 platform/presenters    platform/graphics platform/terminal platform/text_console platform/runtime platform/threads platform/files
-platform/web           platform/graphics platform/text_console platform/runtime platform/threads
+platform/web           platform/presenters platform/graphics platform/text_console platform/runtime platform/threads
 platform/terminal      platform/text_console platform/runtime platform/threads platform/files
 platform/windows       platform/presenters platform/graphics platform/text_console platform/runtime platform/threads platform/files
 platform/graphics      platform/text_console platform/runtime platform/files
@@ -30,6 +31,7 @@ layered='analysis console plot platform'
 # The room of a path relative to the source folder; nothing outside the layered folders.
 room_of() {
   case $1 in
+    console/mains/*) echo console/mains ;;
     analysis/* | console/* | plot/*) echo "${1%%/*}" ;;
     platform/*/*)
       rest=${1#platform/}

@@ -30,7 +30,6 @@
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/modules.hpp"
-#include "platform/terminal/fd_key_source.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/keys.hpp"
 #include "platform/text_console/text_display.hpp"
@@ -57,17 +56,30 @@ class ModuleKeys {
   };
   using AnswersCompleteFunction = bool (*)(std::string_view answers) noexcept;
 
+  // A window's keys, typed into the program's while it waits for keys.
+  class Pump {
+   public:
+    // Types what was typed in the window since the last call (Inject, InjectText).
+    virtual void PumpKeys() noexcept = 0;
+    // Whether the keys go on after standard input has ended (while the window is open).
+    virtual bool KeepsInputOpen() const noexcept = 0;
+
+   protected:
+    ~Pump() = default;
+  };
+
   // Whether the keys come from the terminal that `output_fd` writes.
   virtual bool IsTerminalOf(int output_fd) const noexcept = 0;
-  // FdKeySource::ReadAnswers, the answers handed to `sink`.
+  // The answers the terminal gives to what was asked of it, read for up to `timeout_ms` or until
+  // `complete` holds, handed to `sink`.
   virtual void ReadAnswers(int timeout_ms, AnswersCompleteFunction complete,
                            AnswerSink& sink) noexcept = 0;
   // The next key (none after a signal, or once the run is ending).
   virtual std::optional<Key> Read() noexcept = 0;
   virtual void Inject(Key key) noexcept = 0;
   virtual void InjectText(std::string_view utf8) noexcept = 0;
-  // The pump that Read runs while it waits (its PumpKeys is called noexcept).
-  virtual void SetPump(FdKeySource::Pump* pump) noexcept = 0;
+  // The pump that Read runs while it waits (nullptr: none any more).
+  virtual void SetPump(Pump* pump) noexcept = 0;
   // Whether a call failed and the run is ending: the module is to return soon.
   virtual bool ending() const noexcept = 0;
 

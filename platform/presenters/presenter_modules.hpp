@@ -16,9 +16,10 @@ FOURIER_MODULE_ENTRY fourier::PictureObserver* FourierMakeTerminalPresenter(
     bool only_with_pixels) noexcept;
 
 // A new window presenter whose keyboard types into the context's keys, beside the context's
-// terminal (or null when it could not be made). The caller owns it.
+// terminal (or null when it could not be made); with `tell_why_not`, a window that cannot be
+// opened says why. The caller owns it.
 FOURIER_MODULE_ENTRY fourier::PictureObserver* FourierMakeWindowPresenter(
-    const fourier::ModuleContext& context) noexcept;
+    const fourier::ModuleContext& context, bool tell_why_not) noexcept;
 
 namespace fourier {
 inline constexpr const char* kTerminalPresenterModule = "fourier-terminal-images.so";

@@ -1,73 +1,48 @@
-// Which presenter shows the pictures: chosen when the first picture is set up.
+// Which presenter shows the pictures, chosen when the first picture is set up among the devices
+// a front end offers: one rule for the terminal, Windows and the page.
 #pragma once
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/presenters/display_kinds.hpp"
-#include "platform/presenters/module_boundary.hpp"
-#include "platform/terminal/fd_key_source.hpp"
-#include "platform/terminal/terminal_display.hpp"
-#include "platform/text_console/codeset.hpp"
-#include "platform/text_console/text_display.hpp"
 
 namespace fourier {
 
-// What the presenters need of the program.
-struct PresenterContext {
-  TerminalDisplay& terminal;
-  FdKeySource& keys;
-  int output_fd;
-  bool output_is_terminal;
-  const Codeset& codeset;  // the terminal's
+// What the choice asks of the place where the text is shown.
+struct TextSideWish {
+  std::optional<TerminalProtocol> protocol;  // the one asked for; nullopt: the terminal's own
+  bool only_with_pixels;                     // none rather than a picture of symbols
+  bool by_name;  // --display=terminal: a refusal is told, and nothing is guessed
 };
 
-// The program's terminal and keys as the presenter modules reach them: whatever a call throws
-// (the Ctrl-Break that ends the run, a closed output) is kept here and thrown again on the
-// program's side by RethrowPending, once the module has returned (module_boundary.hpp).
-class ModuleGuard final : public ModuleTerminal, public ModuleKeys {
+// The devices a front end offers to show the pictures on: the terminal's images, the Windows
+// console's picture or the page's canvas where the text is; an SDL2 or GDI window beside it.
+class PictureHost {
  public:
-  ModuleGuard(TerminalDisplay& terminal, FdKeySource& keys) : terminal_(terminal), keys_(keys) {}
+  // A presenter where the text is, not yet started; null when there is none for `wish`.
+  virtual std::unique_ptr<PictureObserver> TextSide(const TextSideWish& wish) = 0;
+  // A window of its own beside the text, not yet started; null when there is none. `by_name`:
+  // --display=window, where a window that cannot be opened tells why.
+  virtual std::unique_ptr<PictureObserver> Window(bool by_name) = 0;
+  // After each call into a presenter: throws what the program's own devices threw meanwhile
+  // (the Ctrl-Break that ends the run, a closed output), where a presenter cannot throw it.
+  virtual void AfterPresenterCall() {}
 
-  void Clear() noexcept override;
-  void Write(std::string_view cp866) noexcept override;
-  void Flush() noexcept override;
-  bool WriteRaw(std::string_view bytes) noexcept override;
-
-  bool IsTerminalOf(int output_fd) const noexcept override;
-  void ReadAnswers(int timeout_ms, AnswersCompleteFunction complete,
-                   AnswerSink& sink) noexcept override;
-  std::optional<Key> Read() noexcept override;
-  void Inject(Key key) noexcept override;
-  void InjectText(std::string_view utf8) noexcept override;
-  void SetPump(FdKeySource::Pump* pump) noexcept override { keys_.SetPump(pump); }
-  bool ending() const noexcept override { return pending_ != nullptr; }
-
-  // Throws what the terminal or the keys threw in a module's call, the first thing if several.
-  void RethrowPending();
-
- private:
-  // Runs `call` unless the run is already ending; keeps what it throws. False if it did not
-  // run or threw.
-  template <typename Call>
-  bool Kept(Call&& call) noexcept;
-
-  TerminalDisplay& terminal_;
-  FdKeySource& keys_;
-  std::exception_ptr pending_;
+ protected:
+  ~PictureHost() = default;
 };
 
 // Forwards every moment to the presenter it chooses at Start:
-//  auto: a terminal with a pixel protocol; else a window, where a window system answers; else
-//  a terminal with symbols; else none. A presenter asked for by name that cannot start makes
-//  Start fail: the graphics are then not initialised.
+//  auto: the text's place with pixels (a terminal's pixel protocol, the console's named one, the
+//  page's canvas); else a window, where one can be opened; else the text's place with symbols;
+//  else none. A presenter asked for by name that cannot start makes Start fail: the graphics are
+//  then not initialised.
 class ChosenPresenter : public PictureObserver {
  public:
-  ChosenPresenter(PresenterContext context, DisplayKind kind,
-                  std::optional<TerminalProtocol> protocol);
+  ChosenPresenter(PictureHost& host, DisplayKind kind, std::optional<TerminalProtocol> protocol);
   ~ChosenPresenter() override;
 
   bool Start() override;
@@ -83,18 +58,18 @@ class ChosenPresenter : public PictureObserver {
   DisplayKind chosen() const { return chosen_; }
 
  private:
-  bool StartTerminal(bool only_with_pixels);
+  bool StartTextSide(bool only_with_pixels);
   bool StartWindow();
-  ModuleContext ForModules();
+  // Starts the presenter made (if one was) and keeps it when it started.
+  bool Started(std::unique_ptr<PictureObserver> made, DisplayKind kind);
   template <typename Call>
   void Forward(Call&& call) {
     if (!presenter_) return;
     call();
-    guard_.RethrowPending();
+    host_.AfterPresenterCall();
   }
 
-  [[maybe_unused]] PresenterContext context_;  // unused in a build without presenters
-  ModuleGuard guard_;
+  PictureHost& host_;
   DisplayKind kind_;
   std::optional<TerminalProtocol> protocol_;
   std::unique_ptr<PictureObserver> presenter_;

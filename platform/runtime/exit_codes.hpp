@@ -28,6 +28,10 @@ namespace fourier {
 FOURIER_EXIT_CODES(FOURIER_EXIT_CONSTANT)
 #undef FOURIER_EXIT_CONSTANT
 
+// Not one of the program's own: the code a shell reports for a program that aborts
+// (128 + SIGABRT), which the page's run that cannot go on ends with too.
+inline constexpr int kExitAborted = 134;
+
 struct ExitCodeEntry {
   int code;
   std::string_view help;

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
 #include "platform/graphics/screen.hpp"
+#include "platform/presenters/presenters.hpp"
 
 namespace fourier {
 
@@ -24,6 +26,18 @@ class CanvasPresenter : public PictureObserver {
   void Show(const Screen& screen);
 
   std::vector<std::uint8_t> shown_;  // the canvas's pixels, as last sent
+};
+
+// The page offers its canvas, beside the terminal widget, wherever the pictures are asked for:
+// the page has no window of its own, and its canvas shows pixels whatever the protocol.
+class PagePictureHost final : public PictureHost {
+ public:
+  std::unique_ptr<PictureObserver> TextSide(const TextSideWish&) override {
+    return std::make_unique<CanvasPresenter>();
+  }
+  std::unique_ptr<PictureObserver> Window(bool) override {
+    return std::make_unique<CanvasPresenter>();
+  }
 };
 
 }  // namespace fourier

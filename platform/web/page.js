@@ -9,9 +9,11 @@
   const kRows = 25;
   const kWidth = 640;
   const kHeight = 350;
-  // A run that could not go on (the program aborted, or nothing caught an exception) ends with
-  // the code a shell gives the native program that aborts.
-  const kExitStopped = 134;
+  // The program's exit codes (FourierExitCodes: its one table, put into its .js when the page is
+  // built). A run that could not go on (the program aborted, or nothing caught an exception) ends
+  // with the code a shell gives the native program that aborts.
+  const kExit = FourierExitCodes;
+  const kExitStopped = kExit.kExitAborted;
   // The parameters of the address that are typed at the prompts, in the order they are asked
   // for; the others are options.
   const kTypedParameters = ['l', 'n', 'mode'];
@@ -28,11 +30,11 @@
       running: 'Программа работает.',
       ended: (code, why) => `Программа завершилась с кодом выхода ${code}${why ? `: ${why}` : ''}.`,
       why: {
-        2: 'параметры адреса не поняты (см. терминал)',
-        106: 'число не прочитано — пишите его с точкой, например 1.5',
-        205: 'слишком большой интервал: такое l программа не хранит',
-        207: 'слишком большой интервал: для такого l нет сетки',
-        255: 'прервано клавишами Ctrl-C',
+        [kExit.kExitUsage]: 'параметры адреса не поняты (см. терминал)',
+        [kExit.kExitInvalidNumber]: 'число не прочитано — пишите его с точкой, например 1.5',
+        [kExit.kExitOverflow]: 'слишком большой интервал: такое l программа не хранит',
+        [kExit.kExitInvalidOperation]: 'слишком большой интервал: для такого l нет сетки',
+        [kExit.kExitCtrlBreak]: 'прервано клавишами Ctrl-C',
         memory: 'не хватило памяти',
         error: 'сбой программы',
       },
@@ -60,11 +62,11 @@
       running: 'The program is running.',
       ended: (code, why) => `The run ended with exit code ${code}${why ? `: ${why}` : ''}.`,
       why: {
-        2: 'the options in the address were not understood (see the terminal)',
-        106: 'not a number the program can read — use a point, as in 1.5',
-        205: 'too large an interval: an l the program cannot store',
-        207: 'too large an interval: no grid can be laid over it',
-        255: 'stopped by Ctrl-C',
+        [kExit.kExitUsage]: 'the options in the address were not understood (see the terminal)',
+        [kExit.kExitInvalidNumber]: 'not a number the program can read — use a point, as in 1.5',
+        [kExit.kExitOverflow]: 'too large an interval: an l the program cannot store',
+        [kExit.kExitInvalidOperation]: 'too large an interval: no grid can be laid over it',
+        [kExit.kExitCtrlBreak]: 'stopped by Ctrl-C',
         memory: 'not enough memory',
         error: 'the program failed',
       },

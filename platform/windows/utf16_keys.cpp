@@ -25,6 +25,21 @@ bool IsModifierKey(WORD virtual_key) {
   }
 }
 
+Key KeyWithoutCode(WORD virtual_key) {
+  switch (virtual_key) {
+    case VK_LEFT:
+      return Key::NoCode(scancode::kLeft);
+    case VK_RIGHT:
+      return Key::NoCode(scancode::kRight);
+    case VK_HOME:
+      return Key::NoCode(scancode::kHome);
+    case VK_END:
+      return Key::NoCode(scancode::kEnd);
+    default:
+      return Key::NoCode();
+  }
+}
+
 void Utf16Keys::FeedUnit(wchar_t unit, std::deque<Key>& keys) {
   const auto code_unit = static_cast<char32_t>(unit);
   if (code_unit >= 0xD800 && code_unit < 0xDC00) {
@@ -60,7 +75,7 @@ void Utf16Keys::FeedConsoleKey(const KEY_EVENT_RECORD& event, std::deque<Key>& k
     if (unit != 0) {
       FeedUnit(unit, keys);
     } else if (!IsModifierKey(event.wVirtualKeyCode)) {
-      keys.push_back(Key::NoCode());  // cursor, function and editing keys
+      keys.push_back(KeyWithoutCode(event.wVirtualKeyCode));  // cursor, function, editing keys
     }
   }
 }

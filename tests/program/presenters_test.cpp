@@ -311,8 +311,52 @@ TEST_F(PresentersTest, AskedForButUnavailableIsTheLibraryError) {
       EXPECT_EQ(run.exit_code, 1) << c.name << " mode " << mode;
       ASSERT_GE(run.out.size(), kBgiError.size()) << c.name;
       EXPECT_EQ(run.out.substr(run.out.size() - kBgiError.size()), kBgiError) << c.name;
+      EXPECT_EQ(run.err.find("no window can be opened"), std::string::npos)
+          << c.name << ": standard error is no terminal here";
     }
   }
+}
+
+// On a terminal, a window asked for by name that cannot be opened says why on standard error,
+// before the library's line; auto, which goes on to what else there is, says nothing.
+TEST_F(PresentersTest, AWindowAskedForOnATerminalSaysWhyItCannotOpen) {
+  const std::string why = "fourier: no window can be opened: ";
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    const char* reason;  // the start of the reason given
+  };
+  const Case cases[] = {
+      {"no window system", {"DISPLAY=", "WAYLAND_DISPLAY="}, "neither DISPLAY nor WAYLAND_DISPLAY"},
+      {"a display that is not there", {"DISPLAY=:97", "WAYLAND_DISPLAY="}, ""},  // SDL2's words
+      {"a window nobody could see",
+       {"DISPLAY=:97", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
+       "SDL2's video driver dummy shows no window"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> environment = c.environment;
+    environment.push_back("TERM=xterm-256color");
+    const PtyResult run =
+        RunInPty({"--display=window"},
+                 {{kAskInterval, "1\r"}, {kAskHarmonics, "2\r"}, {kAskDisplay, "1"}}, environment);
+    EXPECT_FALSE(run.timed_out) << c.name;
+    EXPECT_EQ(run.exit_code, 1) << c.name;
+    const std::size_t told = run.out.find(why + c.reason);
+    ASSERT_NE(told, std::string::npos) << c.name << "\n" << run.out;
+    const std::size_t line_end = run.out.find('\n', told);
+    ASSERT_NE(line_end, std::string::npos) << c.name;
+    EXPECT_GT(line_end, told + why.size() + 1) << c.name << ": a reason is given";
+    const std::size_t bgi = run.out.find("BGI Error: Graphics not initialized (use InitGraph)");
+    EXPECT_GT(bgi, line_end) << c.name << ": the library's line follows\n" << run.out;
+    EXPECT_NE(bgi, std::string::npos) << c.name;
+    EXPECT_EQ(run.out.find(why, line_end), std::string::npos) << c.name << ": one line";
+  }
+  const PtyResult automatic =
+      RunInPty({"--display=auto", "--save-pictures=" + dir_.string()},
+               {{kAskInterval, "1\r"}, {kAskHarmonics, "2\r"}, {kAskDisplay, "1"}},
+               {"TERM=dumb", "DISPLAY=", "WAYLAND_DISPLAY="});
+  EXPECT_EQ(automatic.exit_code, 0);
+  EXPECT_EQ(automatic.out.find(why), std::string::npos) << automatic.out;
 }
 
 TEST_F(PresentersTest, AutomaticWithNothingToShowOnStillSaves) {

@@ -12,7 +12,7 @@
 #include "platform/graphics/screen.hpp"
 #include "platform/presenters/terminal_images/terminal_image.hpp"
 #include "platform/windows/console_picture.hpp"
-#include "platform/windows/window_presenter.hpp"
+#include "platform/windows/gdi_window.hpp"
 
 namespace fourier {
 namespace {
@@ -104,6 +104,15 @@ TEST(KeyWithoutCharacter, OnlyKeysThatTypeNothingAndAreNoModifiers) {
   for (const WORD key : {WORD{'A'}, WORD{'7'}, WORD{VK_RETURN}, WORD{VK_SHIFT}, WORD{VK_CONTROL}}) {
     EXPECT_EQ(KeyWithoutCharacter(key), std::nullopt) << key;
   }
+}
+
+// In the window too, the cursor keys the exploring reads come with their scan codes.
+TEST(KeyWithoutCharacter, CursorKeysCarryTheirScanCodes) {
+  EXPECT_TRUE(KeyWithoutCharacter(VK_LEFT)->IsScan(scancode::kLeft));
+  EXPECT_TRUE(KeyWithoutCharacter(VK_RIGHT)->IsScan(scancode::kRight));
+  EXPECT_TRUE(KeyWithoutCharacter(VK_HOME)->IsScan(scancode::kHome));
+  EXPECT_TRUE(KeyWithoutCharacter(VK_END)->IsScan(scancode::kEnd));
+  EXPECT_TRUE(KeyWithoutCharacter(VK_F1)->IsScan(0));
 }
 
 TEST(ConsolePicture, TheScaleThatFitsAndTheCursorBelow) {

@@ -75,6 +75,36 @@ TEST(Utf16Keys, ConsoleKeyEvents) {
   for (const Case& c : cases) EXPECT_EQ(Keys(c.events), c.keys) << c.what;
 }
 
+// The cursor keys as the console reports them, the grey ones with the enhanced-key flag and the
+// number pad's (Num Lock off) without it: each its scan code, which the exploring steps by.
+TEST(Utf16Keys, CursorKeysCarryTheirScanCodes) {
+  struct Case {
+    WORD virtual_key;
+    unsigned char scan;
+  };
+  const Case cases[] = {{VK_LEFT, scancode::kLeft},
+                        {VK_RIGHT, scancode::kRight},
+                        {VK_HOME, scancode::kHome},
+                        {VK_END, scancode::kEnd}};
+  for (const Case& c : cases) {
+    for (const DWORD control : {DWORD{ENHANCED_KEY}, DWORD{0}}) {
+      INPUT_RECORD record{};
+      record.EventType = KEY_EVENT;
+      record.Event.KeyEvent = Event(true, c.virtual_key, 0, 1, control);
+      const std::vector<Key> keys = Keys({record.Event.KeyEvent});
+      ASSERT_EQ(keys.size(), 1u) << c.virtual_key;
+      EXPECT_TRUE(keys[0].IsScan(c.scan))
+          << c.virtual_key << " flags " << control << " scan " << int{keys[0].scan};
+    }
+  }
+  // The other keys without a character carry none.
+  for (const WORD other : {VK_UP, VK_DOWN, VK_PRIOR, VK_F1, VK_DELETE}) {
+    const std::vector<Key> keys = Keys({Event(true, other, 0, 1, ENHANCED_KEY)});
+    ASSERT_EQ(keys.size(), 1u) << other;
+    EXPECT_TRUE(keys[0].IsScan(0)) << other;
+  }
+}
+
 TEST(Utf16Keys, WindowCharactersAndSurrogates) {
   const Codeset codeset("UTF-8");
   Utf16Keys decoder(codeset);

@@ -41,6 +41,15 @@ class WindowsProgramTest : public testing::TempDirTest {
   bool WaitFor(const std::string& picture, int timeout_ms = 20000) {
     return testing::WaitForPicture(dir_, picture, timeout_ms);
   }
+  // An explored order's picture, saved as explore-K.png.
+  bool WaitForExplored(int order, int timeout_ms = 20000) {
+    const fs::path path = dir_ / ("explore-" + std::to_string(order) + ".png");
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+      if (fs::exists(path)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
 };
 
 class WindowsWindowTest : public WindowsProgramTest {
@@ -84,6 +93,20 @@ class WindowsWindowTest : public WindowsProgramTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return std::nullopt;
+  }
+
+  // The window's title as the window manager reads it (_NET_WM_NAME, in UTF-8), once it is
+  // `wanted` (or what it is after 10 s).
+  std::string TitleOnceItIs(Window window, const std::string& wanted) {
+    const std::string command =
+        "DISPLAY=" + xvfb_.name() + " xprop -id " + std::to_string(window) + " _NET_WM_NAME";
+    const std::string line = "_NET_WM_NAME(UTF8_STRING) = \"" + wanted + "\"\n";
+    std::string read;
+    for (int waited = 0; waited < 10000 && read != line; waited += 100) {
+      read = testing::CommandOutput(command);
+      if (read != line) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return read == line ? wanted : read;
   }
 
   Xvfb xvfb_;
@@ -137,6 +160,36 @@ TEST_F(WindowsWindowTest, KeysTypedInTheWindowReachTheProgramAndCtrlCIsCtrlBreak
   EXPECT_EQ(run.exit_code, 255);
   EXPECT_EQ(run.out.substr(run.out.size() - 4), "\n^C\n") << "the transcript ends as the picture";
   EXPECT_FALSE(fs::exists(dir_ / "picture-2.png"));
+}
+
+// The title names the order shown, as the terminal's and the SDL window's do: each picture of
+// mode 2, then each order explored with the exploring's keys.
+TEST_F(WindowsWindowTest, TheTitleNamesTheOrderInModeTwoAndWhileExploring) {
+  auto program = std::make_unique<Child>(
+      std::vector<std::string>{"--display=window", "--explore", "--save-pictures=" + dir_.string()},
+      "1\n3\n2", std::vector<std::string>{"DISPLAY=" + xvfb_.name()});
+  ASSERT_TRUE(WaitFor("0"));
+  const std::optional<Window> window = ProgramWindow();
+  ASSERT_TRUE(window.has_value());
+  EXPECT_EQ(TitleOnceItIs(*window, "Ряд Фурье: S_0 из 3"), "Ряд Фурье: S_0 из 3");
+  ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
+  ASSERT_TRUE(WaitFor("1"));
+  EXPECT_EQ(TitleOnceItIs(*window, "Ряд Фурье: S_1 из 3"), "Ряд Фурье: S_1 из 3");
+  for (const char* next : {"2", "3"}) {
+    ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
+    ASSERT_TRUE(WaitFor(next));
+  }
+  ASSERT_TRUE(xvfb_.Type(*window, "key Return"));  // the exploring starts at the highest order
+  ASSERT_TRUE(WaitForExplored(3));
+  const std::string explored = "Ряд Фурье: S_3 из 3 — ←/→, Esc — конец";
+  EXPECT_EQ(TitleOnceItIs(*window, explored), explored);
+  ASSERT_TRUE(xvfb_.Type(*window, "key Left"));
+  ASSERT_TRUE(WaitForExplored(2));
+  const std::string stepped = "Ряд Фурье: S_2 из 3 — ←/→, Esc — конец";
+  EXPECT_EQ(TitleOnceItIs(*window, stepped), stepped);
+  ASSERT_TRUE(xvfb_.Type(*window, "key Escape"));  // the end of the exploring
+  ASSERT_TRUE(xvfb_.Type(*window, "key Escape"));  // and of the run's wait
+  EXPECT_EQ(program->Wait(20000).exit_code, 0);
 }
 
 TEST_F(WindowsWindowTest, ClosingTheWindowDuringTheRunIsCtrlBreak) {
@@ -216,6 +269,39 @@ TEST_F(WindowsConsoleTest, AnyOtherKeyEndsTheRunAfterTheListing) {
   pane->Keys("Enter");
   ASSERT_TRUE(pane->WaitFor("any other key to quit.")) << pane->Pane();
   pane->Keys("Right");  // a key without a character is "any other key" too
+  ASSERT_TRUE(pane->WaitFor("exit=0")) << pane->Pane();
+}
+
+// The exploring's cursor keys in the console, as the console's key events give them: Left,
+// Home, Right and End step through the orders (the orders saved tell which). Home and End are
+// typed as xterm sends them: wine's console makes no key events of the "\x1b[1~" and "\x1b[4~"
+// that tmux sends for them in its pane (the key events themselves: utf16_keys_test.cpp).
+TEST_F(WindowsConsoleTest, TheCursorKeysStepThroughTheOrdersWhileExploring) {
+  const std::unique_ptr<Tmux> pane =
+      StartInPane("--display=none --explore --save-pictures=" + dir_.string());
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(pane->WaitFor("Введите число l.")) << pane->Pane();
+  pane->Type("1");
+  pane->Keys("Enter");
+  ASSERT_TRUE(pane->WaitFor("от 1 до 100 .")) << pane->Pane();
+  pane->Type("3");
+  pane->Keys("Enter");
+  ASSERT_TRUE(pane->WaitFor("любую клавишу.")) << pane->Pane();
+  pane->Type("1");
+  ASSERT_TRUE(WaitForExplored(3)) << pane->Pane();
+  struct Step {
+    const char* name;
+    std::string typed;
+    int order;  // the order explored after it
+  };
+  const Step steps[] = {
+      {"Left", "\x1b[D", 2}, {"Home", "\x1b[H", 0}, {"Right", "\x1b[C", 1}, {"End", "\x1b[F", 3}};
+  for (const Step& step : steps) {
+    fs::remove(dir_ / ("explore-" + std::to_string(step.order) + ".png"));
+    pane->Type(step.typed);
+    EXPECT_TRUE(WaitForExplored(step.order)) << step.name << "\n" << pane->Pane();
+  }
+  pane->Type("q");
   ASSERT_TRUE(pane->WaitFor("exit=0")) << pane->Pane();
 }
 

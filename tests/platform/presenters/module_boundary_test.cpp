@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/graphics/screen.hpp"
-#include "platform/presenters/presenters.hpp"
+#include "platform/presenters/module_host.hpp"
 #include "platform/terminal/fd_key_source.hpp"
 #include "platform/terminal/terminal_display.hpp"
 
@@ -98,10 +98,10 @@ TEST(ModuleGuard, WhatTheTerminalThrowsIsThrownAgainOnTheProgramsSide) {
 
   // A module's pump types through the guard into the program's key source, whose next key it
   // is.
-  class TypingPump : public FdKeySource::Pump {
+  class TypingPump : public ModuleKeys::Pump {
    public:
     explicit TypingPump(ModuleKeys& keys) : keys_(keys) {}
-    void PumpKeys(FdKeySource&) noexcept override {
+    void PumpKeys() noexcept override {
       if (!typed_) keys_.Inject(Key::Char('7'));
       typed_ = true;
     }

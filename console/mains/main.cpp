@@ -10,9 +10,10 @@
 #include <new>
 
 #include "console/language.hpp"
-#include "console/native_run.hpp"
+#include "console/mains/native_run.hpp"
 #include "console/options.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/presenters/module_host.hpp"
 #include "platform/presenters/presenters.hpp"
 #include "platform/terminal/fd_key_source.hpp"
 #include "platform/terminal/terminal_display.hpp"
@@ -66,8 +67,8 @@ int RunProgram(const Options& options, RunFiles& files) {
   // While the computation runs on the other cores, Ctrl-Break is looked for all the time.
   const WaitWatch watch([&console] { console.CheckBreak(); });
   Graphics graphics(console);
-  ChosenPresenter presenter({terminal, keys, STDOUT_FILENO, session.output_is_screen(), codeset},
-                            options.display, options.terminal_graphics);
+  ModuleHost host({terminal, keys, STDOUT_FILENO, session.output_is_screen(), codeset});
+  ChosenPresenter presenter(host, options.display, options.terminal_graphics);
   return RunWithFiles(console, graphics, presenter, options, files);
 }
 

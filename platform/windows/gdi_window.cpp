@@ -1,12 +1,13 @@
 // Pictures in a Win32 window: the palette screen stretched to 4:3 by GDI with crisp pixels, the
-// window's keys posted to the console, its end.
-#include "platform/windows/window_presenter.hpp"
+// window's keys posted to the console.
+#include "platform/windows/gdi_window.hpp"
 
 #include <algorithm>
 #include <deque>
 #include <future>
 #include <string>
 
+#include "platform/files/wide.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/text_console/console.hpp"
 
@@ -80,24 +81,25 @@ RECT FourByThreeIn(int width, int height) {
 std::optional<Key> KeyWithoutCharacter(WORD virtual_key) {
   if (IsModifierKey(virtual_key)) return std::nullopt;
   if (MapVirtualKeyW(virtual_key, MAPVK_VK_TO_CHAR) != 0) return std::nullopt;  // as WM_CHAR
-  return Key::NoCode();
+  return KeyWithoutCode(virtual_key);
 }
 
-WindowPresenter::WindowPresenter(ConsoleKeySource& keys, TextDisplay& terminal,
-                                 const Codeset& codeset, bool tell_on_error)
-    : keys_(keys),
+GdiWindowPresenter::GdiWindowPresenter(ConsoleKeySource& keys, TextDisplay& terminal,
+                                       const Codeset& codeset, bool tell_on_error)
+    : WindowPresenter(terminal),
+      keys_(keys),
       terminal_(terminal),
       codeset_(codeset),
       tell_on_error_(tell_on_error),
       typed_(codeset),
       pixels_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, kBlack) {}
 
-WindowPresenter::~WindowPresenter() {
+GdiWindowPresenter::~GdiWindowPresenter() {
   keys_.Join(nullptr);
   Close();
 }
 
-bool WindowPresenter::Start() {
+bool GdiWindowPresenter::Start() {
   // The promise goes with the thread, which may still be inside set_value when Start goes on.
   std::promise<HWND> created;
   std::future<HWND> window = created.get_future();
@@ -106,12 +108,12 @@ bool WindowPresenter::Start() {
     thread_.join();
     return false;
   }
-  SetTitle(WindowText::kTitle);
+  SetTitleTo(WindowText::kTitle);
   keys_.Join(&mailbox_);
   return true;
 }
 
-void WindowPresenter::RunWindow(std::promise<HWND>& created) {
+void GdiWindowPresenter::RunWindow(std::promise<HWND>& created) {
   RegisterWindowClass(&Procedure);
   const int scale = ScaleForDesktop();
   const DWORD style = WS_OVERLAPPEDWINDOW;
@@ -134,17 +136,17 @@ void WindowPresenter::RunWindow(std::promise<HWND>& created) {
   }
 }
 
-LRESULT CALLBACK WindowPresenter::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+LRESULT CALLBACK GdiWindowPresenter::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_NCCREATE) {  // the presenter that creates the window comes with it
     const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(l);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
   }
-  auto* presenter = reinterpret_cast<WindowPresenter*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* presenter = reinterpret_cast<GdiWindowPresenter*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (presenter == nullptr) return DefWindowProcW(window, message, w, l);
   return presenter->Handle(window, message, w, l);
 }
 
-LRESULT WindowPresenter::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
+LRESULT GdiWindowPresenter::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
   std::deque<Key> keys;
   switch (message) {
     case WM_PAINT:
@@ -184,7 +186,7 @@ LRESULT WindowPresenter::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
   return 0;
 }
 
-void WindowPresenter::Paint(HWND window) {
+void GdiWindowPresenter::Paint(HWND window) {
   PAINTSTRUCT paint;
   const HDC context = BeginPaint(window, &paint);
   RECT client{};
@@ -210,7 +212,7 @@ void WindowPresenter::Paint(HWND window) {
   EndPaint(window, &paint);
 }
 
-void WindowPresenter::Show(const Screen& screen) {
+void GdiWindowPresenter::Draw(const Screen& screen) {
   const HWND window = window_;
   if (window == nullptr) return;
   {
@@ -220,37 +222,17 @@ void WindowPresenter::Show(const Screen& screen) {
                    [](std::uint8_t index) { return static_cast<std::uint8_t>(index & 0x0F); });
   }
   InvalidateRect(window, nullptr, FALSE);
-  shown_current_ = true;
 }
 
-void WindowPresenter::PictureFinished(const Screen& screen, std::string_view) {
-  Show(screen);
+void GdiWindowPresenter::SetTitle(const std::string& utf8) {
+  if (const HWND window = window_; window != nullptr) SetWindowTextW(window, Widened(utf8).c_str());
 }
 
-void WindowPresenter::Changed(const Screen& screen) {
-  Show(screen);
-}
-
-void WindowPresenter::Waiting(const Screen& screen) {
-  if (!shown_current_) Show(screen);
-  shown_current_ = false;  // what comes next (an echo, a new picture) changes it
-}
-
-void WindowPresenter::SetTitle(WindowText text) {
-  const HWND window = window_;
-  if (window == nullptr) return;
-  std::wstring title;
-  for (const char c : WindowTextOf(text)) {
-    title += static_cast<wchar_t>(codeset_.UnicodeOf(static_cast<unsigned char>(c)));
-  }
-  SetWindowTextW(window, title.c_str());
-}
-
-void WindowPresenter::SayHowToFinish() {
+void GdiWindowPresenter::TellOnError(std::string_view cp866) {
   if (!tell_on_error_) return;
   terminal_.Flush();
   std::wstring line;
-  for (const char c : WindowTextOf(WindowText::kHowToFinish)) {
+  for (const char c : cp866) {
     line += static_cast<wchar_t>(codeset_.UnicodeOf(static_cast<unsigned char>(c)));
   }
   line += L"\n";
@@ -259,34 +241,12 @@ void WindowPresenter::SayHowToFinish() {
                 &written, nullptr);
 }
 
-void WindowPresenter::WaitForTheEnd() {
-  for (;;) {
-    const std::optional<Key> key = keys_.Read();
-    if (!key) {  // a Ctrl-Break in the console ends the wait as Ctrl-C does
-      if (BreakSignalled()) return;
-      continue;
-    }
-    if (EndsTheWait(*key) || !mailbox_.open()) return;
-  }
-}
-
-void WindowPresenter::RunEnded(const Screen& screen, int exit_code) {
-  if (exit_code == kExitCtrlBreak) {
-    // Stopped at once (Ctrl-C in either place, or the window closed): the console's transcript
-    // ends as the picture does.
-    terminal_.Write("^C\n");
-    terminal_.Flush();
-  } else if (window_ != nullptr) {
-    Show(screen);
-    SetTitle(WindowText::kTitleRunOver);
-    SayHowToFinish();
-    WaitForTheEnd();
-  }
+void GdiWindowPresenter::CloseAtTheEnd() {
   keys_.Join(nullptr);
   Close();
 }
 
-void WindowPresenter::Close() {
+void GdiWindowPresenter::Close() {
   if (const HWND window = window_; window != nullptr) PostMessageW(window, kCloseByProgram, 0, 0);
   if (thread_.joinable()) thread_.join();
 }

@@ -13,19 +13,20 @@
 #include <vector>
 
 #include "console/language.hpp"
-#include "console/native_run.hpp"
+#include "console/mains/native_run.hpp"
 #include "console/options.hpp"
 #include "platform/files/wide.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/presenters/presenters.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/text_display.hpp"
 #include "platform/threads/parallel.hpp"
-#include "platform/windows/chosen_presenter.hpp"
 #include "platform/windows/console_display.hpp"
 #include "platform/windows/console_keys.hpp"
 #include "platform/windows/console_session.hpp"
 #include "platform/windows/own_console.hpp"
+#include "platform/windows/picture_host.hpp"
 
 #ifndef FOURIER_VERSION
 #define FOURIER_VERSION "unknown"
@@ -68,8 +69,8 @@ int RunProgram(const Options& options, RunFiles& files) {
   // While the computation runs on the other cores, Ctrl-Break is looked for all the time.
   const WaitWatch watch([&console] { console.CheckBreak(); });
   Graphics graphics(console);
-  WindowsChosenPresenter presenter({session, keys, display, codeset}, options.display,
-                                   options.terminal_graphics);
+  WindowsPictureHost host({session, keys, display, codeset});
+  ChosenPresenter presenter(host, options.display, options.terminal_graphics);
   const int code = RunWithFiles(console, graphics, presenter, options, files);
   // A run that ended with a report (not by the user's Ctrl-C) keeps the console window it was
   // started in alone until it is read.

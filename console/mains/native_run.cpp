@@ -1,5 +1,5 @@
 // The run's files around the dialogue, as both native programs have them.
-#include "console/native_run.hpp"
+#include "console/mains/native_run.hpp"
 
 #include <unistd.h>
 

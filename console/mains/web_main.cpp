@@ -4,14 +4,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <limits>
 #include <new>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +22,8 @@
 #include "console/language.hpp"
 #include "console/options.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/presenters/presenters.hpp"
+#include "platform/runtime/exit_codes.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/messages.hpp"
@@ -41,10 +41,6 @@
 
 namespace fourier {
 namespace {
-
-// A run the program could not finish (an exception nobody caught) ends with the code a shell
-// gives the native program when it aborts: 128 + SIGABRT.
-constexpr int kExitStopped = 134;
 
 // The bodies below are JavaScript.
 EM_JS(void, fourier_page_run_ended, (int code), { Module.page.runEnded(code); });
@@ -71,80 +67,10 @@ EM_JS(void, fourier_page_describe_picture,
         });
       });
 
-// The first i in [low, high] where predicate(i) holds, for a predicate false and then true;
-// high + 1 where it never does.
-template <typename Predicate>
-std::int32_t FirstWhere(std::int32_t low, std::int32_t high, Predicate predicate) {
-  std::int64_t lo = low, hi = std::int64_t{high} + 1;
-  while (lo < hi) {
-    const std::int64_t mid = lo + (hi - lo) / 2;
-    if (predicate(static_cast<std::int32_t>(mid))) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return static_cast<std::int32_t>(lo);
-}
-
-// Per order 0 ... top, the largest S_k at the grid points inside (0, l), the points rounded to
-// Real as the pictures take them (nullopt without such a point): the values of the native
-// program's export. The points inside are consecutive (the rounded points grow with i); they go
-// in pieces with a work break between, so that the page runs on and Ctrl-Break is seen.
-std::vector<std::optional<Extended>> LargestInside(const SeriesSetup& setup, int top) {
-  std::vector<std::optional<Extended>> largest(static_cast<std::size_t>(top) + 1);
-  if (setup.m < 1 || top < 0) return largest;
-  const auto x = [&](std::int32_t i) { return Real::Store(GridPoint(setup, i)); };
-  const Extended l = setup.l.value();
-  const std::int32_t first =
-      FirstWhere(1, setup.m, [&](std::int32_t i) { return x(i).value() > 0; });
-  const std::int32_t beyond =
-      FirstWhere(first, setup.m, [&](std::int32_t i) { return !(x(i).value() < l); });
-  if (first >= beyond) return largest;
-  const std::size_t orders = largest.size();
-  std::vector<Extended> highest(orders, -std::numeric_limits<Extended>::infinity());
-  constexpr std::size_t kPointsAtOnce = 4;
-  constexpr std::size_t kPointsPerPiece = 64;
-  ParallelFor(static_cast<std::size_t>(beyond - first), kPointsPerPiece,
-              [&](std::size_t begin, std::size_t end, std::size_t, StopToken) {
-                std::array<Real, kPointsAtOnce> xs;
-                std::vector<Real> sums(kPointsAtOnce * orders);
-                for (std::size_t p = begin; p < end; p += kPointsAtOnce) {
-                  const std::size_t points = std::min(kPointsAtOnce, end - p);
-                  for (std::size_t q = 0; q < points; ++q) {
-                    xs[q] = x(first + static_cast<std::int32_t>(p + q));
-                  }
-                  PartialSumsAt(setup, std::span(xs).first(points),
-                                std::span(sums).first(points * orders));
-                  for (std::size_t i = 0; i < points * orders; ++i) {
-                    highest[i % orders] = std::max(highest[i % orders], sums[i].value());
-                  }
-                }
-              });
-  for (std::size_t k = 0; k < orders; ++k) largest[k] = highest[k];
-  return largest;
-}
-
 std::string Decimal(Extended value, const char* format) {
   char text[64];
   std::snprintf(text, sizeof text, format, static_cast<double>(value));
   return text;
-}
-
-// The order of an explored picture's name ("explore-K" or "spectrum-K"), and which view it is;
-// nullopt for the pictures of the display modes.
-struct ExploredName {
-  int order;
-  bool spectrum;
-};
-std::optional<ExploredName> ExploredNameOf(std::string_view name) {
-  for (const auto& [prefix, spectrum] : {std::pair{std::string_view("explore-"), false},
-                                         std::pair{std::string_view("spectrum-"), true}}) {
-    if (name.starts_with(prefix)) {
-      return ExploredName{std::stoi(std::string(name.substr(prefix.size()))), spectrum};
-    }
-  }
-  return std::nullopt;
 }
 
 // A value as the exploring's readout writes it: to four decimals, "-" where there is none.
@@ -159,21 +85,27 @@ double OrNaN(const std::optional<Extended>& value) {
 }
 
 // Tells the page what each finished picture shows: at once the orders and the interval, then,
-// once found, the highest order's largest value inside (0, l). The largest values of every
-// order are found at the first picture that needs them. An explored picture is told with its
-// order's largest value and RMS error, those of its readout, found for every order at the first
-// explored picture.
+// once found, the highest order's largest value inside (0, l). An explored picture is told with
+// its order's largest value and RMS error, those of its readout. The accuracy of every order is
+// found at the first picture that needs it.
 class PictureDescriber : public PictureObserver {
  public:
   explicit PictureDescriber(const SeriesSetup& setup) : setup_(setup) {}
 
+  void OrderShown(int order, int /*highest*/, OrderView view) override {
+    shown_ = Shown{order, view};
+  }
+
   void PictureFinished(const Screen& /*screen*/, std::string_view name) override {
-    if (const std::optional<ExploredName> explored = ExploredNameOf(name)) {
-      return DescribeExplored(*explored);
+    // The order told for this picture (none: all of them), and no other.
+    const std::optional<Shown> shown = std::exchange(shown_, std::nullopt);
+    if (shown && shown->view == OrderView::kExplored) {
+      // The spectrum's pictures are the exploring's too, named apart from its curves.
+      return DescribeExplored(shown->order, name.starts_with("spectrum"));
     }
     const int top = std::min<int>(setup_.n, kMaxOrder);
-    const bool all = name == "all";
-    const int from = all ? 0 : std::stoi(std::string(name));
+    const bool all = !shown;
+    const int from = all ? 0 : shown->order;
     const int to = all ? top : from;
     const std::string l = Decimal(setup_.l.value(), "%.11g");
     const double unknown = std::numeric_limits<double>::quiet_NaN();
@@ -182,23 +114,30 @@ class PictureDescriber : public PictureObserver {
       return;
     }
     fourier_page_describe_picture(all, from, to, top, l.c_str(), unknown, "", 0);
-    if (!largest_) largest_ = LargestInside(setup_, top);
-    const std::optional<Extended> value = (*largest_)[static_cast<std::size_t>(to)];
+    const std::optional<Extended> value = Of(to).largest_inside;
     const std::string text = value ? Decimal(*value, "%.3f") : "";
-    fourier_page_describe_picture(all, from, to, top, l.c_str(),
-                                  value ? static_cast<double>(*value) : unknown, text.c_str(), 1);
+    fourier_page_describe_picture(all, from, to, top, l.c_str(), OrNaN(value), text.c_str(), 1);
   }
 
  private:
-  void DescribeExplored(const ExploredName& explored) {
+  struct Shown {
+    int order;
+    OrderView view;
+  };
+
+  const OrderAccuracy& Of(int order) {
     if (!accuracy_) accuracy_ = Accuracy(setup_, setup_.n);
-    const OrderAccuracy& values = (*accuracy_)[static_cast<std::size_t>(explored.order)];
+    return (*accuracy_)[static_cast<std::size_t>(order)];
+  }
+
+  void DescribeExplored(int order, bool spectrum) {
+    const OrderAccuracy& values = Of(order);
     const std::string l = Decimal(setup_.l.value(), "%.11g");
     const std::string largest = ReadoutDecimals(values.largest_inside);
     const std::string rms = ReadoutDecimals(values.rms_error);
-    page::DescribeExploredOrder({.order = explored.order,
+    page::DescribeExploredOrder({.order = order,
                                  .highest = setup_.n,
-                                 .spectrum = explored.spectrum,
+                                 .spectrum = spectrum,
                                  .l = l,
                                  .largest = OrNaN(values.largest_inside),
                                  .largest_text = largest,
@@ -207,7 +146,7 @@ class PictureDescriber : public PictureObserver {
   }
 
   const SeriesSetup& setup_;
-  std::optional<std::vector<std::optional<Extended>>> largest_;
+  std::optional<Shown> shown_;
   std::optional<std::vector<OrderAccuracy>> accuracy_;
 };
 
@@ -221,13 +160,12 @@ int RunInPage(const Options& options) {
   // The long sums let the page run between their pieces, and look for Ctrl-Break there.
   const WaitWatch watch([&console] { console.CheckBreak(); });
   Graphics graphics(console);
-  CanvasPresenter canvas;
+  PagePictureHost host;
+  ChosenPresenter canvas(host, options.display, options.terminal_graphics);
+  graphics.AddObserver(canvas);
   SeriesSetup setup;
   PictureDescriber describer(setup);
-  if (options.display != DisplayKind::kNone) {
-    graphics.AddObserver(canvas);
-    graphics.AddObserver(describer);
-  }
+  if (options.display != DisplayKind::kNone) graphics.AddObserver(describer);
   bool listed = false;
   const GraphOptions graph_options{options.fit ? Framing::kFitted : Framing::kFixed,
                                    options.explore};
@@ -257,21 +195,22 @@ int Main(int argc, char** argv) {
   return RunInPage(*options);
 }
 
-// Says on standard error (the page's terminal) why the run stopped; returns its exit code.
+// Says on standard error (the page's terminal) why the run stopped; returns its exit code, the
+// one a shell gives the native program when it aborts.
 int ReportStop(const std::exception_ptr& stop) {
   try {
     std::rethrow_exception(stop);
   } catch (const std::bad_alloc&) {
     std::fputs("fourier: the run stopped: not enough memory\n", stderr);
     fourier_page_run_stopped("memory");
-    return kExitStopped;
+    return kExitAborted;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "fourier: the run stopped: %s\n", error.what());
   } catch (...) {
     std::fputs("fourier: the run stopped: an unexpected error\n", stderr);
   }
   fourier_page_run_stopped("error");
-  return kExitStopped;
+  return kExitAborted;
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/graphics/graphics.hpp"
-#include "platform/presenters/window/window_texts.hpp"
+#include "platform/presenters/window/window_presenter.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/text_display.hpp"
 #include "platform/windows/console_keys.hpp"
@@ -26,41 +28,40 @@ namespace fourier {
 RECT FourByThreeIn(int width, int height);
 
 // The key a window gets as a key press without a character (WM_KEYDOWN): a key without a code
-// for the cursor, function and editing keys, none for the keys that type a character (it comes
-// as WM_CHAR) and for the modifiers.
+// for the cursor, function and editing keys (KeyWithoutCode: with their scan codes for Left,
+// Right, Home and End), none for the keys that type a character (it comes as WM_CHAR) and for
+// the modifiers.
 std::optional<Key> KeyWithoutCharacter(WORD virtual_key);
 
-// A window beside the console, on a thread of its own so that it is drawn and answers while the
-// program computes: the keys typed in either reach the console. Closing it, or Ctrl-C typed in
-// it, is Ctrl-Break during the run. Once the run is over, the window keeps the last picture until
-// it is closed, or Esc, q, Enter or Ctrl-C is typed in either place, and its title says so; after
-// a Ctrl-Break it closes at once, the "^C" also written to the console's transcript.
-class WindowPresenter : public PictureObserver {
+// The window beside the console (WindowPresenter), a plain Win32 window on a thread of its own
+// so that it is drawn and answers while the program computes. Closing it, or Ctrl-C typed in it,
+// is Ctrl-Break during the run.
+class GdiWindowPresenter : public WindowPresenter {
  public:
   // `terminal` is the console's text on standard output; `tell_on_error` whether standard error
   // is a console, where the end of the run is told too.
-  WindowPresenter(ConsoleKeySource& keys, TextDisplay& terminal, const Codeset& codeset,
-                  bool tell_on_error);
-  ~WindowPresenter() override;
-  WindowPresenter(const WindowPresenter&) = delete;
-  WindowPresenter& operator=(const WindowPresenter&) = delete;
+  GdiWindowPresenter(ConsoleKeySource& keys, TextDisplay& terminal, const Codeset& codeset,
+                     bool tell_on_error);
+  ~GdiWindowPresenter() override;
+  GdiWindowPresenter(const GdiWindowPresenter&) = delete;
+  GdiWindowPresenter& operator=(const GdiWindowPresenter&) = delete;
 
   // Opens the window; false when none can be had.
   bool Start() override;
-  void PictureFinished(const Screen& screen, std::string_view name) override;
-  void Changed(const Screen& screen) override;
-  void Waiting(const Screen& screen) override;
-  void RunEnded(const Screen& screen, int exit_code) override;
 
  private:
+  bool open() const override { return window_ != nullptr && mailbox_.open(); }
+  void Draw(const Screen& screen) override;
+  void SetTitle(const std::string& utf8) override;
+  void TellOnError(std::string_view cp866) override;
+  std::optional<Key> ReadKey() override { return keys_.Read(); }
+  bool KeysFailed() const override { return false; }
+  void CloseAtTheEnd() override;
+
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT Handle(HWND window, UINT message, WPARAM w, LPARAM l);
   void RunWindow(std::promise<HWND>& created);
   void Paint(HWND window);
-  void Show(const Screen& screen);
-  void SetTitle(WindowText text);
-  void SayHowToFinish();
-  void WaitForTheEnd();
   void Close();
 
   ConsoleKeySource& keys_;
@@ -73,7 +74,6 @@ class WindowPresenter : public PictureObserver {
   std::atomic<HWND> window_{nullptr};
   std::mutex pixels_mutex_;
   std::vector<std::uint8_t> pixels_;  // the screen as last shown
-  bool shown_current_ = false;
 };
 
 }  // namespace fourier
