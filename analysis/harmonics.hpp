@@ -45,9 +45,9 @@ class ParallelHarmonics {
   // A harmonic under way, under mutex_: its pieces, and those whose trigonometry helpers took.
   struct Progress {
     std::int16_t k = 0;
-    std::int32_t pieces = 0;
-    std::int32_t taken = 0;  // pieces whose trigonometry has been taken, by anyone
-    std::int32_t added = 0;  // pieces whose terms are in the sums
+    std::int64_t pieces = 0;
+    std::int64_t taken = 0;  // pieces whose trigonometry has been taken, by anyone
+    std::int64_t added = 0;  // pieces whose terms are in the sums
     std::array<bool, kPiecesAhead> ready{};
     std::vector<HarmonicSineCosine> trig;  // a piece each, by piece number modulo kPiecesAhead
   };
@@ -61,9 +61,7 @@ class ParallelHarmonics {
   bool Help(std::unique_lock<std::mutex>& lock);
   // Gives a harmonic under way the room for its helpers' pieces; false when memory is short.
   bool MakeRoomForHelpers(Progress& progress);
-  std::span<HarmonicSineCosine> Slot(Progress& progress, std::int32_t piece);
-  std::int32_t PieceFirst(std::int32_t piece) const { return 1 + piece * kPiece; }
-  std::int32_t PieceSize(std::int32_t piece) const;
+  std::span<HarmonicSineCosine> Slot(Progress& progress, std::int64_t piece);
 
   const SeriesSetup& setup_;
   int count_;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "analysis/grid_walk.hpp"
+
 namespace fourier {
 
 void SetUpGrid(SeriesSetup& setup, Real l) {
@@ -41,9 +43,8 @@ bool ForRuns(std::int32_t from, std::int32_t to, const StopToken& stop, void (*b
 template <typename Step>
 bool ForPoints(std::int32_t from, std::int32_t to, const StopToken& stop, void (*between_runs)(),
                Step step) {
-  return ForRuns(from, to, stop, between_runs, [&](std::int32_t first, std::int32_t last) {
-    for (std::int32_t i = first; i <= last; ++i) step(i);
-  });
+  return ForRuns(from, to, stop, between_runs,
+                 [&](std::int32_t first, std::int32_t last) { ForEachPoint(first, last, step); });
 }
 
 // One step of a harmonic's rectangle sum: s + ((f h) t) / l for t the cosine or sine.
@@ -446,12 +447,11 @@ void AddHarmonicTermsWith(const SeriesSetup& setup, std::int16_t k, std::int32_t
                           const StopToken& stop, void (*between_runs)()) {
   std::array<KeptSineCosine<TrigT>, kTrigBlock> block;
   ForRuns(from, to, stop, between_runs, [&](std::int32_t first, std::int32_t last) {
-    for (std::int32_t start = first; start <= last; start += kTrigBlock) {
-      const std::span<KeptSineCosine<TrigT>> trig(block.data(),
-                                                  std::min(kTrigBlock, last - start + 1));
+    ForBlocks(first, last, kTrigBlock, [&](std::int32_t start, std::int32_t count) {
+      const std::span<KeptSineCosine<TrigT>> trig(block.data(), static_cast<std::size_t>(count));
       TrigOfPoints<TrigT>(setup, k, start, trig);
       AddTermsOfSplitPoints<KeptSineCosine<TrigT>>(setup, plus_one, start, trig, pair);
-    }
+    });
   });
 }
 
@@ -510,12 +510,12 @@ Real CoefficientWith(const SeriesSetup& setup, std::int16_t kind, std::int16_t k
   const Extended l = setup.l.value();
   const Extended h = setup.h.value();
   Real s;
-  for (std::int32_t i = 1; i <= setup.m; ++i) {
+  ForEachPoint(1, setup.m, [&](std::int32_t i) {
     const Extended x = GridPoint(setup, i);
     const Extended f_times_h = TargetValue(Real::Store(x)).value() * h;
     const SineCosine t = TrigT::Of(((k * kPi) * x) / l);
     s = AddTerm(s, f_times_h, kind == kCosine ? t.cos : t.sin, l);
-  }
+  });
   return s;
 }
 
@@ -858,6 +858,7 @@ void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums) {
   template Real CoefficientWith<TrigT>(const SeriesSetup&, std::int16_t, std::int16_t);   \
   template Real PartialSumWith<TrigT>(const SeriesSetup&, Real, std::int16_t);            \
   template void PartialSumsWith<TrigT>(const SeriesSetup&, Real, std::span<Real>);
+FOURIER_INSTANTIATE(PortableTrig)
 FOURIER_INSTANTIATE(LibraryTrig)
 FOURIER_INSTANTIATE(DoubleTrig)
 #if FOURIER_X87_EXTENDED && (defined(__x86_64__) || defined(__i386__))
