@@ -63,7 +63,7 @@ void ParallelHarmonics::Work(StopToken stop) {
       pair = k == 0 ? HarmonicPair{fourier::ConstantTerm(setup_, stop), Real{}}
                     : ComputeHarmonic(static_cast<std::int16_t>(k), stop);
     } catch (...) {
-      // Out of memory on this thread: the caller's Wait throws it, as the calling thread would.
+      // Out of memory on this thread: the caller's Wait raises it, as the calling thread would.
       lock.lock();
       if (!failure_) failure_ = std::current_exception();
       finished_.notify_all();

@@ -30,7 +30,7 @@ class ParallelHarmonics {
   // The constant term a_0, waiting until it is done (computing it where there are no threads).
   Real ConstantTerm();
   // The pair of harmonic k (1 ... n), waiting until it is done (computing it, and those below
-  // it, where there are no threads); throws what a worker failed with (std::bad_alloc) when that
+  // it, where there are no threads); hands on what a worker failed with (std::bad_alloc) when that
   // came first.
   HarmonicPair Wait(std::int16_t k);
 
@@ -68,7 +68,7 @@ class ParallelHarmonics {
   std::int32_t plus_one_ = 0;        // FirstPointAtPlusOne(setup_)
   std::vector<HarmonicPair> pairs_;  // pairs_[0].a is the constant term
   std::vector<bool> done_;
-  // The first failure of a worker (out of memory), under mutex_: Wait throws it again.
+  // The first failure of a worker (out of memory), under mutex_: Wait raises it again.
   std::exception_ptr failure_;
   // Every harmonic's record, kept until the threads are joined (a helper may still be filling a
   // piece of a harmonic that stopped), and those under way, by order.

@@ -20,7 +20,8 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 # k, a_hex, b_hex and m of the rows of orders 0 and 1.
-found=$(printf '%s\n' "$output" | awk -F, '/^k,a,b,/ { table = 1; next } table { print $1 "," $8 "," $9 "," $12 }')
+found=$(printf '%s\n' "$output" |
+  awk -F, '/^k,a,b,/ { table = 1; next } table { print $1 "," $8 "," $9 "," $12 }')
 if [ "$found" != "$expected" ]; then
   printf 'FAIL: l = %s\nexpected (k,a_hex,b_hex,m):\n%s\nexported:\n%s\n' "$l" "$expected" "$found"
   exit 1

@@ -165,9 +165,9 @@ TEST(PartialSum, AccumulatorAfterEachHarmonicIsTheLowerOrder) {
   }
 }
 
-// The register rounding of the sums takes its range test once per block (analysis/series.cpp):
-// a Real sum and addends that are zero or at least 2^-65 (two of them at least 2^-64) never meet
-// below the storage range, and a smaller addend can.
+// The register rounding of the sums takes its range test once per block
+// (analysis/fast_series_x87.hpp): a Real sum and addends that are zero or at least 2^-65 (two of
+// them at least 2^-64) never meet below the storage range, and a smaller addend can.
 
 // 2^e, exactly, in either form of Extended.
 Extended Pow2(int e) {
