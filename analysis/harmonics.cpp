@@ -163,7 +163,8 @@ bool ParallelHarmonics::MakeRoomForHelpers(Progress& progress) {
   }
 }
 
-std::span<HarmonicSineCosine> ParallelHarmonics::Slot(Progress& progress, std::int64_t piece) {
+std::span<HarmonicSineCosine> ParallelHarmonics::Slot(Progress& progress,
+                                                      std::int64_t piece) const {
   const auto offset = static_cast<std::size_t>(piece % kPiecesAhead) * kPiece;
   return std::span(progress.trig)
       .subspan(offset, static_cast<std::size_t>(PieceSize(setup_.m, piece, kPiece)));

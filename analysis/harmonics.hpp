@@ -61,7 +61,7 @@ class ParallelHarmonics {
   bool Help(std::unique_lock<std::mutex>& lock);
   // Gives a harmonic under way the room for its helpers' pieces; false when memory is short.
   bool MakeRoomForHelpers(Progress& progress);
-  std::span<HarmonicSineCosine> Slot(Progress& progress, std::int64_t piece);
+  std::span<HarmonicSineCosine> Slot(Progress& progress, std::int64_t piece) const;
 
   const SeriesSetup& setup_;
   int count_;
