@@ -38,6 +38,8 @@ cases=(
   "sixel symbols|fourier|--save-pictures|out|--terminal-graphics|s"
   "out|fourier|--save-pictures|"
   "en ru|fourier|--lang|"
+  "parabola pulse sawtooth step triangle|fourier|--function|"
+  "parabola pulse|fourier|--function|=|p"
   "|fourier|--version|x"
 )
 for entry in "${cases[@]}"; do
