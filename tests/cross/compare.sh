@@ -48,6 +48,15 @@ cases=(
   "error-205|205|0||1e39\n"
   "error-207|207|0||2e6\n"
   "error-106|106|0||1x\n"
+  "sawtooth-l1-n7|0|1|--function=sawtooth --export=-|1\n7\n1"
+  "sawtooth-l2.5-n20|0|21|--function=sawtooth|2.5\n20\n2"
+  "triangle-l1-n7|0|1|--function=triangle --export=-|1\n7\n1"
+  "triangle-l2.5-n20|0|21|--function=triangle|2.5\n20\n2"
+  "pulse-l1-n7|0|1|--function=pulse --export=-|1\n7\n1"
+  "pulse-l2.5-n20|0|21|--function=pulse|2.5\n20\n2"
+  "parabola-l1-n7|0|1|--function=parabola --export=-|1\n7\n1"
+  "parabola-l2.5-n20|0|21|--function=parabola|2.5\n20\n2"
+  "parabola-fitted-l-1-n3|0|1|--function=parabola --fit --export=-|-1\n3\n1"
 )
 
 # Cases run side by side, so each leaves its failures in a file of its own.
