@@ -99,11 +99,12 @@ constexpr Piece kPulse[] = {{-1, -0.5L, -1, 0, 0}, {-0.5L, 0.5L, 1, 0, 0}, {0.5L
 constexpr Piece kPulseBackwards[] = {{-1, 1, -1, 0, 0}};  // |l u| < l / 2 nowhere
 constexpr Piece kParabola[] = {{-1, 1, 0, 0, 1}};         // u^2, either way
 
-const Extended kStepJumps[] = {-1, 0, 1};
-const Extended kEndJumps[] = {-1, 1};
-const Extended kPulseJumps[] = {-0.5L, 0.5L};
+constexpr Extended kStepJumps[] = {-1, 0, 1};
+constexpr Extended kEndJumps[] = {-1, 1};
+constexpr Extended kPulseJumps[] = {-0.5L, 0.5L};
 
-const TargetFunction kFunctions[] = {
+// constexpr: the table is there before any dynamic initialisation that reads it.
+constexpr TargetFunction kFunctions[] = {
     {"step", "-1 for x < 0, +1 for x >= 0", StepValue, StepClosedForm, kStepJumps, false,
      "a jump: the overshoot, coefficients falling as 1/k"},
     {"sawtooth", "x / l", SawtoothValue,

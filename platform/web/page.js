@@ -21,6 +21,11 @@
 
   const address = new URLSearchParams(window.location.search);
   const language = address.get('lang') === 'en' ? 'en' : 'ru';
+  // The function of the next run, from ?function= or the menu (null: not named, the step), and
+  // that of the run under way, which the texts name.
+  let chosenFunction = address.get('function');
+  let runFunction = 'step';
+  const FunctionWords = () => words.functions[runFunction] ?? words.functions.step;
 
   // The page's own words in each language of the dialogue. An interval is (-l, l) with l as the
   // program printed it.
@@ -42,20 +47,22 @@
       oneOnScreen: (k, count) =>
         `На рисунке S_${k}, рисунок ${k + 1} из ${count}. Следующий — Enter или касание рисунка.`,
       noCurves: 'только функция f',
-      caption: (orders, interval) => `Ступенчатая функция f и ${orders} на ${interval}`,
-      captionOfF: (interval) => `Ступенчатая функция f на ${interval}`,
+      caption: (orders, interval) => `${FunctionWords()} f и ${orders} на ${interval}`,
+      captionOfF: (interval) => `${FunctionWords()} f на ${interval}`,
       largest: (k, inside, value) => `; наибольшее значение S_${k} внутри ${inside}: ${value}.`,
       finding: (k, inside) => `; наибольшее значение S_${k} внутри ${inside} ищется…`,
       // exploring the orders
       exploring: (k, n, largest, rms) =>
         `S_${k} (n = ${n}): наибольшее ${largest}, ср. кв. ошибка ${rms}. Esc, q или Enter — конец.`,
-      exploredCurve: (k, interval) => `Ступенчатая функция f и S_${k} на ${interval}`,
+      exploredCurve: (k, interval) => `${FunctionWords()} f и S_${k} на ${interval}`,
       exploredSpectrum: (k, n, interval) =>
         `Спектр коэффициентов a_k и b_k ряда на ${interval}, k = 1 … ${n}, отмечен порядок ${k}`,
       exploredValues: (k, inside, largest, rms) =>
         `; наибольшее значение S_${k} внутри ${inside}: ${largest}, среднеквадратичная ошибка ${rms}.`,
       orderValue: (k, n) => `S_${k} (n = ${n})`,
       none: 'нет',
+      functions: {step: 'Ступенчатая функция', sawtooth: 'Пилообразная функция',
+        triangle: 'Треугольная функция', pulse: 'Прямоугольный импульс', parabola: 'Парабола'},
     },
     en: {
       terminalInput: 'Terminal input',
@@ -74,21 +81,23 @@
       oneOnScreen: (k, count) =>
         `On the picture: S_${k}, picture ${k + 1} of ${count}. Enter, or a click or tap on the ` +
         'picture, for the next.',
-      noCurves: 'the step function f alone',
-      caption: (orders, interval) => `The step function f and ${orders} on ${interval}`,
-      captionOfF: (interval) => `The step function f on ${interval}`,
+      get noCurves() { return `the ${FunctionWords()} f alone`; },
+      caption: (orders, interval) => `The ${FunctionWords()} f and ${orders} on ${interval}`,
+      captionOfF: (interval) => `The ${FunctionWords()} f on ${interval}`,
       largest: (k, inside, value) => `; S_${k} reaches ${value} inside ${inside}.`,
       finding: (k, inside) => `; S_${k}'s largest value inside ${inside} is being found…`,
       // exploring the orders
       exploring: (k, n, largest, rms) =>
         `S_${k} (n = ${n}): largest ${largest}, RMS error ${rms}. Esc, q or Enter ends.`,
-      exploredCurve: (k, interval) => `The step function f and S_${k} on ${interval}`,
+      exploredCurve: (k, interval) => `The ${FunctionWords()} f and S_${k} on ${interval}`,
       exploredSpectrum: (k, n, interval) =>
         `The spectrum of the coefficients a_k and b_k on ${interval}, k = 1 … ${n}, order ${k} marked`,
       exploredValues: (k, inside, largest, rms) =>
         `; S_${k} reaches ${largest} inside ${inside}, RMS error ${rms}.`,
       orderValue: (k, n) => `S_${k} (n = ${n})`,
       none: 'none',
+      functions: {step: 'step function', sawtooth: 'sawtooth', triangle: 'triangle',
+        pulse: 'pulse', parabola: 'parabola'},
     },
   };
   const words = kWords[language];
@@ -165,7 +174,7 @@
   function ArgumentsOf(parameters) {
     const args = [];
     for (const [name, value] of parameters) {
-      if (kTypedParameters.includes(name) || name === 'explore') continue;
+      if (kTypedParameters.includes(name) || name === 'explore' || name === 'function') continue;
       args.push(value === '' ? `--${name}` : `--${name}=${value}`);
     }
     return args;
@@ -443,6 +452,7 @@
       const why = words.why[code === kExitStopped ? this.stopReason : code];
       statusLine.textContent = words.ended(code, why);
       againButton.hidden = false;
+      functionChoiceBox.hidden = false;
       explorer.runEnded();
     }
     // The program could not go on: it aborted, or an error escaped it (thrown is what was
@@ -473,6 +483,11 @@
   // explores, the slider and the button steer it with the keys its native form reads, each
   // key one step and one picture: '-' and '+', Home and End as the terminal sends them, 's'.
   const kExploreKeys = {down: '-', up: '+', first: '\x1b[H', last: '\x1b[F', view: 's'};
+  // The function's menu: the address's choice for the first run, offered with "Run again".
+  const functionChoice = document.getElementById('function-choice');
+  const functionChoiceBox = functionChoice.parentElement;
+  if (chosenFunction !== null) functionChoice.value = chosenFunction;
+  functionChoice.addEventListener('change', () => { chosenFunction = functionChoice.value; });
   const exploreChoice = document.getElementById('explore-choice');
   const exploreChoiceBox = exploreChoice.parentElement;
   exploreChoice.checked = address.has('explore');
@@ -575,13 +590,16 @@
     ClearPicture();
     ClearTable();
     explorer.reset(exploreChoice.checked);
+    functionChoiceBox.hidden = true;
+    runFunction = chosenFunction ?? 'step';
     againButton.hidden = true;
     statusLine.textContent = words.running;
     const thisRun = run;
     for (const answer of TypedAnswers(address)) thisRun.type(answer);
     ProgramBytes().then((wasmBinary) => FourierProgram({
       wasmBinary,
-      arguments: [...ArgumentsOf(address), ...(exploreChoice.checked ? ['--explore'] : [])],
+      arguments: [...ArgumentsOf(address), ...(exploreChoice.checked ? ['--explore'] : []),
+        ...(chosenFunction !== null ? [`--function=${chosenFunction}`] : [])],
       page: thisRun,
       locateFile: (file) => (file === 'fourier.wasm' ? wasmFile : file),
       print: (text) => thisRun.writeLine(text),
