@@ -1274,16 +1274,7 @@ describe('the function in the page', () => {
       await page.selectOption('#function-choice', 'parabola');
       await page.click('#again');
       assert.equal(await page.isVisible('#function-choice'), false, 'hidden while the run goes on');
-      // The next run types its answers itself, as a student would.
-      await page.focus('#terminal textarea');
-      await until('the first prompt', async () => (await PageText(page)).some((line) => line.includes(kAskL)));
-      await page.keyboard.type('1');
-      await page.keyboard.press('Enter');
-      await until('the second prompt', async () => (await PageText(page)).some((line) => line.includes(kAskN)));
-      await page.keyboard.type('7');
-      await page.keyboard.press('Enter');
-      await until('the third prompt', async () => (await PageText(page)).some((line) => line.includes(kAskMode)));
-      await page.keyboard.type('1');
+      // The address's l, n and mode are typed again for the next run, now of the parabola.
       await WaitForDescription(page, 7);
       await AssertCanvasIs(page, parabola.get('picture-all.png'), 'the parabola from the menu');
       assert.match(await PictureName(page), /img "Парабола f и S_0 … S_7 на \(−1, 1\);/u);
@@ -1309,7 +1300,7 @@ describe('the function in the page', () => {
     try {
       await until('the end of the run', () => unknown.page.evaluate(() => window.fourierPage.run.exitCode !== null));
       assert.equal(await unknown.page.evaluate(() => window.fourierPage.run.exitCode), 2);
-      assert.ok((await PageText(unknown.page)).some((line) => line.includes('unknown function \'square\'')));
+      assert.ok((await PageText(unknown.page)).includes('unknown function \'square\''));
     } finally {
       await unknown.page.close();
     }
