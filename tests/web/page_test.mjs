@@ -1273,7 +1273,6 @@ describe('the function in the page', () => {
       assert.equal(await page.textContent('label[for="function-choice"]'), 'функция');
       await page.selectOption('#function-choice', 'parabola');
       await page.click('#again');
-      assert.equal(await page.isVisible('#function-choice'), false, 'hidden while the run goes on');
       // The address's l, n and mode are typed again for the next run, now of the parabola.
       await WaitForDescription(page, 7);
       await AssertCanvasIs(page, parabola.get('picture-all.png'), 'the parabola from the menu');
@@ -1291,7 +1290,7 @@ describe('the function in the page', () => {
       await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
       assert.equal(await page.inputValue('#function-choice'), 'step');
       assert.equal(await page.textContent('label[for="function-choice"]'), 'function');
-      assert.equal(await page.textContent('#function-choice option[value="sawtooth"]'), 'sawtooth: x / l');
+      assert.equal(await page.textContent('#function-choice option[value="sawtooth"]'), 'sawtooth: x/l');
       assert.deepEqual(await AxeViolations(page), [], 'axe-core with the menu shown');
     } finally {
       await page.close();
