@@ -8,6 +8,7 @@ namespace fourier {
 namespace {
 
 constexpr Cp866Text kTitle = "Ряд Фурье: приближение ступенчатой функции";
+constexpr Cp866Text kFunctionTitle = "Ряд Фурье: приближение функции {formula}";
 constexpr Cp866Text kTitleRunOver = "Ряд Фурье: построение окончено. Закрыть окно: {keys}";
 constexpr Cp866Text kHowToFinish =
     "Построение окончено. Чтобы выйти, нажмите {keys} здесь или в окне либо закройте окно.";
@@ -35,6 +36,11 @@ std::string FilledEvery(std::string text, std::string_view placeholder, std::str
   return text;
 }
 
+// " (formula)", or nothing for the step.
+std::string FormulaAfter(std::string_view formula) {
+  return formula.empty() ? std::string() : " (" + std::string(formula) + ")";
+}
+
 std::string WithClosingKeys(std::string_view text) {
   return Filled(text, "{keys}", ClosingKeyList(Translated(kOr)));
 }
@@ -58,15 +64,22 @@ std::string_view WindowTextOf(WindowText text) {
   return {};
 }
 
-std::string OrderTitle(int order, int highest) {
-  return Filled(Filled(Translated(kOrderTitle), "{k}", std::to_string(order)), "{n}",
-                std::to_string(highest));
+std::string RunTitle(std::string_view formula) {
+  if (formula.empty()) return std::string(Translated(kTitle));
+  return Filled(Translated(kFunctionTitle), "{formula}", formula);
 }
 
-std::string ExploredOrderTitle(int order, int highest, const Codeset& codeset) {
+std::string OrderTitle(int order, int highest, std::string_view formula) {
+  return Filled(Filled(Translated(kOrderTitle), "{k}", std::to_string(order)), "{n}",
+                std::to_string(highest)) +
+         FormulaAfter(formula);
+}
+
+std::string ExploredOrderTitle(int order, int highest, const Codeset& codeset,
+                               std::string_view formula) {
   const std::string cp866 =
       Filled(Filled(Translated(kExploredOrderTitle), "{k}", std::to_string(order)), "{n}",
-             std::to_string(highest));
+             std::to_string(highest) + FormulaAfter(formula));
   const bool utf8 = codeset.terminal_is_utf8();
   return FilledEvery(FilledEvery(codeset.FromCp866(cp866), "{dash}", utf8 ? "—" : "-"), "{arrows}",
                      utf8 ? "←/→" : "<-/->");
