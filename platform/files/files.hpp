@@ -67,7 +67,8 @@ class ReplacingFile {
   int fd_ = -1;
   std::string target_;
   std::string partial_;  // empty once committed or discarded
-  int note_ = -1;        // where the name is noted for RemovePartialFiles, if it could be
+  // Where the name is noted for RemovePartialFiles, if it could be (Windows' build notes none).
+  [[maybe_unused]] int note_ = -1;
 };
 
 // Removes every file a ReplacingFile is writing now. Safe to call from a signal handler (it
