@@ -7,8 +7,9 @@
 #     name, so po/CODE.po is any .po file in po/; a file outside the tracked folders, which the
 #     build or the program makes (fourier-window.so), passes where the sources name it whole;
 #   - a command (scripts/fuzz 20) is checked by its program's path;
-#   - anything else (an identifier, A::B, a call F(...), an option, a tool) is in the sources,
-#     an identifier as a whole word, and each part of A::B in one file.
+#   - anything else (an identifier, A::B, a call F(...), an option, a tool) is in the code of
+#     the sources, outside their comments: an identifier as a whole word, each part of A::B in
+#     one file.
 # Usage: docs_test.sh SOURCE_DIR [DOCUMENT]             (default docs/architecture.md)
 #        docs_test.sh --self-test SOURCE_DIR            (the check fails on stale names planted
 #                                                        in a copy of the document)
@@ -56,14 +57,58 @@ tracked_path() {
   return 1
 }
 
-# Whether the text is in a tracked file other than a document: as a whole word where it is an
-# identifier, else as it is.
-in_sources() {
-  if [[ $1 =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]]; then
-    git grep -q -w -F -e "$1" -- . ':!*.md'
-  else
-    git grep -q -F -e "$1" -- . ':!*.md'
-  fi
+# The code of the tracked sources, their comments left out, in the folder $code: C++ and
+# JavaScript without // and /* */ comments, shell and CMake without # comments, the rest (the
+# translations, the presets) as they are. A name only a comment still has is gone.
+gather_code() {
+  code=$(mktemp -d) || return 2
+  # This script is left out too: its self-test plants stale names.
+  git ls-files -- . ':!*.md' ':!tests/golden/*' ':!tests/fuzz/corpus/*' ':!*.png' \
+    ':!*/package-lock.json' ':!tests/docs_test.sh' > "$code.list"
+  sed -n 's|/[^/]*$||p' "$code.list" | sort -u | (cd "$code" && xargs -r mkdir -p)
+  # shellcheck disable=SC2016 # the program is awk's
+  xargs -r awk -v out="$code" '
+    FNR == 1 {
+      close(target)
+      target = out "/" FILENAME
+      c_like = FILENAME ~ /\.(cpp|hpp|h|inc|js|mjs)$/
+      hash_comments = FILENAME ~ /(\.(sh|cmake|in|txt)|CMakeLists\.txt)$/ || FILENAME ~ /^scripts\//
+      in_block = 0
+    }
+    {
+      line = $0
+      if (c_like) {
+        if (in_block) {
+          if (!sub(/^.*\*\//, "", line)) { print "" > target; next }
+          in_block = 0
+        }
+        gsub(/\/\*.*\*\//, "", line)
+        if (sub(/\/\*.*$/, "", line)) in_block = 1
+        sub(/\/\/.*$/, "", line)
+      } else if (hash_comments) {
+        if (line ~ /^[ \t]*#/ && line !~ /^#!/) line = ""
+        sub(/[ \t]+#[ \t].*$/, "", line)
+      }
+      print line > target
+    }' < "$code.list"
+  rm -f "$code.list"
+}
+
+# Whether every text is in one file of the code: as a whole word where it is an identifier, else
+# as it is.
+in_code() {
+  local -a files
+  mapfile -t files < <(grep -rlF -e "$1" "$code")
+  local text
+  for text in "$@"; do
+    [ "${#files[@]}" -gt 0 ] || return 1
+    if [[ $text =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]]; then
+      mapfile -t files < <(grep -lwF -e "$text" "${files[@]}")
+    else
+      mapfile -t files < <(grep -lF -e "$text" "${files[@]}")
+    fi
+  done
+  [ "${#files[@]}" -gt 0 ]
 }
 
 # What is wrong with one name, or nothing.
@@ -76,7 +121,7 @@ check_name() {
     # A name outside the tracked folders (what the build or the program makes) may be named
     # whole in the sources instead; a path into a tracked folder must be there.
     if [[ $name != */* ]] || ! grep -q "^${name%%/*}/" "$tracked_list"; then
-      in_sources "$name" && return
+      in_code "$name" && return
     fi
     echo "no such file or folder"
     return
@@ -90,14 +135,11 @@ check_name() {
   # A CMake definition on the command line: the variable.
   [[ $name =~ ^-D([A-Za-z_][A-Za-z0-9_]*)(=.*)?$ ]] && name=${BASH_REMATCH[1]}
   if [[ $name == *::* ]]; then
-    local -a patterns=()
-    local part
-    for part in ${name//::/ }; do patterns+=(-e "$part"); done
-    git grep -q --all-match -w -F "${patterns[@]}" -- . ':!*.md' ||
-      echo "no file of the sources has all of ${name//::/, }"
+    # shellcheck disable=SC2086 # the parts are separate words
+    in_code ${name//::/ } || echo "no file of the sources has all of ${name//::/, } outside comments"
     return
   fi
-  in_sources "$name" || echo "not in the sources"
+  in_code "$name" || echo "not in the sources outside comments"
 }
 
 # The check of one document against the sources in the current folder.
@@ -105,6 +147,7 @@ check_document() {
   local document=$1 line name problem problems=0 checked=0
   tracked_list=$(mktemp) || return 2
   git ls-files > "$tracked_list"
+  gather_code || return 2
   while IFS=$'\t' read -r line name; do
     checked=$((checked + 1))
     problem=$(check_name "$name")
@@ -113,7 +156,7 @@ check_document() {
       problems=$((problems + 1))
     fi
   done < <(names_in "$document")
-  rm -f "$tracked_list"
+  rm -rf "$tracked_list" "$code"
   if [ "$problems" -gt 0 ]; then
     echo "$problems of the $checked names in backticks in $document are not in the sources"
     return 1
@@ -144,8 +187,8 @@ self_test() {
     return 1
   fi
   local expected missed=0
-  for expected in '`CurveTable`: not in the sources' \
-    '`Real::StoreFaster`: no file of the sources has all of Real, StoreFaster' \
+  for expected in '`CurveTable`: not in the sources outside comments' \
+    '`Real::StoreFaster`: no file of the sources has all of Real, StoreFaster outside comments' \
     '`plot/curve_table.hpp`: no such file or folder'; do
     grep -qF -e "$expected" <<< "$found" || {
       echo "self-test: not reported: $expected"
