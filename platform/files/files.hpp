@@ -67,8 +67,7 @@ class ReplacingFile {
   int fd_ = -1;
   std::string target_;
   std::string partial_;  // empty once committed or discarded
-  // Where the name is noted for RemovePartialFiles, if it could be (Windows' build notes none).
-  [[maybe_unused]] int note_ = -1;
+  int note_ = -1;        // where the name is noted for RemovePartialFiles, if it could be
 };
 
 // Removes every file a ReplacingFile is writing now. Safe to call from a signal handler (it
