@@ -203,10 +203,21 @@ self_test() {
   echo "self-test: the three planted stale names were each reported"
 }
 
+# The sources are the repository's tracked files: without a git work tree there is nothing to
+# check against (skipped, 77).
+in_work_tree() {
+  git rev-parse --is-inside-work-tree > /dev/null 2>&1 || {
+    echo "not a git work tree: skipped"
+    exit 77
+  }
+}
+
 if [ "${1:-}" = --self-test ]; then
   cd "${2:?usage: docs_test.sh --self-test SOURCE_DIR}" || exit 2
+  in_work_tree
   self_test
 else
   cd "${1:?usage: docs_test.sh SOURCE_DIR [DOCUMENT]}" || exit 2
+  in_work_tree
   check_document "${2:-docs/architecture.md}"
 fi
