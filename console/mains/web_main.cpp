@@ -47,6 +47,10 @@ EM_JS(void, fourier_page_run_ended, (int code), { Module.page.runEnded(code); })
 // Why the run could not go on: "memory", or "error" for anything else.
 EM_JS(void, fourier_page_run_stopped, (const char* why),
       { Module.page.noteStop(UTF8ToString(why)); });
+// The listing is written: l (as text, to 15 digits: what a link types to get it again) and n, as
+// the dialogue took them.
+EM_JS(void, fourier_page_listed, (const char* l, int n),
+      { Module.page.listed({l : UTF8ToString(l), n : n}); });
 // The picture on the canvas shows S_from ... S_to of S_0 ... S_top on (-l, l) (l as text),
 // all of them (all != 0) or one; largest (NaN while unknown or where there is none) is S_to's
 // largest value inside (0, l), and largest_text that value as the page shows it. complete:
@@ -169,8 +173,11 @@ int RunInPage(const Options& options) {
   bool listed = false;
   const GraphOptions graph_options{options.fit ? Framing::kFitted : Framing::kFixed,
                                    options.explore};
-  const int code = RunToTheEnd(console, graphics, setup, graph_options,
-                               [&listed](const SeriesSetup&) { listed = true; });
+  const int code =
+      RunToTheEnd(console, graphics, setup, graph_options, [&listed](const SeriesSetup& listing) {
+        listed = true;
+        fourier_page_listed(Decimal(listing.l.value(), "%.15g").c_str(), listing.n);
+      });
   // As the native program writes the export to standard output: after a run that ends well.
   if (code == 0 && listed && options.export_to) {
     page::ShowTable(ExportText(setup, *options.export_to->format));
