@@ -47,8 +47,8 @@ EM_JS(void, fourier_page_run_ended, (int code), { Module.page.runEnded(code); })
 // Why the run could not go on: "memory", or "error" for anything else.
 EM_JS(void, fourier_page_run_stopped, (const char* why),
       { Module.page.noteStop(UTF8ToString(why)); });
-// The listing is written: l (as text, to 15 digits: what a link types to get it again) and n, as
-// the dialogue took them.
+// The listing is written: l (as the text a link types to get it again) and n, as the dialogue
+// took them.
 EM_JS(void, fourier_page_listed, (const char* l, int n),
       { Module.page.listed({l : UTF8ToString(l), n : n}); });
 // The picture on the canvas shows S_from ... S_to of S_0 ... S_top on (-l, l) (l as text),
@@ -75,6 +75,18 @@ std::string Decimal(Extended value, const char* format) {
   char text[64];
   std::snprintf(text, sizeof text, format, static_cast<double>(value));
   return text;
+}
+
+// l as the shortest decimal that the dialogue reads back as the same stored l.
+std::string LinkDecimal(Real l) {
+  constexpr int kMostDigits = 21;
+  for (int digits = 1; digits < kMostDigits; ++digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*Lg", digits, static_cast<long double>(l.value()));
+    const std::optional<long double> read = ParseReal(text);
+    if (read && Real::Store(*read) == l) return text;
+  }
+  return Decimal(l.value(), "%.17g");
 }
 
 // A value as the exploring's readout writes it: to four decimals, "-" where there is none.
@@ -176,7 +188,7 @@ int RunInPage(const Options& options) {
   const int code =
       RunToTheEnd(console, graphics, setup, graph_options, [&listed](const SeriesSetup& listing) {
         listed = true;
-        fourier_page_listed(Decimal(listing.l.value(), "%.15g").c_str(), listing.n);
+        fourier_page_listed(LinkDecimal(listing.l).c_str(), listing.n);
       });
   // As the native program writes the export to standard output: after a run that ends well.
   if (code == 0 && listed && options.export_to) {

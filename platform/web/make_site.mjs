@@ -4,10 +4,11 @@
 // the list of files and a cache named by the build, and beside each text and WebAssembly file
 // its gzip and Brotli forms.
 //
-// Usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE
+// Usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE QRCODE_JS
 //   SITE: the folder made (emptied first); PAGE_DIR: platform/web; PROGRAM_DIR: the folder of
 //   fourier.js and fourier.wasm; XTERM_DIR: the @xterm/xterm package; PICTURE: what
-//   fourier_icon wrote (the palette, then 640 x 350 palette indices).
+//   fourier_icon wrote (the palette, then 640 x 350 palette indices); QRCODE_JS: the browser
+//   script of the qrcode-generator package.
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { basename, extname, join } from 'node:path';
@@ -108,9 +109,9 @@ function IconPixels(picture, size) {
 
 // --- the folder --------------------------------------------------------------------------
 
-function Main([site, pageDir, programDir, xtermDir, picturePath]) {
-  if (!picturePath) {
-    console.error('usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE');
+function Main([site, pageDir, programDir, xtermDir, picturePath, qrcodePath]) {
+  if (!qrcodePath) {
+    console.error('usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE QRCODE_JS');
     process.exit(2);
   }
   const picture = readFileSync(picturePath);
@@ -136,6 +137,7 @@ function Main([site, pageDir, programDir, xtermDir, picturePath]) {
     ['xterm.css', join(xtermDir, 'css')]]) {
     putNamed(name, readFileSync(join(folder, name)));
   }
+  putNamed('qrcode.js', readFileSync(qrcodePath));
   for (const size of kIconSizes) {
     putNamed(`icon-${size}.png`, EncodePng(IconPixels(picture, size), size));
   }
