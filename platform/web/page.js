@@ -202,14 +202,20 @@
   function SetStatus(text) {
     if (statusLine.textContent !== text) statusLine.textContent = text;
   }
-  // The same for what changes often (the exploring's steps): once the changes rest.
+  // The same for what changes often (the exploring's steps): at once after a rest, else once
+  // the changes rest for kSettledStatusMs.
   let statusTimer = null;
+  let settledAt = -Infinity;
   const kSettledStatusMs = 500;
   function SetStatusSettled(text) {
     clearTimeout(statusTimer);
-    statusTimer = setTimeout(() => SetStatus(text), kSettledStatusMs);
-  }
-  const encoder = new TextEncoder();
+    const write = () => {
+      SetStatus(text);
+      settledAt = performance.now();
+    };
+    if (performance.now() - settledAt >= kSettledStatusMs) write();
+    else statusTimer = setTimeout(write, kSettledStatusMs);
+  }  const encoder = new TextEncoder();
 
   // The address as a lesson. The program's own options go on its command line (?lang=en&fit
   // runs `fourier --lang=en --fit`; a switch given 0, false, no or off is left out, explore

@@ -1082,10 +1082,10 @@ function DeployNextBuild(folder) {
 
 // The native program exploring with the keys after the answers, through a pipe: its exit code
 // and the saved pictures by name (base64 PNG).
-function NativeExplored(keys) {
+function NativeExplored(keys, options = []) {
   const directory = mkdtempSync(join(tmpdir(), 'fourier-explore-test-'));
   try {
-    const run = spawnSync(kNative, ['--explore', `--save-pictures=${directory}`], {
+    const run = spawnSync(kNative, ['--explore', `--save-pictures=${directory}`, ...options], {
       input: keys,
       env: { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8', FOURIER_DISPLAY: 'none' },
     });
@@ -1164,8 +1164,10 @@ describe('exploring the orders in the page', () => {
       assert.equal(shown.largest, values.largest, 'the largest value is the export\'s');
       assert.equal(shown.rms, values.rms, 'the RMS error is the export\'s');
       const [largest, rms] = [values.largest.toFixed(4), values.rms.toFixed(4)];
-      assert.equal(await page.textContent('#status'),
-        `S_5 (n = 7): наибольшее ${largest}, ср. кв. ошибка ${rms}. Esc, q или Enter — конец.`);
+      // The status follows the quick steps once they rest.
+      const status = `S_5 (n = 7): наибольшее ${largest}, ср. кв. ошибка ${rms}. Esc, q или Enter — конец.`;
+      await until('the status of S_5', async () => (await page.textContent('#status')) === status);
+      assert.equal(await page.textContent('#status'), status);
       assert.match(await PictureName(page), new RegExp('img "Ступенчатая функция f и S_5 на ' +
         `\\(−1\\.3, 1\\.3\\); наибольшее значение S_5 внутри \\(0, 1\\.3\\): ${largest.replace('.', '\\.')}, ` +
         `среднеквадратичная ошибка ${rms.replace('.', '\\.')}\\."`, 'u'));
@@ -1200,7 +1202,7 @@ describe('exploring the orders in the page', () => {
       await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
       assert.equal(await page.isVisible('#order'), false, 'no slider without the exploring');
       await page.check('#explore-choice');
-      await page.click('#again');
+      await page.click('#again-link');  // the link's answers again, exploring this time
       const shown = await WaitForExplored(page, 3);
       assert.equal(shown.highest, 3);
       assert.match(await page.textContent('#status'), /^S_3 \(n = 3\): largest \d\.\d{4}, RMS error \d\.\d{4}\. Esc, q or Enter ends\.$/u);
@@ -1235,6 +1237,134 @@ describe('exploring the orders in the page', () => {
       assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 255, 'Ctrl-C while exploring');
     } finally {
       await page.close();
+    }
+  });
+});
+
+// The teacher's link as links travel: shared through platforms that add their own parameters,
+// written by hand with a value missing, copied from what is on the screen.
+describe('the teacher\'s link as links travel', () => {
+  const RunEnded = (page) => page.evaluate(() => window.fourierPage.run.exitCode !== null);
+  const Note = (page) => page.textContent('#link-note');
+
+  // The dialogue stays at the prompt, nothing typed on it, the run going on.
+  async function AssertWaitsAt(page, prompt, what) {
+    await until(`${what}: "${prompt}"`, async () => TextEnds(await PageText(page), prompt));
+    await sleep(300);
+    assert.ok(TextEnds(await PageText(page), prompt), `${what}: nothing typed at "${prompt}"`);
+    assert.equal(await RunEnded(page), false, `${what}: the run waits`);
+  }
+
+  test('parameters added on the way are ignored and named; Run again is empty, the second button repeats the link', async () => {
+    const { page } = await OpenPage(['--l=1', '--n=7', '--mode=2', '--fbclid=x', '--utm_source=y']);
+    try {
+      const first = await WaitForDescription(page, 0);
+      assert.deepEqual([first.from, first.top, first.l, first.all], [0, 7, '1', false], 'S_0 of 7 for l = 1');
+      assert.equal(await page.isVisible('#link-note'), true);
+      assert.match(await Note(page), /Из ссылки набрано: l = 1, n = 7, mode = 2\./u);
+      assert.match(await Note(page), /пропущено: fbclid, utm_source\./u);
+      await page.focus('#terminal textarea');
+      await page.keyboard.press('Control+c');
+      await until('the end of the run', () => RunEnded(page));
+      assert.equal(await page.isVisible('#again-link'), true, 'the second button after a link run');
+      await page.click('#again');
+      await AssertWaitsAt(page, kAskL, 'Run again');
+      assert.equal(await page.isVisible('#link-note'), false, 'no word of the link in an empty run');
+      assert.equal(await page.isVisible('#again-link'), false, 'the second button waits for the end');
+      await TypeInPage(page, '\x03');
+      await until('the end of the run', () => RunEnded(page));
+      await page.click('#again-link');
+      const again = await WaitForDescription(page, 0);
+      assert.deepEqual([again.from, again.top, again.l], [0, 7, '1'], 'the link\'s values again');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a faulty link types what it gives up to a missing or empty value and says so', async () => {
+    const cases = [
+      [['--l=', '--n=7', '--mode=2'], kAskL, /Не набрано: l \(пусто\), n \(после пропущенного\), mode \(после пропущенного\)/u],
+      [['--n=7'], kAskL, /Не набрано: n \(после пропущенного\)/u],
+      [['--l=1', '--n=', '--mode=1'], kAskN, /набрано: l = 1\. Не набрано: n \(пусто\), mode \(после/u],
+    ];
+    for (const [options, prompt, note] of cases) {
+      const { page } = await OpenPage(options);
+      try {
+        await AssertWaitsAt(page, prompt, options.join(' '));
+        assert.match(await Note(page), note, `${options.join(' ')}: the note`);
+        assert.equal((await PageText(page)).includes('7'), false, `${options.join(' ')}: 7 is typed nowhere`);
+      } finally {
+        await page.close();
+      }
+    }
+    // A mode other than 1 or 2 is typed, and the run ends as for any key, with a word.
+    const { page } = await OpenPage(['--l=1', '--n=3', '--mode=a']);
+    try {
+      await until('the end of the run', () => RunEnded(page));
+      assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 0);
+      assert.match(await Note(page), /mode = a — не 1 и не 2: программа завершится после ряда\./u);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a switch given 0, false or no is off; an option the program refuses gets its own answer', async () => {
+    for (const off of ['0', 'false', 'no']) {
+      const { page } = await OpenPage([`--explore=${off}`, `--fit=${off}`, '--l=1', '--n=3', '--mode=1']);
+      try {
+        await until('the end of the run', () => RunEnded(page));
+        assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 0, `explore=${off}`);
+        assert.equal(await page.isChecked('#explore-choice'), false, `explore=${off}: not checked`);
+        assert.equal(await page.isVisible('#order'), false, `explore=${off}: no slider`);
+      } finally {
+        await page.close();
+      }
+    }
+    const { page } = await OpenPage(['--lang=xx', '--l=1']);
+    try {
+      await until('the end of the run', () => RunEnded(page));
+      assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 2);
+      assert.match(await PageText(page), /unknown language 'xx'/u, 'the program\'s own words');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('"copy link" while exploring at S_5 with the spectrum opens there; its QR code reads the same', async () => {
+    const native = NativeExplored('1.3\n7\n1--sq', ['--lang=en']);
+    const { page, context } = await OpenPage(['--explore', '--lang=en', '--l=1.3', '--n=7', '--mode=1', '--gclid=z']);
+    let shared;
+    try {
+      await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+      await WaitForExplored(page, 7);
+      await page.focus('#order');
+      await page.keyboard.press('ArrowLeft');
+      await page.keyboard.press('ArrowLeft');
+      await WaitForExplored(page, 5);
+      await page.click('#spectrum');
+      await WaitForExplored(page, 5, true);
+      await page.click('#copy-link');
+      await until('the QR code', () => page.isVisible('#share-code'));
+      shared = await page.getAttribute('#share-link', 'href');
+      assert.equal(shared, `${address}?lang=en&explore&l=1.3&n=7&mode=1&start=5&spectrum`);
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), shared, 'copied');
+      const picture = join(mkdtempSync(join(tmpdir(), 'fourier-qr-test-')), 'code.png');
+      await page.locator('#share-code').screenshot({ path: picture });
+      const read = spawnSync('zbarimg', ['--raw', '-q', picture], { encoding: 'utf8' });
+      assert.equal(read.status, 0, `zbarimg: ${read.stderr}`);
+      assert.equal(read.stdout.trim(), shared, 'the QR code is the link');
+      rmSync(join(picture, '..'), { recursive: true, force: true });
+      assert.deepEqual(await AxeViolations(page), [], 'axe-core with the link shown');
+    } finally {
+      await page.close();
+    }
+    const opened = await OpenPage(shared.slice(address.length + 1).split('&').map((p) => `--${p}`));
+    try {
+      await WaitForExplored(opened.page, 5, true);
+      await AssertCanvasIs(opened.page, native.pictures.get('spectrum-5.png'), 'the spectrum of S_5');
+      assert.equal(await opened.page.inputValue('#order'), '5', 'the slider at 5');
+    } finally {
+      await opened.page.close();
     }
   });
 });
