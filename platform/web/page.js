@@ -74,6 +74,12 @@
       // the listing as a table
       listingCaption: (n) => `Коэффициенты ряда, k = 0 … ${n}, как в распечатке`,
       listingSummary: (count) => `Ряд из ${count} строк коэффициентов — таблица под терминалом.`,
+      // what a sighted student reads off the picture
+      peak: (k, x, value, atZero) => `Пик S_${k} у скачка в 0 — при x ≈ ${x} (S_${k} ≈ ${value}); ` +
+        `с ростом k пик ближе к 0, а выброс остаётся около 1.18, тогда как вдали от скачка S_k ` +
+        `приближается к f. S_${k}(0) = ${atZero}.`,
+      noPeak: (k, atZero) => `S_${k} — постоянная ${atZero}: пика у скачка нет.`,
+      spectrumTerms: (b, a) => `Ненулевые b_k: ${b}; ${a ? `ненулевые a_k: ${a}` : 'все a_k — 0.00'}.`,
     },
     en: {
       terminalInput: 'Terminal input',
@@ -120,6 +126,12 @@
       // the listing as a table
       listingCaption: (n) => `The coefficients of the series, k = 0 … ${n}, as listed`,
       listingSummary: (count) => `The series in ${count} lines of coefficients: the table is under the terminal.`,
+      // what a sighted student reads off the picture
+      peak: (k, x, value, atZero) => `S_${k}'s peak beside the jump at 0 is at x ≈ ${x} ` +
+        `(S_${k} ≈ ${value}); as k grows the peak moves nearer 0 while the overshoot stays near ` +
+        `1.18, and away from the jump S_k nears f. S_${k}(0) = ${atZero}.`,
+      noPeak: (k, atZero) => `S_${k} is the constant ${atZero}: no peak beside the jump.`,
+      spectrumTerms: (b, a) => `The non-zero b_k: ${b}; ${a ? `the non-zero a_k: ${a}` : 'every a_k is 0.00'}.`,
     },
   };
   const words = kWords[language];
@@ -197,6 +209,8 @@
   const shareCode = document.getElementById('share-code');
   const listingBox = document.getElementById('listing');
   const listingTable = document.getElementById('listing-table');
+  const pictureDetails = document.getElementById('picture-details');
+  let listingRows = [];  // [k, a_k, b_k] as the listing prints them
 
   // The status line is written only when its words change: a screen reader says them once.
   function SetStatus(text) {
@@ -315,13 +329,6 @@
     return lines.map((line) => line.trimEnd());
   }
 
-  // How many answers the dialogue had taken when the run ended with a line of its own (an error
-  // report): its lines since the screen was cleared are a prompt and its answer each.
-  function AnswersBeforeTheEnd() {
-    const lines = LogicalLines().filter((line) => line.trim() !== '');
-    return Math.floor((lines.length - 1) / 2);
-  }
-
   // A line of the listing: the constant term, or the terms of order k (their coefficients as
   // the listing prints them).
   const kConstantLine = /^\s*(\S+) \+\s*$/u;
@@ -354,12 +361,47 @@
       body.append(row);
     }
     listingTable.replaceChildren(caption, head, body);
+    listingRows = rows;
     listingBox.hidden = false;
   }
 
   function ClearListing() {
+    listingRows = [];
     listingBox.hidden = true;
     listingTable.replaceChildren();
+  }
+
+  // S_k from the listed coefficients (doubles) at x.
+  function SumAt(listing, k, x) {
+    const l = Number(listing.l);
+    let sum = listing.a[0];
+    for (let j = 1; j <= Math.min(k, listing.a.length - 1); ++j) {
+      const t = (j * Math.PI * x) / l;
+      sum += listing.a[j] * Math.cos(t) + listing.b[j] * Math.sin(t);
+    }
+    return sum;
+  }
+  // What a sighted student reads off S_k's curve: where its first peak to the right of the
+  // jump at 0 lies (the first maximum, found in steps of l / 4000), its value, and S_k(0).
+  function CurveDetails(listing, k) {
+    const atZero = SumAt(listing, k, 0).toFixed(2);
+    if (k === 0 || listing.a.length < 2) return words.noPeak(k, atZero);
+    const l = Math.abs(Number(listing.l));
+    const step = l / 4000;
+    let x = step;
+    while (x + step < l && SumAt(listing, k, x + step) >= SumAt(listing, k, x)) x += step;
+    return words.peak(k, Minus(x.toPrecision(3)), SumAt(listing, k, x).toFixed(3), Minus(atZero));
+  }
+  // The spectrum's: the non-zero coefficients as the listing prints them.
+  function SpectrumDetails(highest) {
+    const nonZero = (column, name) => listingRows
+      .filter((row) => Number(row[0]) >= 1 && Number(row[0]) <= highest && Number(row[column]) !== 0)
+      .map((row) => `${name}_${row[0]} = ${Minus(row[column])}`);
+    const [a, b] = [nonZero(1, 'a'), nonZero(2, 'b')];
+    return words.spectrumTerms(b.length > 0 ? b.join(', ') : words.none, a.length > 0 ? a.join(', ') : null);
+  }
+  function ShowDetails(text) {
+    if (pictureDetails.textContent !== text) pictureDetails.textContent = text;
   }
 
   // The terminal's text for screen readers, a line at a time in a log (a live region): each line
@@ -508,6 +550,7 @@
       this.listing = null;  // l and n as the program took them, once listed
       this.mode = null;  // 1 or 2, once a picture is drawn
       this.explores = false;
+      this.linesSinceClear = 0;
     }
     get running() {
       return this.exitCode === null;
@@ -555,6 +598,21 @@
     write(bytes) {
       if (this.unwritten.length === 0) queueMicrotask(() => this.writeUnwritten());
       this.unwritten.push(bytes);
+      this.countLines(bytes);
+    }
+    // The lines the program has ended since it last cleared the screen (the dialogue's first
+    // prompt comes after a clear): a prompt and its echoed answer are two.
+    countLines(bytes) {
+      for (let i = 0; i < bytes.length; ++i) {
+        if (bytes[i] === 0x0a) ++this.linesSinceClear;
+        else if (bytes[i] === 0x1b && bytes[i + 1] === 0x5b && bytes[i + 2] === 0x32 && bytes[i + 3] === 0x4a) {
+          this.linesSinceClear = 0;
+        }
+      }
+    }
+    // How many answers the dialogue had taken when a line of its own (an error report) ended it.
+    answeredLines() {
+      return Math.floor(this.linesSinceClear / 2);
     }
     writeLine(text) {
       this.write(encoder.encode(text.replace(/\n/g, '\r\n') + '\r\n'));
@@ -602,6 +660,7 @@
       caption.textContent = text;
       if (this.mode === null) this.mode = all ? 1 : 2;
       SetStatus(all ? words.allOnScreen(Orders(from, to)) : words.oneOnScreen(from, top + 1));
+      if (this.listing && to >= from) ShowDetails(CurveDetails(this.listing, to));
       if (complete) window.dispatchEvent(new CustomEvent('fourier-described', {detail: text}));
     }
     // The table in CSV (its UTF-8 bytes) below the terminal; the link saves the same bytes.
@@ -624,6 +683,9 @@
         : words.exploredCurve(order, Interval(l))) +
         words.exploredValues(order, Inside(l), largestWords, rmsWords);
       caption.textContent = text;
+      if (this.listing) {
+        ShowDetails(spectrum ? SpectrumDetails(highest) : CurveDetails(this.listing, order));
+      }
       SetStatusSettled(words.exploring(order, highest, largestWords, rmsWords));
       explorer.shown(shown);
       window.dispatchEvent(new CustomEvent('fourier-described', {detail: text}));
@@ -636,7 +698,7 @@
       if (!this.running) return;
       this.exitCode = code;
       let why = words.why[code === kExitStopped ? this.stopReason : code];
-      if (code === kExit.kExitInvalidNumber && AnswersBeforeTheEnd() >= 2) why = words.why.wholeNumber;
+      if (code === kExit.kExitInvalidNumber && this.answeredLines() >= 2) why = words.why.wholeNumber;
       clearTimeout(statusTimer);
       transcript.endListing();
       SetStatus(words.ended(code, why));
@@ -753,6 +815,7 @@
     context.fillStyle = '#000';
     context.fillRect(0, 0, kWidth, kHeight);
     caption.textContent = noPictureYet;
+    pictureDetails.textContent = '';
   }
 
   // No table until a run shows one.

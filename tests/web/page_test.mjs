@@ -1368,3 +1368,142 @@ describe('the teacher\'s link as links travel', () => {
     }
   });
 });
+
+// Heard once, found again: the status line and the console's log say each thing once, the
+// listing is a table, the picture's description says what it shows, the focus is never lost.
+describe('the page heard once, found again', () => {
+  const RunEnded = (page) => page.evaluate(() => window.fourierPage.run.exitCode !== null);
+  // Every text the status line and the log are given from now on.
+  function Listen() {
+    window.heard = { status: [], log: [] };
+    new MutationObserver(() => window.heard.status.push(document.getElementById('status').textContent))
+      .observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.addedNodes) window.heard.log.push(node.textContent);
+        if (change.type === 'characterData' || (change.type === 'childList' && change.target.tagName === 'P')) {
+          window.heard.log.push(`changed: ${change.target.textContent}`);
+        }
+      }
+    }).observe(document.getElementById('transcript'), { childList: true, characterData: true, subtree: true });
+  }
+  const Heard = (page) => page.evaluate(() => window.heard);
+
+  test('one status per mode-2 picture; nothing heard while an answer is typed, one line at Enter', async () => {
+    const { page } = await OpenPage();
+    try {
+      await until(kAskL, async () => TextEnds(await PageText(page), kAskL));
+      await sleep(200);
+      await page.evaluate(Listen);
+      for (const key of ['1', '.', '5', '\x7f']) {
+        await TypeInPage(page, key);
+        await sleep(150);  // longer than the log's pause
+      }
+      assert.deepEqual(await Heard(page), { status: [], log: [] }, 'nothing while typing "1.5", Backspace');
+      await TypeInPage(page, '\r');
+      await until(kAskN, async () => TextEnds(await PageText(page), kAskN));
+      await sleep(200);
+      assert.deepEqual((await Heard(page)).log, ['1.', `Введите количество приближений функции рядами Фурье, ${kAskN}`],
+        'the answer once, then the next prompt');
+      await TypeInPage(page, '3\r2');
+      for (let picture = 1; picture <= 4; ++picture) {
+        await until(`picture ${picture}`, () => page.evaluate((k) => window.fourierPage.run.description?.complete &&
+          window.fourierPage.run.description.to === k, picture - 1));
+        await sleep(100);
+        if (picture < 4) await TypeInPage(page, '\r');
+      }
+      await TypeInPage(page, '\r');
+      await until('the end of the run', () => RunEnded(page));
+      const { status } = await Heard(page);
+      assert.deepEqual(status.slice(0, 4), [0, 1, 2, 3].map((k) =>
+        `На рисунке S_${k}, рисунок ${k + 1} из 4. Следующий — Enter или касание рисунка.`), 'each picture once');
+      assert.equal(status.length, 5, `then the end: ${status.at(-1)}`);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the listing as a table of the listing\'s own strings; a long listing heard as one line', async () => {
+    const expected = native.get('signs that print as -0.00 (l = 2.5, n = 12, no graphs)').lines
+      .map((line) => line.trim().split(/\s+/u))
+      .filter((words) => words.length === 4 && words[1].startsWith('cos('))
+      .map(([a, cos, b]) => [cos.match(/\d+/u)[0], a.replace(/\*$/u, ''), b.replace(/\*$/u, '')]);
+    assert.equal(expected.length, 12, 'the native listing\'s terms');
+    assert.ok(expected.some(([, a]) => a === '-0.00'), 'a -0.00 among them');
+    const { page } = await OpenPage(['--l=2.5', '--n=12', '--mode=q']);
+    try {
+      await until('the end of the run', () => RunEnded(page));
+      const rows = await page.$$eval('#listing-table tbody tr',
+        (trs) => trs.map((tr) => [...tr.cells].map((cell) => cell.textContent)));
+      assert.deepEqual(rows.slice(1), expected, 'k, a_k and b_k as listed');
+      assert.equal(rows[0][0], '0');
+      assert.equal(await page.textContent('#listing-table caption'), 'Коэффициенты ряда, k = 0 … 12, как в распечатке');
+      assert.deepEqual(await page.$$eval('#listing-table thead th', (ths) => ths.map((th) => th.scope)),
+        ['col', 'col', 'col']);
+      await page.click('#listing summary');
+      assert.deepEqual(await AxeViolations(page), [], 'axe-core with the table open');
+      const log = await page.$$eval('#transcript p', (ps) => ps.map((p) => p.textContent));
+      assert.equal(log.filter((line) => line.includes('cos(')).length, 0, 'the terms are in the table');
+      assert.equal(log.filter((line) => line.startsWith('Ряд из 13 строк')).length, 1, 'one line says so');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the picture\'s description: the peak\'s place nearer 0 as k grows, S_k(0)', async () => {
+    const { page } = await OpenPage(['--l=1', '--n=7', '--mode=2']);
+    try {
+      assert.equal(await page.getAttribute('#picture', 'aria-describedby'), 'picture-details');
+      const places = [];
+      for (let k = 0; k <= 7; ++k) {
+        await WaitForDescription(page, k);
+        const details = await page.textContent('#picture-details');
+        if (k === 0) {
+          assert.match(details, /^S_0 — постоянная 0\.00: пика у скачка нет\.$/u);
+        } else {
+          const [, x, value] = details.match(/^Пик S_\d у скачка в 0 — при x ≈ (0\.\d+) \(S_\d ≈ (1\.\d+)\);/u) ?? [];
+          assert.ok(x, `S_${k}: the peak's place: ${details}`);
+          assert.ok(Number(value) > 1.08 && Number(value) < 1.3, `S_${k}: the overshoot ${value}`);
+          assert.match(details, new RegExp(`S_${k}\\(0\\) = −?0\\.\\d\\d\\.$`, 'u'), `S_${k}(0)`);
+          places.push(Number(x));
+        }
+        await page.focus('#terminal textarea');
+        await page.keyboard.press('Enter');
+      }
+      for (let i = 2; i < places.length; i += 2) {
+        assert.ok(places[i] < places[i - 2], `the peak nearer 0 as k grows: ${places}`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('Esc on the slider ends the exploring with the focus on Run again', async () => {
+    const { page } = await OpenPage(['--explore', '--l=1', '--n=3', '--mode=1']);
+    try {
+      await WaitForExplored(page, 3);
+      await page.focus('#order');
+      await page.keyboard.press('Escape');
+      await until('the end of the run', () => RunEnded(page));
+      await until('the focus', () => page.evaluate(() => document.activeElement.id === 'again'));
+      assert.equal(await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle), 'solid',
+        'the focus is seen');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('error 106 at the n prompt asks for a whole number from 1 to 100', async () => {
+    for (const [options, words] of [[['--l=1', '--n=1.5'], /106: число не прочитано — нужно целое число от 1 до 100/u],
+      [['--lang=en', '--l=1', '--n=1.5'], /106: not a number the program can read — write a whole number from 1 to 100/u],
+      [['--l=1.5x'], /106: число не прочитано — пишите его с точкой, например 1\.5/u]]) {
+      const { page } = await OpenPage(options);
+      try {
+        await until('the end of the run', () => RunEnded(page));
+        assert.match(await page.textContent('#status'), words, options.join(' '));
+      } finally {
+        await page.close();
+      }
+    }
+  });
+});
