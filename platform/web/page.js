@@ -180,6 +180,45 @@
     fontSize: BoxFontSize(),
   });
   terminal.open(terminalBox);
+
+  // The reading view: where the terminal's cells would be smaller than kLegibleFontSize (a
+  // phone, a high zoom) the terminal's text is shown as the screen has it, its lines reflowed
+  // at the page's own size (a line the terminal wrapped is one line), and the answers typed on
+  // a line of their own, each key going to the program as the terminal's would. The terminal
+  // goes on under it at its 80 columns, out of sight, unreachable by Tab.
+  const kLegibleFontSize = 11;
+  const reading = document.getElementById('reading');
+  const answerLine = document.getElementById('answer');
+  const readingView = {
+    on: false,
+    pending: false,
+    choose() {
+      const on = BoxFontSize() < kLegibleFontSize;
+      if (on === this.on) return;
+      const focused = document.activeElement === answerLine || terminalBox.contains(document.activeElement);
+      this.on = on;
+      document.body.classList.toggle('reading-view', on);
+      terminalBox.inert = on;
+      if (on) this.update();
+      if (focused) this.focus();
+    },
+    focus() {
+      // Without scrolling: the page stays at its top when it loads.
+      (this.on ? answerLine : terminal.textarea)?.focus({preventScroll: true});
+    },
+    // After each write the terminal has taken in, once a frame.
+    update() {
+      if (!this.on || this.pending) return;
+      this.pending = true;
+      requestAnimationFrame(() => {
+        this.pending = false;
+        const lines = LogicalLines();
+        while (lines.length > 0 && lines[lines.length - 1] === '') lines.pop();
+        reading.textContent = lines.join('\n');
+        reading.scrollTop = reading.scrollHeight;
+      });
+    },
+  };
   // The box follows the window's width (a phone turned, say): the cells follow the box.
   let resizing = null;
   window.addEventListener('resize', () => {
@@ -187,6 +226,7 @@
     resizing = setTimeout(() => {
       const size = BoxFontSize();
       if (size !== terminal.options.fontSize) terminal.options.fontSize = size;
+      readingView.choose();
     }, 100);
   });
   // Tab and Shift-Tab move the focus on, as everywhere on the page (the program ignores Tab).
@@ -332,6 +372,7 @@
   // A line of the listing: the constant term, or the terms of order k (their coefficients as
   // the listing prints them).
   const kConstantLine = /^\s*(\S+) \+\s*$/u;
+  const kPartialTermsLine = /^\s*\S+\* cos\(\d+pi\*x\/l\)/u;
   const kTermsLine = /^\s*(\S+)\* cos\((\d+)pi\*x\/l\)\s+(\S+)\* sin\(\d+pi\*x\/l\)\s*$/u;
 
   // The listing as a table of k, a_k and b_k, their cells the listing's own strings.
@@ -480,7 +521,8 @@
       const buffer = terminal.buffer.active;
       const line = buffer.baseY + buffer.cursorY;
       const text = this.text(line);
-      if (this.waiting?.line === line || this.typed) return;
+      // A listing's line half written is no prompt: it comes whole, with its listing.
+      if (this.waiting?.line === line || this.typed || kPartialTermsLine.test(text)) return;
       if (text.trim() !== '') this.waiting = {line, element: this.add(text)};
     }
     add(text) {
@@ -629,12 +671,16 @@
           at += piece.length;
         }
       }
-      terminal.write(bytes, () => transcript.update());
+      terminal.write(bytes, () => {
+        transcript.update();
+        readingView.update();
+      });
     }
     // The listing is written (l as text, n): its table follows once the terminal has its lines.
     listed(listing) {
       if (!this.running) return;
       this.listing = listing;
+      SetMoment('mode');
       queueMicrotask(() => terminal.write('', () => ShowListing(listing.n)));
     }
     showPicture(indices, palette) {
@@ -643,6 +689,7 @@
     // Each finished picture is on the canvas now, and in view; an event tells whoever watches.
     pictureFinished() {
       ++this.pictures;
+      saveLink.parentElement.hidden = false;
       BringIntoView(canvas);
       window.dispatchEvent(new CustomEvent('fourier-picture', {detail: this.pictures}));
     }
@@ -659,6 +706,7 @@
       else text += words.finding(to, Inside(l));
       caption.textContent = text;
       if (this.mode === null) this.mode = all ? 1 : 2;
+      SetMoment('pictures');
       SetStatus(all ? words.allOnScreen(Orders(from, to)) : words.oneOnScreen(from, top + 1));
       if (this.listing && to >= from) ShowDetails(CurveDetails(this.listing, to));
       if (complete) window.dispatchEvent(new CustomEvent('fourier-described', {detail: text}));
@@ -676,6 +724,7 @@
     describeOrder(shown) {
       if (!this.running) return;
       this.explored = shown;
+      SetMoment('exploring');
       const {order, highest, spectrum, l, largest, largestText, rms, rmsText} = shown;
       const [largestWords, rmsWords] = [[largest, largestText], [rms, rmsText]]
         .map(([value, text]) => (Number.isNaN(value) ? words.none : text));
@@ -700,11 +749,15 @@
       let why = words.why[code === kExitStopped ? this.stopReason : code];
       if (code === kExit.kExitInvalidNumber && this.answeredLines() >= 2) why = words.why.wholeNumber;
       clearTimeout(statusTimer);
-      transcript.endListing();
+      // A listing cut short by the end: heard once the terminal has all of it.
+      queueMicrotask(() => terminal.write('', () => transcript.endListing()));
       SetStatus(words.ended(code, why));
       againButton.hidden = false;
       againLinkButton.hidden = link.answers.length === 0;
+      SetMoment('ended');
       explorer.runEnded();
+      // Narrow, the rows above the picture grew: the picture stays in view.
+      if (this.pictures > 0 && readingView.on) BringIntoView(canvas);
     }
     // The program could not go on: it aborted, or an error escaped it (thrown is what was
     // thrown: the runtime's error, or a C++ exception's address).
@@ -815,6 +868,7 @@
     context.fillStyle = '#000';
     context.fillRect(0, 0, kWidth, kHeight);
     caption.textContent = noPictureYet;
+    saveLink.parentElement.hidden = true;  // "Save the picture" once there is one
     pictureDetails.textContent = '';
   }
 
@@ -879,7 +933,9 @@
         if (thrown?.name !== 'ExitStatus') thisRun.stopped(thrown);
       },
     })).catch((error) => thisRun.stopped(error));  // it could not start
-    terminal.focus();
+    SetMoment('number');
+    readingView.update();
+    readingView.focus();
   }
 
   // Keys from the terminal, the touch keys, the picture: to the program while it runs; after
@@ -956,11 +1012,41 @@
   terminal.onData(Type);
   const kNamedKeys = {Enter: '\r', Backspace: '\x7f', Escape: '\x1b', 'Ctrl-C': '\x03',
     ArrowLeft: '\x1b[D', ArrowRight: '\x1b[C', Home: '\x1b[H', End: '\x1b[F'};
-  for (const button of document.querySelectorAll('.keys button')) {
-    // The focus stays where it is (the terminal, and a phone's keyboard with it).
+  const touchKeys = [...document.querySelectorAll('.keys button')];
+  for (const button of touchKeys) {
+    // The focus stays where it is (the terminal or the answer line, and a phone's keyboard
+    // with it).
     button.addEventListener('mousedown', (event) => event.preventDefault());
-    button.addEventListener('click', () => Type(kNamedKeys[button.dataset.key]));
+    button.addEventListener('click', () => Type(kNamedKeys[button.dataset.key] ?? button.dataset.key));
   }
+  // The touch keys the moment needs ('number': l or n is asked for; 'mode': the question after
+  // the listing; 'pictures': drawn, Enter for the next; 'exploring'; 'ended'); Ctrl-C always.
+  function SetMoment(moment) {
+    for (const button of touchKeys) {
+      const moments = button.dataset.moments;
+      button.hidden = moments !== undefined && !moments.split(' ').includes(moment);
+    }
+  }
+
+  // The answer line: what is typed or put in (a phone's keyboard, a paste) goes to the program
+  // at once, the line left empty; the keys the terminal sends for Enter, Backspace, Esc, the
+  // arrows and Ctrl-C as well.
+  answerLine.addEventListener('keydown', (event) => {
+    let text = event.ctrlKey && event.key.toLowerCase() === 'c' ? '\x03' : kNamedKeys[event.key];
+    if (event.ctrlKey && !text) return;
+    if (!text || event.isComposing) return;
+    event.preventDefault();
+    Type(text);
+  });
+  const SendAnswerLine = () => {
+    const text = answerLine.value;
+    answerLine.value = '';
+    if (text !== '') Type(text);
+  };
+  answerLine.addEventListener('input', (event) => {
+    if (!event.isComposing) SendAnswerLine();
+  });
+  answerLine.addEventListener('compositionend', SendAnswerLine);
   // A click or a tap on the picture is Enter; keys typed while it has the focus reach the
   // program as the terminal's do (characters, Enter, Backspace, Esc, Ctrl-C).
   canvas.addEventListener('click', () => Type('\r'));
@@ -980,6 +1066,7 @@
 
   // For the tests and the benchmark: the terminal and the current run.
   window.fourierPage = {terminal, get run() { return run; }};
+  readingView.choose();
   exploreChoice.checked = link.explore;
   linkNote.textContent = link.notes.join(' ');
   Start(true);
