@@ -1508,3 +1508,76 @@ describe('the page heard once, found again', () => {
     }
   });
 });
+
+// Legible on a phone: the reading view, the answer line and the touch keys of each moment.
+describe('the page on a phone', () => {
+  const VisibleKeys = (page) => page.$$eval('.keys button', (buttons) =>
+    buttons.filter((button) => button.offsetParent !== null).map((button) => button.textContent));
+
+  test('the dialogue at a legible size, answered on the answer line and the touch keys, as the native program', async () => {
+    const { page } = await OpenPage([], kPhone);
+    try {
+      await until(kAskL, async () => TextEnds(await PageText(page), kAskL));
+      assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page at its top');
+      const view = await page.evaluate(() => {
+        const reading = document.getElementById('reading');
+        return { size: parseFloat(getComputedStyle(reading).fontSize), shown: reading.offsetParent !== null,
+          focus: document.activeElement.id, terminal: document.getElementById('terminal').inert };
+      });
+      assert.ok(view.shown && view.size >= 14, `the dialogue's text at ${view.size} px`);
+      assert.equal(view.focus, 'answer', 'the answer line has the focus');
+      assert.equal(view.terminal, true, 'the terminal out of reach');
+      assert.match(await page.textContent('#reading'), /Введите число l\.$/u, 'the prompt in the reading view');
+      assert.deepEqual(await VisibleKeys(page), ['.', '-', 'e', 'Backspace', 'Enter', 'Ctrl-C'], 'at a number');
+      assert.equal(await page.isVisible('#save'), false, 'nothing to save yet');
+      const dialogue = { steps: [kAskL, '-1.5e0\r', kAskN, '3\r', kAskMode, '1'] };
+      const expected = await RunNative(dialogue);
+      const moments = [];
+      const shown = await RunInPage(page, { steps: [kAskL, { tap: '-' }, { insert: '1' }, { tap: '.' }, { insert: '5' },
+        { tap: 'e' }, { insert: '0' }, { tap: 'Enter' }, kAskN, { insert: '3' }, { tap: 'Enter' }, kAskMode,
+        { sleepMs: 100 }, { tap: '1' }] });
+      moments.push(await VisibleKeys(page));
+      assert.equal(shown.code, 0);
+      assert.deepEqual(shown.lines, AfterLastClear(expected.lines), 'the terminal text');
+      assert.equal(FirstDifference(await page.evaluate((png) => window.decodePng(png), expected.pictures[0]),
+        shown.pictures[0]), -1, 'the native picture');
+      assert.deepEqual(moments[0], ['Enter', 'Ctrl-C'], 'after the run');
+      assert.equal(await page.isVisible('#save'), true, 'the picture can be saved');
+      const text = await page.textContent('#reading');
+      assert.ok(text.includes('Нажмите 1 если все одновременно,\n и 2 если поочерёдно, а для выхода из прогр любую клавишу.'),
+        'the reading view\'s lines are the terminal\'s');
+      assert.ok((await Geometry(page, '#reading')).scrollWidth <= 390, 'no sideways scroll');
+      AssertInView(await Geometry(page, '#picture'), 'the picture');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the touch keys of each moment: the mode question, between pictures, exploring', async () => {
+    const { page } = await OpenPage(['--explore', '--l=1', '--n=1'], kPhone);
+    try {
+      const keysAt = async (what, condition) => {
+        await until(what, condition);
+        await sleep(50);
+        return VisibleKeys(page);
+      };
+      assert.deepEqual(await keysAt('the mode question', async () => TextEnds(await PageText(page), kAskMode)),
+        ['1', '2', 'конец', 'Ctrl-C']);
+      await page.tap('.keys button[data-key="2"]');
+      assert.deepEqual(await keysAt('a picture', () => page.evaluate(() => window.fourierPage.run.pictures >= 1)),
+        ['Enter', 'Ctrl-C']);
+      await page.tap('.keys button[data-key="Enter"]');
+      await until('the second picture', () => page.evaluate(() => window.fourierPage.run.pictures >= 2));
+      await page.tap('.keys button[data-key="Enter"]');
+      assert.deepEqual(await keysAt('exploring', () => page.evaluate(() => window.fourierPage.run.explored)),
+        ['←', '→', 'Esc', 'q', 'Ctrl-C']);
+      await page.tap('.keys button[data-key="ArrowLeft"]');
+      await WaitForExplored(page, 0);
+      await page.tap('.keys button[data-key="Escape"]');
+      await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode === 0));
+      assert.deepEqual(await AxeViolations(page), [], 'axe-core in the reading view');
+    } finally {
+      await page.close();
+    }
+  });
+});
