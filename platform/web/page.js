@@ -1009,6 +1009,21 @@
   }
   copyLinkButton.addEventListener('click', CopyLink);
 
+  // Full screen: the picture alone, at 4:3 as on the page and as large as the screen allows
+  // (1440 x 1080 on a 1920 x 1080 projector), its pixels crisp. Esc there only leaves the full
+  // screen: the program does not get it.
+  const fullScreenButton = document.getElementById('full-screen');
+  fullScreenButton.hidden = !document.fullscreenEnabled;
+  fullScreenButton.addEventListener('click', () => {
+    document.getElementById('picture-frame').requestFullscreen?.().then(() => canvas.focus({preventScroll: true})).catch(() => {});
+  });
+  window.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape' || !document.fullscreenElement) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    document.exitFullscreen().catch(() => {});
+  }, true);
+
   terminal.onData(Type);
   const kNamedKeys = {Enter: '\r', Backspace: '\x7f', Escape: '\x1b', 'Ctrl-C': '\x03',
     ArrowLeft: '\x1b[D', ArrowRight: '\x1b[C', Home: '\x1b[H', End: '\x1b[F'};

@@ -768,9 +768,9 @@ describe('the page for a class', () => {
       assert.equal((await focused()).terminalOutline, 'solid', 'the terminal shows its focus');
       await page.keyboard.press('Tab');
       assert.deepEqual(await focused(), { id: 'picture', outline: 'solid', terminalOutline: 'none' });
-      // "Save the picture" comes once there is a picture: before, the link's button is next.
+      // "Save the picture" comes once there is a picture: before, the full screen's button is next.
       await page.keyboard.press('Tab');
-      assert.deepEqual(await focused(), { id: 'copy-link', outline: 'solid', terminalOutline: 'none' });
+      assert.deepEqual(await focused(), { id: 'full-screen', outline: 'solid', terminalOutline: 'none' });
       await page.keyboard.press('Shift+Tab');
       await page.keyboard.press('Shift+Tab');
       assert.equal((await focused()).id, 'xterm-helper-textarea');
@@ -1578,6 +1578,54 @@ describe('the page on a phone', () => {
       assert.deepEqual(await AxeViolations(page), [], 'axe-core in the reading view');
     } finally {
       await page.close();
+    }
+  });
+});
+
+// The projector and high contrast.
+describe('the page on a projector and in high contrast', () => {
+  test('at 1920 x 1080 the picture grows; full screen shows it alone over 80 % of the height; Esc only leaves it', async () => {
+    const { page } = await OpenPage(['--explore', '--l=1', '--n=3', '--mode=1'], { viewport: { width: 1920, height: 1080 } });
+    try {
+      await WaitForExplored(page, 3);
+      const onPage = await Geometry(page, '#picture');
+      assert.ok(onPage.right - onPage.left > 640, `the picture beside the console: ${onPage.right - onPage.left} px`);
+      AssertInView(onPage, 'the picture at 1920 x 1080');
+      AssertInView(await Geometry(page, '#terminal'), 'the terminal at 1920 x 1080');
+      await page.click('#full-screen');
+      await until('full screen', () => page.evaluate(() => document.fullscreenElement?.id === 'picture-frame'));
+      const full = await page.evaluate(() => {
+        const box = document.getElementById('picture').getBoundingClientRect();
+        return { width: box.width, height: box.height, screen: window.innerHeight };
+      });
+      assert.ok(full.height >= 0.8 * full.screen, `${full.height} of ${full.screen} px high`);
+      assert.ok(Math.abs(full.width / full.height - 4 / 3) < 0.01, 'at 4:3');
+      await page.keyboard.press('Escape');
+      await until('the full screen left', () => page.evaluate(() => document.fullscreenElement === null));
+      await sleep(200);
+      assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), null, 'the program did not get Esc');
+      await page.focus('#order');
+      await page.keyboard.press('Escape');
+      await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode === 0));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('forced colours: the terminal, the reading view and the picture keep their edges', async () => {
+    for (const contextOptions of [{}, kPhone]) {
+      const { page } = await OpenPage([], { ...contextOptions, forcedColors: 'active' });
+      try {
+        await until(kAskL, async () => TextEnds(await PageText(page), kAskL));
+        const edges = await page.evaluate(() => ['#terminal', '#reading', '#picture']
+          .map((what) => document.querySelector(what))
+          .filter((element) => element.offsetParent !== null || element.id === 'picture')
+          .map((element) => [element.id, getComputedStyle(element).borderTopStyle]));
+        assert.ok(edges.length >= 2, JSON.stringify(edges));
+        for (const [id, style] of edges) assert.equal(style, 'solid', `${id}'s edge`);
+      } finally {
+        await page.close();
+      }
     }
   });
 });
