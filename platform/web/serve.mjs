@@ -28,6 +28,7 @@ const kTypes = {
   '.png': 'image/png',
   '.json': 'application/json',
   '.webmanifest': 'application/manifest+json',
+  '.map': 'application/json',
 };
 
 // Scripts only from the site itself, WebAssembly compiled from them; no plug-ins, no framing.
@@ -48,7 +49,7 @@ export const kContentSecurityPolicy = [
 // The compressed forms looked for, the best compression first: the encoding and the suffix of
 // its file.
 const kEncodings = [['br', '.br'], ['gzip', '.gz']];
-const kCompressible = new Set(['.html', '.js', '.css', '.wasm', '.json', '.webmanifest']);
+const kCompressible = new Set(['.html', '.js', '.css', '.wasm', '.json', '.webmanifest', '.map']);
 const kContentNamed = /\.[0-9a-f]{16}\.[a-z]+$/u;
 
 const kCommonHeaders = {

@@ -1629,3 +1629,61 @@ describe('the page on a projector and in high contrast', () => {
     }
   });
 });
+
+// Lean: the page's own script and style minified, each with a source map that leads back to
+// every line of its source.
+describe('the page\'s files minified', () => {
+  // The source lines a map's segments point to (its mappings in base-64 VLQ).
+  function MappedLines(mappings) {
+    const kDigits = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+    const lines = new Set();
+    let sourceLine = 0;
+    for (const group of mappings.split(';')) {
+      for (const segment of group.split(',').filter(Boolean)) {
+        const values = [];
+        let value = 0;
+        let shift = 0;
+        for (const character of segment) {
+          const digit = kDigits.indexOf(character);
+          assert.ok(digit >= 0, `a base-64 digit: ${character}`);
+          value += (digit & 31) << shift;
+          shift += 5;
+          if ((digit & 32) === 0) {
+            values.push(value & 1 ? -(value >> 1) : value >> 1);
+            value = 0;
+            shift = 0;
+          }
+        }
+        assert.ok([1, 4, 5].includes(values.length), `a segment of 1, 4 or 5 values: ${segment}`);
+        if (values.length >= 4) {
+          sourceLine += values[2];
+          lines.add(sourceLine);
+        }
+      }
+    }
+    return lines;
+  }
+
+  test('page.js and page.css minified, their source maps valid', async () => {
+    const page = await (await fetch(address)).text();
+    for (const [pattern, source] of [[/page\.[0-9a-f]{16}\.js/u, 'page.js'], [/page\.[0-9a-f]{16}\.css/u, 'page.css']]) {
+      const name = page.match(pattern)?.[0];
+      assert.ok(name, `${source} in index.html`);
+      const original = readFileSync(join(kRoot, 'platform/web', source), 'utf8');
+      const minified = await (await fetch(`${address}${name}`)).text();
+      assert.ok(minified.length < 0.7 * original.length, `${source}: ${minified.length} of ${original.length} bytes`);
+      const pointer = minified.trimEnd().split('\n').at(-1).match(/sourceMappingURL=(\S+?)(?: \*\/)?$/u)?.[1];
+      assert.equal(pointer, `${name}.map`, `${source}: the map's name`);
+      const response = await fetch(`${address}${pointer}`);
+      assert.equal(response.status, 200);
+      const map = await response.json();
+      assert.equal(map.version, 3);
+      assert.deepEqual(map.sources, [source]);
+      assert.equal(map.sourcesContent[0], original, `${source}: the source inside its map`);
+      const lines = MappedLines(map.mappings);
+      const sourceLines = original.split('\n').length;
+      assert.ok([...lines].every((line) => line >= 0 && line < sourceLines), `${source}: lines within the source`);
+      assert.ok(lines.size > 0.3 * sourceLines, `${source}: ${lines.size} of ${sourceLines} lines mapped`);
+    }
+  });
+});
