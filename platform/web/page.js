@@ -181,23 +181,23 @@
   });
   terminal.open(terminalBox);
 
-  // The reading view: where the terminal's cells would be smaller than kLegibleFontSize (a
-  // phone, a high zoom) the terminal's text is shown as the screen has it, its lines reflowed
-  // at the page's own size (a line the terminal wrapped is one line), and the answers typed on
-  // a line of their own, each key going to the program as the terminal's would. The terminal
-  // goes on under it at its 80 columns, out of sight, unreachable by Tab.
-  const kLegibleFontSize = 11;
+  // The reading view: where the terminal's cells would be smaller than 11 pixels (a phone, a
+  // high zoom: a window at most 560 pixels wide, the style sheet's query) the terminal's text
+  // is shown as the screen has it, its lines reflowed at the page's own size (a line the
+  // terminal wrapped is one line), and the answers typed on a line of their own, each key going
+  // to the program as the terminal's would. The terminal goes on under it at its 80 columns, out
+  // of sight, unreachable by Tab.
+  const kReadingView = window.matchMedia('(max-width: 560px)');
   const reading = document.getElementById('reading');
   const answerLine = document.getElementById('answer');
   const readingView = {
     on: false,
     pending: false,
     choose() {
-      const on = BoxFontSize() < kLegibleFontSize;
+      const on = kReadingView.matches;
       if (on === this.on) return;
       const focused = document.activeElement === answerLine || terminalBox.contains(document.activeElement);
       this.on = on;
-      document.body.classList.toggle('reading-view', on);
       terminalBox.inert = on;
       if (on) this.update();
       if (focused) this.focus();
@@ -226,9 +226,9 @@
     resizing = setTimeout(() => {
       const size = BoxFontSize();
       if (size !== terminal.options.fontSize) terminal.options.fontSize = size;
-      readingView.choose();
     }, 100);
   });
+  kReadingView.addEventListener('change', () => readingView.choose());
   // Tab and Shift-Tab move the focus on, as everywhere on the page (the program ignores Tab).
   terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
   const canvas = document.getElementById('picture');

@@ -768,9 +768,9 @@ describe('the page for a class', () => {
       assert.equal((await focused()).terminalOutline, 'solid', 'the terminal shows its focus');
       await page.keyboard.press('Tab');
       assert.deepEqual(await focused(), { id: 'picture', outline: 'solid', terminalOutline: 'none' });
-      // "Save the picture" comes once there is a picture: before, the full screen's button is next.
+      // "Save the picture" comes once there is a picture: before, the link's button is next.
       await page.keyboard.press('Tab');
-      assert.deepEqual(await focused(), { id: 'full-screen', outline: 'solid', terminalOutline: 'none' });
+      assert.deepEqual(await focused(), { id: 'copy-link', outline: 'solid', terminalOutline: 'none' });
       await page.keyboard.press('Shift+Tab');
       await page.keyboard.press('Shift+Tab');
       assert.equal((await focused()).id, 'xterm-helper-textarea');
