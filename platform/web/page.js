@@ -779,6 +779,17 @@
     const height = visible ? visible.height : window.innerHeight;
     if (box.top < top || box.bottom > top + height) element.scrollIntoView({block: 'nearest'});
   }
+  // The picture and the controls under it (the exploring's slider) in view together where they
+  // fit, else the picture's top.
+  function BringIntoViewWith(element, below) {
+    const box = element.getBoundingClientRect();
+    const bottom = below.getBoundingClientRect().bottom;
+    const visible = window.visualViewport;
+    const top = visible ? visible.offsetTop : 0;
+    const height = visible ? visible.height : window.innerHeight;
+    if (box.top >= top && bottom <= top + height) return;
+    window.scrollBy(0, Math.min(box.top - top, bottom - (top + height)));
+  }
 
   let run = null;
 
@@ -812,6 +823,7 @@
       if (this.box.hidden) {
         this.box.hidden = false;
         this.highest = this.slider.max = highest;
+        BringIntoViewWith(canvas, this.box);
       }
       this.inFlight = Math.max(0, this.inFlight - 1);
       if (this.inFlight === 0) {

@@ -1571,6 +1571,8 @@ describe('the page on a phone', () => {
       await page.tap('.keys button[data-key="Enter"]');
       assert.deepEqual(await keysAt('exploring', () => page.evaluate(() => window.fourierPage.run.explored)),
         ['←', '→', 'Esc', 'q', 'Ctrl-C']);
+      AssertInView(await Geometry(page, '#picture'), 'the picture while exploring');
+      AssertInView(await Geometry(page, '#order'), 'the slider with it');
       await page.tap('.keys button[data-key="ArrowLeft"]');
       await WaitForExplored(page, 0);
       await page.tap('.keys button[data-key="Escape"]');
