@@ -1243,8 +1243,9 @@ describe('exploring the orders in the page', () => {
 });
 
 // The teacher's link as links travel: shared through platforms that add their own parameters,
-// written by hand with a value missing, copied from what is on the screen.
-describe('the teacher\'s link as links travel', () => {
+// written by hand with a value missing, copied from what is on the screen. The tests of this
+// suite and the next ones run three at a time, each in a page of its own.
+describe('the teacher\'s link as links travel', { concurrency: 3 }, () => {
   const RunEnded = (page) => page.evaluate(() => window.fourierPage.run.exitCode !== null);
   const Note = (page) => page.textContent('#link-note');
 
@@ -1372,7 +1373,7 @@ describe('the teacher\'s link as links travel', () => {
 
 // Heard once, found again: the status line and the console's log say each thing once, the
 // listing is a table, the picture's description says what it shows, the focus is never lost.
-describe('the page heard once, found again', () => {
+describe('the page heard once, found again', { concurrency: 3 }, () => {
   const RunEnded = (page) => page.evaluate(() => window.fourierPage.run.exitCode !== null);
   // Every text the status line and the log are given from now on.
   function Listen() {
@@ -1510,7 +1511,7 @@ describe('the page heard once, found again', () => {
 });
 
 // Legible on a phone: the reading view, the answer line and the touch keys of each moment.
-describe('the page on a phone', () => {
+describe('the page on a phone', { concurrency: 3 }, () => {
   const VisibleKeys = (page) => page.$$eval('.keys button', (buttons) =>
     buttons.filter((button) => button.offsetParent !== null).map((button) => button.textContent));
 
@@ -1585,7 +1586,7 @@ describe('the page on a phone', () => {
 });
 
 // The projector and high contrast.
-describe('the page on a projector and in high contrast', () => {
+describe('the page on a projector and in high contrast', { concurrency: 3 }, () => {
   test('at 1920 x 1080 the picture grows; full screen shows it alone over 80 % of the height; Esc only leaves it', async () => {
     const { page } = await OpenPage(['--explore', '--l=1', '--n=3', '--mode=1'], { viewport: { width: 1920, height: 1080 } });
     try {
