@@ -1074,6 +1074,8 @@
     if (!event.isComposing) SendAnswerLine();
   });
   answerLine.addEventListener('compositionend', SendAnswerLine);
+  // A tap on the reading view is one on the answer line (and raises a phone's keyboard).
+  reading.addEventListener('click', () => answerLine.focus({preventScroll: true}));
   // A click or a tap on the picture is Enter; keys typed while it has the focus reach the
   // program as the terminal's do (characters, Enter, Backspace, Esc, Ctrl-C).
   canvas.addEventListener('click', () => Type('\r'));
