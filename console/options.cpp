@@ -256,6 +256,13 @@ std::string UsageText() {
          "\n" + ExitCodesHelp() + "\n" + kMoreHelp;
 }
 
+std::vector<OptionName> OptionNames() {
+  std::vector<OptionName> names;
+  for (const OptionEntry& entry : kOptionTable)
+    names.push_back({entry.name, entry.value_name != nullptr});
+  return names;
+}
+
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   std::vector<option> long_options;
   std::string short_options = ":";  // ':' first: a missing value is reported, not guessed

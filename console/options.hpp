@@ -32,6 +32,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 // The text of --help.
 std::string UsageText();
 
+// An option's long name (without "--") and whether it takes a value, in the table's order: for
+// the page, which passes the options of its address on.
+struct OptionName {
+  const char* name;
+  bool takes_value;
+};
+std::vector<OptionName> OptionNames();
+
 // The command line as both front ends take it: a usage error told on standard error (exit code
 // 2), --help and --version answered on standard output (0, or the code of an output that could
 // not be written). Nullopt with the exit code when the program ends there; else the options.

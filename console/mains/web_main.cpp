@@ -47,6 +47,18 @@ EM_JS(void, fourier_page_run_ended, (int code), { Module.page.runEnded(code); })
 // Why the run could not go on: "memory", or "error" for anything else.
 EM_JS(void, fourier_page_run_stopped, (const char* why),
       { Module.page.noteStop(UTF8ToString(why)); });
+// The listing is written: l (as the text a link types to get it again) and n, as the dialogue
+// took them, and the coefficients a_0 ... a_count-1 and b_0 ... (in doubles: for the words that
+// describe the pictures, not for their pixels).
+EM_JS(void, fourier_page_listed,
+      (const char* l, int n, const double* a, const double* b, int count), {
+        Module.page.listed({
+          l : UTF8ToString(l),
+          n : n,
+          a : Array.from(HEAPF64.subarray(a >> 3, (a >> 3) + count)),
+          b : Array.from(HEAPF64.subarray(b >> 3, (b >> 3) + count))
+        });
+      });
 // The picture on the canvas shows S_from ... S_to of S_0 ... S_top on (-l, l) (l as text),
 // all of them (all != 0) or one; largest (NaN while unknown or where there is none) is S_to's
 // largest value inside (0, l), and largest_text that value as the page shows it. complete:
@@ -71,6 +83,18 @@ std::string Decimal(Extended value, const char* format) {
   char text[64];
   std::snprintf(text, sizeof text, format, static_cast<double>(value));
   return text;
+}
+
+// l as the shortest decimal that the dialogue reads back as the same stored l.
+std::string LinkDecimal(Real l) {
+  constexpr int kMostDigits = 21;
+  for (int digits = 1; digits < kMostDigits; ++digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*Lg", digits, static_cast<long double>(l.value()));
+    const std::optional<long double> read = ParseReal(text);
+    if (read && Real::Store(*read) == l) return text;
+  }
+  return Decimal(l.value(), "%.17g");
 }
 
 // A value as the exploring's readout writes it: to four decimals, "-" where there is none.
@@ -150,6 +174,17 @@ class PictureDescriber : public PictureObserver {
   std::optional<std::vector<OrderAccuracy>> accuracy_;
 };
 
+void TellListed(const SeriesSetup& listing) {
+  const int count = std::clamp<int>(listing.n, 0, kMaxOrder) + 1;
+  std::vector<double> a(count);
+  std::vector<double> b(count);
+  for (int k = 0; k < count; ++k) {
+    a[k] = static_cast<double>(listing.a[k].value());
+    b[k] = static_cast<double>(listing.b[k].value());
+  }
+  fourier_page_listed(LinkDecimal(listing.l).c_str(), listing.n, a.data(), b.data(), count);
+}
+
 int RunInPage(const Options& options) {
   const Codeset codeset("UTF-8");  // the page's text is Unicode
   PageKeySource keys(codeset);
@@ -169,8 +204,11 @@ int RunInPage(const Options& options) {
   bool listed = false;
   const GraphOptions graph_options{options.fit ? Framing::kFitted : Framing::kFixed,
                                    options.explore};
-  const int code = RunToTheEnd(console, graphics, setup, graph_options,
-                               [&listed](const SeriesSetup&) { listed = true; });
+  const int code =
+      RunToTheEnd(console, graphics, setup, graph_options, [&listed](const SeriesSetup& listing) {
+        listed = true;
+        TellListed(listing);
+      });
   // As the native program writes the export to standard output: after a run that ends well.
   if (code == 0 && listed && options.export_to) {
     page::ShowTable(ExportText(setup, *options.export_to->format));
