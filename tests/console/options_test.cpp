@@ -254,6 +254,29 @@ TEST(UsageText, EveryOptionItListsIsOneTheParserTakes) {
   }
 }
 
+// The page passes on only the options of this list: it must be the table --help shows, each with
+// whether it takes a value, so that an option added to the table reaches the page unchanged.
+TEST(OptionNames, AreTheLongOptionsOfTheHelpWithTheirValues) {
+  std::vector<std::pair<std::string, bool>> listed;
+  for (const OptionName& option : OptionNames())
+    listed.emplace_back(option.name, option.takes_value);
+  std::vector<std::pair<std::string, bool>> in_help;
+  for (const std::string& heading : OptionHeadings(UsageText())) {
+    const std::size_t dashes = heading.find("--");
+    ASSERT_NE(dashes, std::string::npos) << heading;
+    const std::string spelling = heading.substr(dashes + 2);
+    const std::size_t equals = spelling.find('=');
+    in_help.emplace_back(spelling.substr(0, equals), equals != std::string::npos);
+  }
+  std::sort(listed.begin(), listed.end());
+  std::sort(in_help.begin(), in_help.end());
+  EXPECT_EQ(listed, in_help);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), std::pair<std::string, bool>{"explore", false}),
+            listed.end());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), std::pair<std::string, bool>{"lang", true}),
+            listed.end());
+}
+
 TEST(UsageText, ListsEveryExitCodeWithItsMeaningWithinEightyColumns) {
   const std::string usage = UsageText();
   for (const ExitCodeEntry& entry : kExitCodes) {
