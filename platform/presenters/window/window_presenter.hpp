@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "platform/graphics/graphics.hpp"
-#include "platform/presenters/window/window_texts.hpp"
+#include "platform/presenters/window/title_texts.hpp"
 #include "platform/text_console/keys.hpp"
-#include "platform/text_console/text_display.hpp"
+#include "platform/text_console/text_output.hpp"
 
 namespace fourier {
 
@@ -28,7 +28,7 @@ class WindowPresenter : public PictureObserver {
 
  protected:
   // `console` is the text the program writes on standard output.
-  explicit WindowPresenter(TextDisplay& console) : console_(console) {}
+  explicit WindowPresenter(TextOutput& console) : console_(console) {}
 
   // What the device does:
   // whether the window is open;
@@ -48,14 +48,14 @@ class WindowPresenter : public PictureObserver {
   virtual void CloseAtTheEnd() = 0;
 
   // Sets the title to one of the window's texts.
-  void SetTitleTo(WindowText text);
+  void SetTitleTo(TitleText text);
 
  private:
   void Show(const Screen& screen);
   // Waits until the window is closed or a key that ends the wait is typed in either place.
   void WaitForTheEnd();
 
-  TextDisplay& console_;
+  TextOutput& console_;
   bool shown_current_ = false;
 };
 

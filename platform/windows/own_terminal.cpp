@@ -1,5 +1,5 @@
 // The wait for a key before a console of the program's own closes.
-#include "platform/windows/own_console.hpp"
+#include "platform/windows/own_terminal.hpp"
 
 #include <windows.h>
 
@@ -14,16 +14,16 @@ constexpr Cp866Text kPressAKeyToClose = "Нажмите любую клавиш�
 
 }  // namespace
 
-bool ConsoleIsTheProgramsAlone(const ConsoleSession& session) {
-  if (session.input_kind() != StreamKind::kConsole ||
-      session.output_kind() != StreamKind::kConsole) {
+bool TerminalIsTheProgramsAlone(const WindowsSession& session) {
+  if (session.input_kind() != StreamKind::kTerminal ||
+      session.output_kind() != StreamKind::kTerminal) {
     return false;
   }
   DWORD processes[2];
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
-void WaitForAKeyToClose(TextDisplay& console, KeySource& keys) {
+void WaitForAKeyToClose(TextOutput& console, KeySource& keys) {
   console.Write(Translated(kPressAKeyToClose));
   console.Write("\n");
   console.Flush();

@@ -8,7 +8,7 @@ namespace fourier {
 
 // What a standard handle is: the console, a pipe, or anything else (a file, the NUL device);
 // kNone when the program was given none.
-enum class StreamKind { kConsole, kPipe, kFile, kNone };
+enum class StreamKind { kTerminal, kPipe, kFile, kNone };
 
 // The kind of a standard handle.
 StreamKind KindOfStream(HANDLE handle);
@@ -19,12 +19,12 @@ StreamKind KindOfStream(HANDLE handle);
 // UTF-8 from the C library. Everything is put back as it was when it goes, at exit, when the
 // console window is closed, and when the program crashes or aborts; keys typed but never read
 // are dropped then, as they were the program's.
-class ConsoleSession {
+class WindowsSession {
  public:
-  ConsoleSession();
-  ~ConsoleSession();
-  ConsoleSession(const ConsoleSession&) = delete;
-  ConsoleSession& operator=(const ConsoleSession&) = delete;
+  WindowsSession();
+  ~WindowsSession();
+  WindowsSession(const WindowsSession&) = delete;
+  WindowsSession& operator=(const WindowsSession&) = delete;
 
   HANDLE input() const { return input_; }
   StreamKind input_kind() const { return input_kind_; }
@@ -51,6 +51,6 @@ class ConsoleSession {
 
 // Puts the console back as the session found it; safe to call more than once and from any
 // thread.
-void RestoreConsole();
+void RestoreTerminal();
 
 }  // namespace fourier
