@@ -47,7 +47,7 @@ class WindowPresenter : public PictureObserver {
   // closes the window and parts its keys from the console's.
   virtual void CloseAtTheEnd() = 0;
 
-  // Sets the title to one of the window's texts.
+  // Sets the title to one of the title texts.
   void SetTitleTo(TitleText text);
 
  private:
