@@ -4,8 +4,10 @@
 #   fourier_unit_test(NAME SOURCES... LIBS libs... [NATIVE_ONLY] [LEAVING_OUT_UNDER_WINE cases...])
 #
 # The sources are under tests/. NATIVE_ONLY: a room or a library the Windows build has not (the
-# terminal, the loaded modules, the terminal images, libpng) or a POSIX process. Under wine,
-# LEAVING_OUT_UNDER_WINE runs every case but those, as one CTest entry.
+# terminal, the loaded modules, the terminal images, libpng), or POSIX calls in the test (setenv,
+# mkdtemp, iconv's codesets: their Windows forms have tests of their own in
+# tests/platform/windows). Under wine, LEAVING_OUT_UNDER_WINE runs every case but those, as one
+# CTest entry.
 
 # analysis/
 fourier_unit_test(real_test SOURCES analysis/real_test.cpp LIBS fourier_analysis)
@@ -20,7 +22,7 @@ fourier_unit_test(accuracy_test SOURCES analysis/accuracy_test.cpp LIBS fourier_
 fourier_unit_test(grid_walk_test SOURCES analysis/grid_walk_test.cpp LIBS fourier_analysis)
 # Its own program: it replaces operator new to make allocations fail on the worker threads.
 fourier_unit_test(harmonics_memory_test SOURCES analysis/harmonics_memory_test.cpp
-                  LIBS fourier_analysis NATIVE_ONLY)
+                  LIBS fourier_analysis)
 
 # plot/
 fourier_unit_test(mapping_test SOURCES plot/mapping_test.cpp LIBS fourier_plot)
