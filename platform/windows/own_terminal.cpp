@@ -23,10 +23,10 @@ bool TerminalIsTheProgramsAlone(const WindowsSession& session) {
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
-void WaitForAKeyToClose(TextOutput& console, KeySource& keys) {
-  console.Write(Translated(kPressAKeyToClose));
-  console.Write("\n");
-  console.Flush();
+void WaitForAKeyToClose(TextOutput& output, KeySource& keys) {
+  output.Write(Translated(kPressAKeyToClose));
+  output.Write("\n");
+  output.Flush();
   for (;;) {
     const std::optional<Key> key = keys.Read();
     if (key || BreakSignalled()) return;

@@ -13,6 +13,6 @@ bool TerminalIsTheProgramsAlone(const WindowsSession& session);
 
 // Says, on the console's own line, to press a key to close the window, and waits for one (or for
 // the end of the keys, or a Ctrl-Break).
-void WaitForAKeyToClose(TextOutput& console, KeySource& keys);
+void WaitForAKeyToClose(TextOutput& output, KeySource& keys);
 
 }  // namespace fourier

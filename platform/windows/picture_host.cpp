@@ -31,7 +31,7 @@ std::unique_ptr<PictureObserver> WindowsPictureHost::TextSide(const TextSideWish
 
 std::unique_ptr<PictureObserver> WindowsPictureHost::Window(bool) {
   return std::make_unique<GdiWindowPresenter>(devices_.keys, devices_.text, devices_.codeset,
-                                              devices_.session.error_is_console());
+                                              devices_.session.error_is_terminal());
 }
 
 }  // namespace fourier

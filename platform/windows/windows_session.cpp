@@ -103,7 +103,7 @@ WindowsSession::WindowsSession()
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
       input_kind_(KindOfStream(input_)),
       output_kind_(KindOfStream(output_)),
-      error_is_console_(KindOfStream(GetStdHandle(STD_ERROR_HANDLE)) == StreamKind::kTerminal) {
+      error_is_terminal_(KindOfStream(GetStdHandle(STD_ERROR_HANDLE)) == StreamKind::kTerminal) {
   if (g_break_event == nullptr) g_break_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (output_kind_ == StreamKind::kTerminal) {
     CONSOLE_SCREEN_BUFFER_INFO screen{};

@@ -35,7 +35,7 @@ class WindowsSession {
   bool output_has_virtual_terminal() const { return virtual_terminal_; }
   // The console's colours as the program found them, for clearing it.
   WORD text_attributes() const { return text_attributes_; }
-  bool error_is_console() const { return error_is_console_; }
+  bool error_is_terminal() const { return error_is_terminal_; }
   // Set when Ctrl-C or Ctrl-Break comes as a control event, so that a wait ends at once.
   HANDLE break_event() const;
 
@@ -46,7 +46,7 @@ class WindowsSession {
   StreamKind output_kind_;
   bool virtual_terminal_ = false;
   WORD text_attributes_ = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
-  bool error_is_console_ = false;
+  bool error_is_terminal_ = false;
 };
 
 // Puts the console back as the session found it; safe to call more than once and from any

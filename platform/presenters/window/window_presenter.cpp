@@ -58,8 +58,8 @@ void WindowPresenter::RunEnded(const Screen& screen, int exit_code) {
   if (exit_code == kExitCtrlBreak) {
     // Stopped at once (Ctrl-C in either place, or the window closed): the console's transcript
     // ends as the picture does.
-    console_.Write("^C\n");
-    console_.Flush();
+    text_.Write("^C\n");
+    text_.Flush();
   } else if (open()) {
     Show(screen);
     SetTitleTo(TitleText::kTitleRunOver);

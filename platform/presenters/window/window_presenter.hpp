@@ -27,8 +27,8 @@ class WindowPresenter : public PictureObserver {
   void RunEnded(const Screen& screen, int exit_code) override;
 
  protected:
-  // `console` is the text the program writes on standard output.
-  explicit WindowPresenter(TextOutput& console) : console_(console) {}
+  // `text` is the text the program writes on standard output.
+  explicit WindowPresenter(TextOutput& text) : text_(text) {}
 
   // What the device does:
   // whether the window is open;
@@ -55,7 +55,7 @@ class WindowPresenter : public PictureObserver {
   // Waits until the window is closed or a key that ends the wait is typed in either place.
   void WaitForTheEnd();
 
-  TextOutput& console_;
+  TextOutput& text_;
   bool shown_current_ = false;
 };
 
