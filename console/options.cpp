@@ -1,7 +1,7 @@
 // Command-line options with getopt_long, and the text of --help, both from one table.
 #include "console/options.hpp"
 
-#include "platform/presenters/window/window_texts.hpp"
+#include "platform/presenters/window/title_texts.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/quoted.hpp"
 

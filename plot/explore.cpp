@@ -21,13 +21,6 @@ constexpr int kReadoutDecimals = 4;
 constexpr int kReadoutX = 10;
 constexpr int kReadoutY = 10;
 
-// The text with the first `placeholder` replaced by `value`.
-std::string Filled(std::string text, std::string_view placeholder, std::string_view value) {
-  const std::size_t at = text.find(placeholder);
-  if (at != std::string::npos) text.replace(at, placeholder.size(), value);
-  return text;
-}
-
 std::string Decimals(const std::optional<Extended>& value) {
   if (!value) return "-";
   return FormatReal(static_cast<long double>(*value), 0, kReadoutDecimals);

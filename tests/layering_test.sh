@@ -228,7 +228,7 @@ plot/modes.cpp                        console            plot
 console/dialogue.cpp                  platform/terminal  console
 console/dialogue.cpp                  console/mains      console
 platform/web/page.cpp                 platform/terminal  platform/web
-platform/terminal/terminal_display.cpp platform/threads  platform/terminal
+platform/terminal/terminal_output.cpp platform/threads  platform/terminal
 platform/presenters/presenters.cpp    platform/threads   platform/presenters
 platform/threads/parallel.cpp         platform/runtime   platform/threads
 analysis/real.cpp                     plot               analysis

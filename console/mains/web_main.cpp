@@ -32,8 +32,8 @@
 #include "platform/web/canvas_presenter.hpp"
 #include "platform/web/page.hpp"
 #include "platform/web/page_clock.hpp"
-#include "platform/web/page_display.hpp"
 #include "platform/web/page_keys.hpp"
+#include "platform/web/page_output.hpp"
 
 #ifndef FOURIER_VERSION
 #define FOURIER_VERSION "unknown"
@@ -188,9 +188,9 @@ void TellListed(const SeriesSetup& listing) {
 int RunInPage(const Options& options) {
   const Codeset codeset("UTF-8");  // the page's text is Unicode
   PageKeySource keys(codeset);
-  PageDisplay terminal(codeset);
+  PageOutput terminal(codeset);
   PageClock clock;
-  LetThePageRunDuringWork();
+  SetPageWorkBreaks();
   Console console(keys, terminal, clock);
   // The long sums let the page run between their pieces, and look for Ctrl-Break there.
   const WaitWatch watch([&console] { console.CheckBreak(); });

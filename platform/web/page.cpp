@@ -38,7 +38,7 @@ EM_JS(void, fourier_page_describe_order,
 
 // A work break: the page's events and drawing run, and the program goes on at once after them
 // (a sleep of 0 ms waits for a timer, which the browser holds back 4 ms when timers nest).
-EM_ASYNC_JS(void, fourier_page_yield, (), { await Module.page.yieldToPage(); });
+EM_ASYNC_JS(void, fourier_page_work_break, (), { await Module.page.takeWorkBreak(); });
 
 // A wait for a key that ends as soon as the page has one (or after ms milliseconds).
 EM_ASYNC_JS(void, fourier_page_wait_for_input, (int ms), { await Module.page.typedOrAfter(ms); });
@@ -46,7 +46,7 @@ EM_ASYNC_JS(void, fourier_page_wait_for_input, (int ms), { await Module.page.typ
 // The longest stretch of work without a break: with the page's own work between (its drawing,
 // the terminal taking the text), the page's events then wait about a frame at most. (Shorter
 // stretches slow the work down more than they shorten the wait.)
-constexpr double kFrameMs = 6.0;
+constexpr double kLongestWorkMs = 6.0;
 double g_last_break_ms = 0.0;
 
 }  // namespace
@@ -96,9 +96,9 @@ void SleepUntilTyped(int ms) {
   g_last_break_ms = emscripten_get_now();
 }
 
-void YieldIfDue() {
-  if (emscripten_get_now() - g_last_break_ms < kFrameMs) return;
-  fourier_page_yield();
+void WorkBreakIfDue() {
+  if (emscripten_get_now() - g_last_break_ms < kLongestWorkMs) return;
+  fourier_page_work_break();
   g_last_break_ms = emscripten_get_now();
 }
 

@@ -50,6 +50,6 @@ void Sleep(int ms);
 void SleepUntilTyped(int ms);
 
 // Lets the page run when the program has worked a few milliseconds without a break: a work break.
-void YieldIfDue();
+void WorkBreakIfDue();
 
 }  // namespace fourier::page

@@ -550,7 +550,7 @@
   const breaks = new MessageChannel();
   const breaksWaiting = [];
   breaks.port1.onmessage = () => breaksWaiting.shift()();
-  function YieldToPage() {
+  function TakeWorkBreak() {
     return new Promise((resolve) => {
       breaksWaiting.push(resolve);
       breaks.port2.postMessage(null);
@@ -632,8 +632,8 @@
     inputWaiting() {
       return this.chunks.length > 0;
     }
-    yieldToPage() {
-      return YieldToPage();
+    takeWorkBreak() {
+      return TakeWorkBreak();
     }
     // The program's text goes to the terminal in one piece for each time the program lets the
     // page run: the terminal parses one write, and the transcript follows once.

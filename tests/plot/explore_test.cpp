@@ -19,7 +19,7 @@ namespace fourier {
 namespace {
 
 using testing::FakeClock;
-using testing::RecordingDisplay;
+using testing::RecordingOutput;
 using testing::StringKeys;
 
 using Pixels = std::vector<std::uint8_t>;
@@ -57,7 +57,7 @@ struct Rig {
   }
   SeriesSetup setup;
   StringKeys keys;
-  RecordingDisplay text;
+  RecordingOutput text;
   FakeClock clock;
   Console console;
   Graphics graphics;

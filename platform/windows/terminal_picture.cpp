@@ -1,5 +1,5 @@
 // Pictures in the console by the terminals' pixel protocols, at the size that fits.
-#include "platform/windows/console_picture.hpp"
+#include "platform/windows/terminal_picture.hpp"
 
 #include <algorithm>
 #include <string>
@@ -14,8 +14,8 @@ constexpr const char* kKittyDeleteImages = "\x1b_Ga=d,q=2\x1b\\";
 
 }  // namespace
 
-ConsoleSize QueryConsoleSize(HANDLE output) {
-  ConsoleSize size;
+WindowsTerminalSize QueryWindowsTerminalSize(HANDLE output) {
+  WindowsTerminalSize size;
   CONSOLE_SCREEN_BUFFER_INFO screen{};
   if (GetConsoleScreenBufferInfo(output, &screen)) {
     size.columns = screen.srWindow.Right - screen.srWindow.Left + 1;
@@ -30,7 +30,8 @@ ConsoleSize QueryConsoleSize(HANDLE output) {
   return size;
 }
 
-std::string ConsolePicture(const Screen& screen, TerminalProtocol protocol, ConsoleSize size) {
+std::string TerminalPictureBytes(const Screen& screen, TerminalProtocol protocol,
+                                 WindowsTerminalSize size) {
   const int rows = std::max(1, size.rows);
   const int free_rows = std::max(1, rows - 1);  // a row for the prompt below
   const int cell_height = size.height_px / rows > 0 ? size.height_px / rows : 16;
@@ -55,32 +56,32 @@ std::string ConsolePicture(const Screen& screen, TerminalProtocol protocol, Cons
   return out + "\x1b[" + std::to_string(rows_used + 1) + ";1H";
 }
 
-void ConsolePicturePresenter::ModeSet(const Screen&) {
+void WindowsTerminalPicture::ModeSet(const Screen&) {
   // Setting the graphics mode cleared the screen: so does the console, images included.
   std::string clear = "\x1b[H\x1b[2J";
   if (protocol_ == TerminalProtocol::kKitty) clear += kKittyDeleteImages;
-  display_.WriteRaw(clear);
+  output_.WriteRaw(clear);
   shown_current_ = false;
 }
 
-void ConsolePicturePresenter::Show(const Screen& screen) {
-  display_.WriteRaw(ConsolePicture(screen, protocol_, size_()));
+void WindowsTerminalPicture::Show(const Screen& screen) {
+  output_.WriteRaw(TerminalPictureBytes(screen, protocol_, size_()));
   shown_current_ = true;
 }
 
-void ConsolePicturePresenter::PictureFinished(const Screen& screen, std::string_view) {
+void WindowsTerminalPicture::PictureFinished(const Screen& screen, std::string_view) {
   Show(screen);
 }
 
-void ConsolePicturePresenter::Changed(const Screen& screen) {
+void WindowsTerminalPicture::Changed(const Screen& screen) {
   Show(screen);
 }
 
-void ConsolePicturePresenter::Waiting(const Screen& screen) {
+void WindowsTerminalPicture::Waiting(const Screen& screen) {
   if (!shown_current_) Show(screen);
 }
 
-void ConsolePicturePresenter::RunEnded(const Screen& screen, int) {
+void WindowsTerminalPicture::RunEnded(const Screen& screen, int) {
   if (!shown_current_) Show(screen);
 }
 

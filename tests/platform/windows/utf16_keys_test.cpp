@@ -32,11 +32,11 @@ std::vector<Key> Keys(const std::vector<KEY_EVENT_RECORD>& events) {
   const Codeset codeset("UTF-8");
   Utf16Keys decoder(codeset);
   std::deque<Key> keys;
-  for (const KEY_EVENT_RECORD& event : events) decoder.FeedConsoleKey(event, keys);
+  for (const KEY_EVENT_RECORD& event : events) decoder.FeedKeyEvent(event, keys);
   return {keys.begin(), keys.end()};
 }
 
-TEST(Utf16Keys, ConsoleKeyEvents) {
+TEST(Utf16Keys, TerminalKeyEvents) {
   struct Case {
     const char* what;
     std::vector<KEY_EVENT_RECORD> events;

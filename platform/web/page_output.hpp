@@ -6,20 +6,19 @@
 
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/screen_text.hpp"
-#include "platform/text_console/text_display.hpp"
+#include "platform/text_console/text_output.hpp"
 
 namespace fourier {
 
-// Writes the code page 866 text to the page's terminal in UTF-8, as a terminal display does on
+// Writes the code page 866 text to the page's terminal in UTF-8, as a terminal output does on
 // a terminal: a line end as CR LF, a clear as the ANSI sequences, back across a line break to
 // the last column of the line above.
-class PageDisplay : public TextDisplay {
+class PageOutput : public TextOutput {
  public:
-  explicit PageDisplay(const Codeset& codeset)
-      : text_(codeset, ScreenText::Screen::kAnsi, "\r\n") {}
-  ~PageDisplay() override { Flush(); }
-  PageDisplay(const PageDisplay&) = delete;
-  PageDisplay& operator=(const PageDisplay&) = delete;
+  explicit PageOutput(const Codeset& codeset) : text_(codeset, ScreenText::Screen::kAnsi, "\r\n") {}
+  ~PageOutput() override { Flush(); }
+  PageOutput(const PageOutput&) = delete;
+  PageOutput& operator=(const PageOutput&) = delete;
 
   void Clear() override;
   void Write(std::string_view cp866) override;

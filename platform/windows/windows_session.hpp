@@ -8,7 +8,7 @@ namespace fourier {
 
 // What a standard handle is: the console, a pipe, or anything else (a file, the NUL device);
 // kNone when the program was given none.
-enum class StreamKind { kConsole, kPipe, kFile, kNone };
+enum class StreamKind { kTerminal, kPipe, kFile, kNone };
 
 // The kind of a standard handle.
 StreamKind KindOfStream(HANDLE handle);
@@ -19,12 +19,12 @@ StreamKind KindOfStream(HANDLE handle);
 // UTF-8 from the C library. Everything is put back as it was when it goes, at exit, when the
 // console window is closed, and when the program crashes or aborts; keys typed but never read
 // are dropped then, as they were the program's.
-class ConsoleSession {
+class WindowsSession {
  public:
-  ConsoleSession();
-  ~ConsoleSession();
-  ConsoleSession(const ConsoleSession&) = delete;
-  ConsoleSession& operator=(const ConsoleSession&) = delete;
+  WindowsSession();
+  ~WindowsSession();
+  WindowsSession(const WindowsSession&) = delete;
+  WindowsSession& operator=(const WindowsSession&) = delete;
 
   HANDLE input() const { return input_; }
   StreamKind input_kind() const { return input_kind_; }
@@ -35,7 +35,7 @@ class ConsoleSession {
   bool output_has_virtual_terminal() const { return virtual_terminal_; }
   // The console's colours as the program found them, for clearing it.
   WORD text_attributes() const { return text_attributes_; }
-  bool error_is_console() const { return error_is_console_; }
+  bool error_is_terminal() const { return error_is_terminal_; }
   // Set when Ctrl-C or Ctrl-Break comes as a control event, so that a wait ends at once.
   HANDLE break_event() const;
 
@@ -46,11 +46,11 @@ class ConsoleSession {
   StreamKind output_kind_;
   bool virtual_terminal_ = false;
   WORD text_attributes_ = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
-  bool error_is_console_ = false;
+  bool error_is_terminal_ = false;
 };
 
 // Puts the console back as the session found it; safe to call more than once and from any
 // thread.
-void RestoreConsole();
+void RestoreTerminal();
 
 }  // namespace fourier

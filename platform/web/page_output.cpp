@@ -1,19 +1,19 @@
-// The page's terminal as an 80-column text display.
-#include "platform/web/page_display.hpp"
+// The page's terminal as an 80-column text output.
+#include "platform/web/page_output.hpp"
 
 #include "platform/web/page.hpp"
 
 namespace fourier {
 
-void PageDisplay::Clear() {
+void PageOutput::Clear() {
   text_.Clear(pending_);
 }
 
-void PageDisplay::Write(std::string_view cp866) {
+void PageOutput::Write(std::string_view cp866) {
   text_.Write(cp866, pending_);
 }
 
-bool PageDisplay::WriteRaw(std::string_view bytes) {
+bool PageOutput::WriteRaw(std::string_view bytes) {
   for (const char c : bytes) {
     if (c == '\n') pending_ += '\r';
     pending_ += c;
@@ -22,7 +22,7 @@ bool PageDisplay::WriteRaw(std::string_view bytes) {
   return true;
 }
 
-void PageDisplay::Flush() {
+void PageOutput::Flush() {
   page::Write(pending_);
   pending_.clear();
 }

@@ -1,5 +1,5 @@
 // The console's modes for the run, its control events, and their restoring on every way out.
-#include "platform/windows/console_session.hpp"
+#include "platform/windows/windows_session.hpp"
 
 #include <atomic>
 #include <csignal>
@@ -11,7 +11,7 @@ namespace fourier {
 namespace {
 
 // The console as the program found it, written before any handler that reads it is installed.
-struct SavedConsole {
+struct SavedTerminal {
   HANDLE input = nullptr;
   HANDLE output = nullptr;
   DWORD input_mode = 0;
@@ -22,7 +22,7 @@ struct SavedConsole {
   bool code_page_changed = false;
   std::atomic<bool> restored{true};
 };
-SavedConsole g_saved;
+SavedTerminal g_saved;
 
 HANDLE g_break_event = nullptr;
 LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
@@ -36,19 +36,19 @@ BOOL WINAPI OnControlEvent(DWORD event) {
       return TRUE;
     default:
       // The console window is being closed, or the user logs off: the program ends after this.
-      RestoreConsole();
+      RestoreTerminal();
       return FALSE;
   }
 }
 
 // A crash: the console first, then whoever handled crashes before (the system's report).
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
-  RestoreConsole();
+  RestoreTerminal();
   return g_previous_filter != nullptr ? g_previous_filter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
 void OnAbort(int) {
-  RestoreConsole();  // abort() ends the program once this returns
+  RestoreTerminal();  // abort() ends the program once this returns
 }
 
 // Keys without echo or line editing; Ctrl-C stays a control event; no mouse or window events and
@@ -66,7 +66,7 @@ void TakeInput(HANDLE input) {
 }
 
 // Virtual-terminal sequences where the console has them. Without them the console's own calls
-// drive it, and its automatic wrap at the last column is turned off: the display ends its lines
+// drive it, and its automatic wrap at the last column is turned off: the text output ends its lines
 // itself after the 80th character, as on a terminal.
 bool TakeOutput(HANDLE output) {
   if (!GetConsoleMode(output, &g_saved.output_mode)) return false;
@@ -94,41 +94,41 @@ void TakeCodePage() {
 StreamKind KindOfStream(HANDLE handle) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return StreamKind::kNone;
   DWORD mode = 0;
-  if (GetConsoleMode(handle, &mode)) return StreamKind::kConsole;
+  if (GetConsoleMode(handle, &mode)) return StreamKind::kTerminal;
   return GetFileType(handle) == FILE_TYPE_PIPE ? StreamKind::kPipe : StreamKind::kFile;
 }
 
-ConsoleSession::ConsoleSession()
+WindowsSession::WindowsSession()
     : input_(GetStdHandle(STD_INPUT_HANDLE)),
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
       input_kind_(KindOfStream(input_)),
       output_kind_(KindOfStream(output_)),
-      error_is_console_(KindOfStream(GetStdHandle(STD_ERROR_HANDLE)) == StreamKind::kConsole) {
+      error_is_terminal_(KindOfStream(GetStdHandle(STD_ERROR_HANDLE)) == StreamKind::kTerminal) {
   if (g_break_event == nullptr) g_break_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (output_kind_ == StreamKind::kConsole) {
+  if (output_kind_ == StreamKind::kTerminal) {
     CONSOLE_SCREEN_BUFFER_INFO screen{};
     if (GetConsoleScreenBufferInfo(output_, &screen)) text_attributes_ = screen.wAttributes;
   }
-  if (input_kind_ == StreamKind::kConsole) TakeInput(input_);
-  if (output_kind_ == StreamKind::kConsole) virtual_terminal_ = TakeOutput(output_);
+  if (input_kind_ == StreamKind::kTerminal) TakeInput(input_);
+  if (output_kind_ == StreamKind::kTerminal) virtual_terminal_ = TakeOutput(output_);
   TakeCodePage();
   g_saved.restored = false;
   SetConsoleCtrlHandler(OnControlEvent, TRUE);
   g_previous_filter = SetUnhandledExceptionFilter(OnCrash);
   std::signal(SIGABRT, OnAbort);
-  static const bool at_exit = std::atexit(RestoreConsole) == 0;
+  static const bool at_exit = std::atexit(RestoreTerminal) == 0;
   static_cast<void>(at_exit);
 }
 
-ConsoleSession::~ConsoleSession() {
-  RestoreConsole();
+WindowsSession::~WindowsSession() {
+  RestoreTerminal();
 }
 
-HANDLE ConsoleSession::break_event() const {
+HANDLE WindowsSession::break_event() const {
   return g_break_event;
 }
 
-void RestoreConsole() {
+void RestoreTerminal() {
   if (g_saved.restored.exchange(true)) return;
   if (g_saved.input_changed) {
     FlushConsoleInputBuffer(g_saved.input);  // keys typed and never read were the program's

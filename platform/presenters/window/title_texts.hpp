@@ -1,4 +1,5 @@
-// What the window says to the user, in one table, translated like every text of the program.
+// The titles of the pictures (the window's, and the terminal's while it shows them) and the line
+// that says how to close the window, in one table, translated like every text of the program.
 #pragma once
 
 #include <iterator>
@@ -41,14 +42,14 @@ inline std::string ClosingKeyList(std::string_view or_word) {
   return list;
 }
 
-enum class WindowText {
+enum class TitleText {
   kTitle,         // the window's title during the run
   kTitleRunOver,  // its title once the run is over and the window waits to be closed
   kHowToFinish,   // the line on standard error (a terminal) once the run is over
 };
 
 // The text in the program's language, in code page 866 like every text of the program.
-std::string_view WindowTextOf(WindowText text);
+std::string_view TitleTextOf(TitleText text);
 
 // The title while one order of 0 to `highest` is shown alone, "Ряд Фурье: S_3 из 7", in the
 // program's language and code page 866; the terminal's title says the same.

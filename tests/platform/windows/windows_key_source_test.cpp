@@ -1,6 +1,6 @@
 // Keys from Windows' standard input: a pipe's and a file's UTF-8 bytes, a window's keys joined
 // to them, and a wait that a Ctrl-Break ends.
-#include "platform/windows/console_keys.hpp"
+#include "platform/windows/windows_key_source.hpp"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -46,7 +46,7 @@ struct Pipe {
 };
 
 // Reads keys until the end (or `most` of them), each wait that ends without a key retried.
-std::vector<Key> ReadAll(ConsoleKeySource& keys, std::size_t most = 20) {
+std::vector<Key> ReadAll(WindowsKeySource& keys, std::size_t most = 20) {
   std::vector<Key> read;
   while (read.size() < most) {
     const std::optional<Key> key = keys.Read();
@@ -57,16 +57,16 @@ std::vector<Key> ReadAll(ConsoleKeySource& keys, std::size_t most = 20) {
   return read;
 }
 
-class ConsoleKeysTest : public ::testing::Test {
+class WindowsKeySourceTest : public ::testing::Test {
  protected:
   void SetUp() override { break_ = CreateEventW(nullptr, FALSE, FALSE, nullptr); }
   void TearDown() override { CloseHandle(break_); }
   HANDLE break_ = nullptr;
 };
 
-TEST_F(ConsoleKeysTest, APipesBytesAreUtf8KeysWithOneEnterPerLineEnd) {
+TEST_F(WindowsKeySourceTest, APipesBytesAreUtf8KeysWithOneEnterPerLineEnd) {
   Pipe pipe;
-  ConsoleKeySource keys(pipe.read, StreamKind::kPipe, break_, Utf8());
+  WindowsKeySource keys(pipe.read, StreamKind::kPipe, break_, Utf8());
   pipe.Write("1\r\n\xd0\x96\n");  // 1, CR LF, Ж, LF
   EXPECT_EQ(keys.ReadIfReady(), C('1')) << "there without a wait";
   pipe.Write("2\r");
@@ -76,7 +76,7 @@ TEST_F(ConsoleKeysTest, APipesBytesAreUtf8KeysWithOneEnterPerLineEnd) {
   EXPECT_EQ(keys.Read(), Key::End()) << "and ever after";
 }
 
-TEST_F(ConsoleKeysTest, AFileIsReadToItsEnd) {
+TEST_F(WindowsKeySourceTest, AFileIsReadToItsEnd) {
   wchar_t folder[MAX_PATH], name[MAX_PATH];
   ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
   ASSERT_NE(GetTempFileNameW(folder, L"fou", 0, name), 0u);
@@ -85,16 +85,16 @@ TEST_F(ConsoleKeysTest, AFileIsReadToItsEnd) {
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   {
-    ConsoleKeySource keys(file, StreamKind::kFile, break_, Utf8());
+    WindowsKeySource keys(file, StreamKind::kFile, break_, Utf8());
     EXPECT_EQ(ReadAll(keys), (std::vector<Key>{C('3'), C(keycode::kEnter), C('q'), Key::End()}));
   }
   CloseHandle(file);
   DeleteFileW(name);
 }
 
-TEST_F(ConsoleKeysTest, AWindowsKeysComeFirstAndKeepTheInputOpen) {
+TEST_F(WindowsKeySourceTest, AWindowsKeysComeFirstAndKeepTheInputOpen) {
   Pipe pipe;
-  ConsoleKeySource keys(pipe.read, StreamKind::kPipe, break_, Utf8());
+  WindowsKeySource keys(pipe.read, StreamKind::kPipe, break_, Utf8());
   KeyMailbox window;
   keys.Join(&window);
   pipe.Write("a");
@@ -111,9 +111,9 @@ TEST_F(ConsoleKeysTest, AWindowsKeysComeFirstAndKeepTheInputOpen) {
   keys.Join(nullptr);
 }
 
-TEST_F(ConsoleKeysTest, ACtrlBreakEndsTheWaitWithoutAKey) {
+TEST_F(WindowsKeySourceTest, ACtrlBreakEndsTheWaitWithoutAKey) {
   Pipe pipe;
-  ConsoleKeySource keys(pipe.read, StreamKind::kPipe, break_, Utf8());
+  WindowsKeySource keys(pipe.read, StreamKind::kPipe, break_, Utf8());
   SetEvent(break_);
   EXPECT_EQ(keys.Read(), std::nullopt);
   pipe.Write("x");

@@ -9,7 +9,7 @@
 #include "platform/terminal/fd_key_source.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/screen_text.hpp"
-#include "platform/text_console/text_display.hpp"
+#include "platform/text_console/text_output.hpp"
 
 namespace fourier {
 
@@ -23,12 +23,12 @@ namespace fourier {
 // given up, "^C" is written if the output takes it at once, and the run ends (ProgramExit with
 // kExitCtrlBreak); nothing is written after it. After a Ctrl-Break no flush waits beyond that
 // period.
-class TerminalDisplay : public TextDisplay {
+class TerminalOutput : public TextOutput {
  public:
-  TerminalDisplay(int fd, bool is_terminal, const Codeset& codeset);
-  ~TerminalDisplay() override;
-  TerminalDisplay(const TerminalDisplay&) = delete;
-  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+  TerminalOutput(int fd, bool is_terminal, const Codeset& codeset);
+  ~TerminalOutput() override;
+  TerminalOutput(const TerminalOutput&) = delete;
+  TerminalOutput& operator=(const TerminalOutput&) = delete;
 
   void Clear() override;
   void Write(std::string_view cp866) override;

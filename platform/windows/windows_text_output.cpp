@@ -1,5 +1,5 @@
 // The console's text written to a Windows console or to a pipe's bytes.
-#include "platform/windows/console_display.hpp"
+#include "platform/windows/windows_text_output.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,9 +9,9 @@
 namespace fourier {
 namespace {
 
-ScreenText::Screen ScreenOf(ConsoleDisplay::Mode mode) {
-  return mode == ConsoleDisplay::Mode::kVirtualTerminal ? ScreenText::Screen::kAnsi
-                                                        : ScreenText::Screen::kPlain;
+ScreenText::Screen ScreenOf(WindowsTextOutput::Mode mode) {
+  return mode == WindowsTextOutput::Mode::kVirtualTerminal ? ScreenText::Screen::kAnsi
+                                                           : ScreenText::Screen::kPlain;
 }
 
 // A failed write of standard output: nobody reads it any more (a closed pipe, a console that
@@ -57,13 +57,13 @@ void StandardOutput::WriteText(std::wstring_view text) {
   }
 }
 
-ConsoleCell StandardOutput::Cursor() {
+TerminalCell StandardOutput::Cursor() {
   CONSOLE_SCREEN_BUFFER_INFO screen{};
   if (!GetConsoleScreenBufferInfo(output_, &screen)) return {};
   return {screen.dwCursorPosition.X, screen.dwCursorPosition.Y};
 }
 
-void StandardOutput::MoveCursor(ConsoleCell cell) {
+void StandardOutput::MoveCursor(TerminalCell cell) {
   SetConsoleCursorPosition(output_,
                            COORD{static_cast<SHORT>(cell.column), static_cast<SHORT>(cell.row)});
 }
@@ -85,10 +85,10 @@ int StandardOutput::Columns() {
   return screen.dwSize.X;
 }
 
-ConsoleDisplay::ConsoleDisplay(ConsoleOutput& output, Mode mode, const Codeset& codeset)
+WindowsTextOutput::WindowsTextOutput(WindowsOutputStream& output, Mode mode, const Codeset& codeset)
     : output_(output), mode_(mode), text_(codeset, ScreenOf(mode), "\n") {}
 
-ConsoleDisplay::~ConsoleDisplay() {
+WindowsTextOutput::~WindowsTextOutput() {
   try {
     Flush();
   } catch (const OutputClosed&) {  // nothing left to write to
@@ -96,7 +96,7 @@ ConsoleDisplay::~ConsoleDisplay() {
   }
 }
 
-void ConsoleDisplay::Clear() {
+void WindowsTextOutput::Clear() {
   if (mode_ != Mode::kConsoleCalls) return text_.Clear(pending_);
   Flush();
   std::string none;
@@ -104,17 +104,17 @@ void ConsoleDisplay::Clear() {
   output_.Clear();
 }
 
-void ConsoleDisplay::Write(std::string_view cp866) {
+void WindowsTextOutput::Write(std::string_view cp866) {
   text_.Write(cp866, pending_);
 }
 
-bool ConsoleDisplay::WriteRaw(std::string_view bytes) {
+bool WindowsTextOutput::WriteRaw(std::string_view bytes) {
   pending_.append(bytes);
   Flush();
   return true;
 }
 
-void ConsoleDisplay::Flush() {
+void WindowsTextOutput::Flush() {
   if (pending_.empty()) return;
   const std::string text = std::move(pending_);
   pending_.clear();
@@ -130,13 +130,13 @@ void ConsoleDisplay::Flush() {
 
 // A step back is the console's cursor moved: at the start of a line, up to the last column of
 // the line above (the 80th, or the console's last when it is narrower), where the text wrapped.
-void ConsoleDisplay::WriteWithCalls(std::wstring_view text) {
+void WindowsTextOutput::WriteWithCalls(std::wstring_view text) {
   while (!text.empty()) {
     const std::size_t back = text.find(L'\b');
     output_.WriteText(text.substr(0, back));
     if (back == std::wstring_view::npos) return;
     text.remove_prefix(back + 1);
-    const ConsoleCell cursor = output_.Cursor();
+    const TerminalCell cursor = output_.Cursor();
     if (cursor.column > 0) {
       output_.MoveCursor({cursor.column - 1, cursor.row});
     } else if (cursor.row > 0) {

@@ -1,6 +1,6 @@
 // The texts of the window and of a titled terminal: the title while the orders are explored, in
 // the codeset it is shown in.
-#include "platform/presenters/window/window_texts.hpp"
+#include "platform/presenters/window/title_texts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Keys from the console's input events or from a pipe's bytes (read on a thread of their own),
 // waited for together with a window's keys and Ctrl-Break.
-#include "platform/windows/console_keys.hpp"
+#include "platform/windows/windows_key_source.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -112,14 +112,14 @@ HANDLE StreamReader::arrived() const {
   return shared_->arrived;
 }
 
-ConsoleKeySource::ConsoleKeySource(HANDLE input, StreamKind kind, HANDLE break_event,
+WindowsKeySource::WindowsKeySource(HANDLE input, StreamKind kind, HANDLE break_event,
                                    const Codeset& codeset)
     : input_(input),
       kind_(kind),
       break_event_(break_event),
       ended_(kind == StreamKind::kNone),
       bytes_(codeset, KeyDecoder::Bytes::kUtf8),
-      console_keys_(codeset) {
+      utf16_keys_(codeset) {
   if (kind != StreamKind::kPipe && kind != StreamKind::kFile) return;
   // A file's bytes and those of a pipe that tells their count are read as they are there; any
   // other input's on a thread of its own.
@@ -139,7 +139,7 @@ ConsoleKeySource::ConsoleKeySource(HANDLE input, StreamKind kind, HANDLE break_e
   reader_ = std::make_unique<StreamReader>(input);
 }
 
-std::optional<Key> ConsoleKeySource::TakeDecoded() {
+std::optional<Key> WindowsKeySource::TakeDecoded() {
   if (!keys_.empty()) {
     const Key key = keys_.front();
     keys_.pop_front();
@@ -148,7 +148,7 @@ std::optional<Key> ConsoleKeySource::TakeDecoded() {
   return bytes_.Take();
 }
 
-std::optional<Key> ConsoleKeySource::Read() {
+std::optional<Key> WindowsKeySource::Read() {
   for (;;) {
     if (window_ != nullptr) {
       if (const std::optional<Key> key = window_->Take()) return key;
@@ -167,7 +167,7 @@ std::optional<Key> ConsoleKeySource::Read() {
   }
 }
 
-std::optional<Key> ConsoleKeySource::ReadIfReady() {
+std::optional<Key> WindowsKeySource::ReadIfReady() {
   if (window_ != nullptr) {
     if (const std::optional<Key> key = window_->Take()) return key;
   }
@@ -176,10 +176,10 @@ std::optional<Key> ConsoleKeySource::ReadIfReady() {
 }
 
 // Whether standard input has something to read now (its end included).
-bool ConsoleKeySource::InputReady() {
+bool WindowsKeySource::InputReady() {
   if (ended_) return false;
   switch (kind_) {
-    case StreamKind::kConsole:
+    case StreamKind::kTerminal:
       return WaitForSingleObject(input_, 0) == WAIT_OBJECT_0;
     case StreamKind::kPipe: {
       DWORD available = 0;
@@ -191,13 +191,13 @@ bool ConsoleKeySource::InputReady() {
   }
 }
 
-HANDLE ConsoleKeySource::WaitableInput() const {
+HANDLE WindowsKeySource::WaitableInput() const {
   if (ended_) return nullptr;
   if (reader_ != nullptr) return reader_->arrived();
-  return kind_ == StreamKind::kConsole ? input_ : nullptr;
+  return kind_ == StreamKind::kTerminal ? input_ : nullptr;
 }
 
-ConsoleKeySource::Waited ConsoleKeySource::Wait() {
+WindowsKeySource::Waited WindowsKeySource::Wait() {
   std::vector<HANDLE> handles = {break_event_};
   if (window_ != nullptr) handles.push_back(window_->posted());
   // A console's input and the reader's news are handles to wait on; a pipe that tells its count
@@ -217,19 +217,19 @@ ConsoleKeySource::Waited ConsoleKeySource::Wait() {
   }
 }
 
-void ConsoleKeySource::Fill() {
+void WindowsKeySource::Fill() {
   if (reader_ != nullptr) {
     FillFromReader();
   } else if (!InputReady()) {
     return;
-  } else if (kind_ == StreamKind::kConsole) {
-    FillFromConsole();
+  } else if (kind_ == StreamKind::kTerminal) {
+    FillFromTerminal();
   } else {
     FillFromBytes();
   }
 }
 
-void ConsoleKeySource::FillFromConsole() {
+void WindowsKeySource::FillFromTerminal() {
   DWORD pending = 0;
   if (!GetNumberOfConsoleInputEvents(input_, &pending) || pending == 0) return;
   INPUT_RECORD records[64];
@@ -241,12 +241,12 @@ void ConsoleKeySource::FillFromConsole() {
   }
   for (DWORD i = 0; i < count; ++i) {
     if (records[i].EventType == KEY_EVENT) {
-      console_keys_.FeedConsoleKey(records[i].Event.KeyEvent, keys_);
+      utf16_keys_.FeedKeyEvent(records[i].Event.KeyEvent, keys_);
     }
   }
 }
 
-void ConsoleKeySource::FillFromBytes() {
+void WindowsKeySource::FillFromBytes() {
   DWORD wanted = 256;
   DWORD available = 0;
   if (kind_ == StreamKind::kPipe &&
@@ -264,7 +264,7 @@ void ConsoleKeySource::FillFromBytes() {
   for (DWORD i = 0; i < count; ++i) bytes_.Feed(bytes[i]);
 }
 
-void ConsoleKeySource::FillFromReader() {
+void WindowsKeySource::FillFromReader() {
   if (ended_) return;
   bool ended = false;
   for (const char byte : reader_->Take(ended)) bytes_.Feed(static_cast<unsigned char>(byte));

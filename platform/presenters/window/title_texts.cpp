@@ -1,5 +1,5 @@
-// The window's texts in Russian.
-#include "platform/presenters/window/window_texts.hpp"
+// The titles and the closing line in Russian.
+#include "platform/presenters/window/title_texts.hpp"
 
 #include "platform/text_console/cp866.hpp"
 #include "platform/text_console/messages.hpp"
@@ -18,39 +18,22 @@ constexpr Cp866Text kOrderTitle = "Ряд Фурье: S_{k} из {n}";
 constexpr Cp866Text kExploredOrderTitle =
     "Ряд Фурье: S_{k} из {n} {dash} {arrows}, Esc {dash} конец";
 
-// The text with the first `placeholder` replaced by `value`.
-std::string Filled(std::string_view text, std::string_view placeholder, std::string_view value) {
-  std::string filled(text);
-  const std::size_t at = filled.find(placeholder);
-  if (at != std::string::npos) filled.replace(at, placeholder.size(), value);
-  return filled;
-}
-
-// The text with every `placeholder` replaced by `value`.
-std::string FilledEvery(std::string text, std::string_view placeholder, std::string_view value) {
-  for (std::size_t at = 0; (at = text.find(placeholder, at)) != std::string::npos;) {
-    text.replace(at, placeholder.size(), value);
-    at += value.size();
-  }
-  return text;
-}
-
 std::string WithClosingKeys(std::string_view text) {
-  return Filled(text, "{keys}", ClosingKeyList(Translated(kOr)));
+  return Filled(std::string(text), "{keys}", ClosingKeyList(Translated(kOr)));
 }
 
 }  // namespace
 
-std::string_view WindowTextOf(WindowText text) {
+std::string_view TitleTextOf(TitleText text) {
   switch (text) {
-    case WindowText::kTitle:
+    case TitleText::kTitle:
       return Translated(kTitle);
     // Filled in once: the language is chosen before anything is shown.
-    case WindowText::kTitleRunOver: {
+    case TitleText::kTitleRunOver: {
       static const std::string title = WithClosingKeys(Translated(kTitleRunOver));
       return title;
     }
-    case WindowText::kHowToFinish: {
+    case TitleText::kHowToFinish: {
       static const std::string line = WithClosingKeys(Translated(kHowToFinish));
       return line;
     }
@@ -59,17 +42,17 @@ std::string_view WindowTextOf(WindowText text) {
 }
 
 std::string OrderTitle(int order, int highest) {
-  return Filled(Filled(Translated(kOrderTitle), "{k}", std::to_string(order)), "{n}",
+  return Filled(Filled(std::string(Translated(kOrderTitle)), "{k}", std::to_string(order)), "{n}",
                 std::to_string(highest));
 }
 
 std::string ExploredOrderTitle(int order, int highest, const Codeset& codeset) {
   const std::string cp866 =
-      Filled(Filled(Translated(kExploredOrderTitle), "{k}", std::to_string(order)), "{n}",
-             std::to_string(highest));
+      Filled(Filled(std::string(Translated(kExploredOrderTitle)), "{k}", std::to_string(order)),
+             "{n}", std::to_string(highest));
   const bool utf8 = codeset.terminal_is_utf8();
-  return FilledEvery(FilledEvery(codeset.FromCp866(cp866), "{dash}", utf8 ? "—" : "-"), "{arrows}",
-                     utf8 ? "←/→" : "<-/->");
+  return Filled(Filled(codeset.FromCp866(cp866), "{dash}", utf8 ? "—" : "-"), "{arrows}",
+                utf8 ? "←/→" : "<-/->");
 }
 
 }  // namespace fourier

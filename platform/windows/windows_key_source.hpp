@@ -12,9 +12,9 @@
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/key_source.hpp"
 #include "platform/text_console/keys.hpp"
-#include "platform/windows/console_session.hpp"
 #include "platform/windows/key_mailbox.hpp"
 #include "platform/windows/utf16_keys.hpp"
+#include "platform/windows/windows_session.hpp"
 
 namespace fourier {
 
@@ -49,9 +49,9 @@ class StreamReader {
 //
 // A window's keys can be joined: they come before those that follow on standard input, and
 // while the window is open the end of standard input is not the end of the keys.
-class ConsoleKeySource : public KeySource {
+class WindowsKeySource : public KeySource {
  public:
-  ConsoleKeySource(HANDLE input, StreamKind kind, HANDLE break_event, const Codeset& codeset);
+  WindowsKeySource(HANDLE input, StreamKind kind, HANDLE break_event, const Codeset& codeset);
 
   std::optional<Key> Read() override;
   std::optional<Key> ReadIfReady() override;
@@ -69,7 +69,7 @@ class ConsoleKeySource : public KeySource {
   HANDLE WaitableInput() const;
   // Takes what standard input has (never waiting), decoded into keys.
   void Fill();
-  void FillFromConsole();
+  void FillFromTerminal();
   void FillFromBytes();
   void FillFromReader();
   std::optional<Key> TakeDecoded();
@@ -79,7 +79,7 @@ class ConsoleKeySource : public KeySource {
   HANDLE break_event_;
   bool ended_;
   KeyDecoder bytes_;
-  Utf16Keys console_keys_;
+  Utf16Keys utf16_keys_;
   std::deque<Key> keys_;                  // from the console's events
   std::unique_ptr<StreamReader> reader_;  // for an input that tells no count of its bytes
   KeyMailbox* window_ = nullptr;

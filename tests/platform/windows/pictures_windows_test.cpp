@@ -11,8 +11,8 @@
 #include "platform/graphics/png.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/presenters/terminal_images/terminal_image.hpp"
-#include "platform/windows/console_picture.hpp"
 #include "platform/windows/gdi_window.hpp"
+#include "platform/windows/terminal_picture.hpp"
 
 namespace fourier {
 namespace {
@@ -115,13 +115,13 @@ TEST(KeyWithoutCharacter, CursorKeysCarryTheirScanCodes) {
   EXPECT_TRUE(KeyWithoutCharacter(VK_F1)->IsScan(0));
 }
 
-TEST(ConsolePicture, TheScaleThatFitsAndTheCursorBelow) {
+TEST(TerminalPictureBytes, TheScaleThatFitsAndTheCursorBelow) {
   Screen screen;
   screen.Reset();
   screen.SetColour(kYellow);
   screen.Line(0, 0, 639, 349);
   struct Case {
-    ConsoleSize size;
+    WindowsTerminalSize size;
     PixelScale scale;
     int rows_used;  // the cursor goes to the row after
   };
@@ -136,10 +136,10 @@ TEST(ConsolePicture, TheScaleThatFitsAndTheCursorBelow) {
         ScalePicture(screen.pixels(), kScreenWidth, kScreenHeight, c.scale.x, c.scale.y);
     const std::string expected =
         "\x1b[H" + EncodeSixel(picture) + "\x1b[" + std::to_string(c.rows_used + 1) + ";1H";
-    EXPECT_EQ(ConsolePicture(screen, TerminalProtocol::kSixel, c.size), expected)
+    EXPECT_EQ(TerminalPictureBytes(screen, TerminalProtocol::kSixel, c.size), expected)
         << c.size.columns << "x" << c.size.rows;
   }
-  const std::string kitty = ConsolePicture(screen, TerminalProtocol::kKitty, {});
+  const std::string kitty = TerminalPictureBytes(screen, TerminalProtocol::kKitty, {});
   EXPECT_EQ(kitty.rfind("\x1b[H\x1b_Ga=d,q=2\x1b\\\x1b_Ga=T,f=100", 0), 0u)
       << "old images deleted first";
 }

@@ -9,40 +9,40 @@
 
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/screen_text.hpp"
-#include "platform/text_console/text_display.hpp"
+#include "platform/text_console/text_output.hpp"
 
 namespace fourier {
 
 // A cell of the console's screen buffer.
-struct ConsoleCell {
+struct TerminalCell {
   int column = 0, row = 0;
-  friend bool operator==(ConsoleCell, ConsoleCell) = default;
+  friend bool operator==(TerminalCell, TerminalCell) = default;
 };
 
-// What the display asks of standard output: bytes for a pipe or a file, UTF-16 text for a
+// What the text output asks of standard output: bytes for a pipe or a file, UTF-16 text for a
 // console, and for a console without virtual-terminal sequences its cursor and its clearing.
 // Writes throw OutputClosed when nobody reads any more, OutputFailed for another failure.
-class ConsoleOutput {
+class WindowsOutputStream {
  public:
-  virtual ~ConsoleOutput() = default;
+  virtual ~WindowsOutputStream() = default;
   virtual void WriteBytes(std::string_view bytes) = 0;
   virtual void WriteText(std::wstring_view text) = 0;
-  virtual ConsoleCell Cursor() = 0;
-  virtual void MoveCursor(ConsoleCell cell) = 0;
+  virtual TerminalCell Cursor() = 0;
+  virtual void MoveCursor(TerminalCell cell) = 0;
   // Blanks in the colours found at start, the cursor at the top-left corner.
   virtual void Clear() = 0;
   virtual int Columns() = 0;
 };
 
 // Standard output by its handle.
-class StandardOutput : public ConsoleOutput {
+class StandardOutput : public WindowsOutputStream {
  public:
   // `attributes`: the console's colours as the program found them.
   StandardOutput(HANDLE output, WORD attributes) : output_(output), attributes_(attributes) {}
   void WriteBytes(std::string_view bytes) override;
   void WriteText(std::wstring_view text) override;
-  ConsoleCell Cursor() override;
-  void MoveCursor(ConsoleCell cell) override;
+  TerminalCell Cursor() override;
+  void MoveCursor(TerminalCell cell) override;
   void Clear() override;
   int Columns() override;
 
@@ -51,7 +51,7 @@ class StandardOutput : public ConsoleOutput {
   WORD attributes_;
 };
 
-class ConsoleDisplay : public TextDisplay {
+class WindowsTextOutput : public TextOutput {
  public:
   enum class Mode {
     kTranscript,       // a pipe or a file: the bytes a pipe gets on every system, '\n' line ends
@@ -59,8 +59,8 @@ class ConsoleDisplay : public TextDisplay {
     kConsoleCalls,     // an older console: the same screen through its cursor and clearing calls
   };
   // The text in `codeset` (UTF-8) on the way to `output`.
-  ConsoleDisplay(ConsoleOutput& output, Mode mode, const Codeset& codeset);
-  ~ConsoleDisplay() override;
+  WindowsTextOutput(WindowsOutputStream& output, Mode mode, const Codeset& codeset);
+  ~WindowsTextOutput() override;
 
   void Clear() override;
   void Write(std::string_view cp866) override;
@@ -71,7 +71,7 @@ class ConsoleDisplay : public TextDisplay {
  private:
   void WriteWithCalls(std::wstring_view text);
 
-  ConsoleOutput& output_;
+  WindowsOutputStream& output_;
   Mode mode_;
   ScreenText text_;
   std::string pending_;

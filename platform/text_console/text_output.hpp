@@ -11,16 +11,16 @@ namespace fourier {
 inline constexpr int kConsoleColumns = 80;
 inline constexpr int kConsoleRows = 25;
 
-// A display of 80-column text lines. Text is code page 866; '\n' ends a line, '\b' moves back one
+// An output of 80-column text lines. Text is code page 866; '\n' ends a line, '\b' moves back one
 // cell; a character written into the last column moves the cursor to the next line.
-class TextDisplay {
+class TextOutput {
  public:
-  virtual ~TextDisplay() = default;
+  virtual ~TextOutput() = default;
   virtual void Clear() = 0;
   virtual void Write(std::string_view cp866) = 0;
   virtual void Flush() = 0;
   // Writes bytes as they are, after the pending text (the run-time report); false where the
-  // display has no byte stream of its own, and the report goes to standard output.
+  // output has no byte stream of its own, and the report goes to standard output.
   virtual bool WriteRaw(std::string_view bytes) {
     static_cast<void>(bytes);
     return false;

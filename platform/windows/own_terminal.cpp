@@ -1,5 +1,5 @@
 // The wait for a key before a console of the program's own closes.
-#include "platform/windows/own_console.hpp"
+#include "platform/windows/own_terminal.hpp"
 
 #include <windows.h>
 
@@ -14,19 +14,19 @@ constexpr Cp866Text kPressAKeyToClose = "Нажмите любую клавиш�
 
 }  // namespace
 
-bool ConsoleIsTheProgramsAlone(const ConsoleSession& session) {
-  if (session.input_kind() != StreamKind::kConsole ||
-      session.output_kind() != StreamKind::kConsole) {
+bool TerminalIsTheProgramsAlone(const WindowsSession& session) {
+  if (session.input_kind() != StreamKind::kTerminal ||
+      session.output_kind() != StreamKind::kTerminal) {
     return false;
   }
   DWORD processes[2];
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
-void WaitForAKeyToClose(TextDisplay& console, KeySource& keys) {
-  console.Write(Translated(kPressAKeyToClose));
-  console.Write("\n");
-  console.Flush();
+void WaitForAKeyToClose(TextOutput& output, KeySource& keys) {
+  output.Write(Translated(kPressAKeyToClose));
+  output.Write("\n");
+  output.Flush();
   for (;;) {
     const std::optional<Key> key = keys.Read();
     if (key || BreakSignalled()) return;

@@ -1,5 +1,5 @@
-// The terminal as an 80-column text display, whose blocked output gives way to Ctrl-Break.
-#include "platform/terminal/terminal_display.hpp"
+// The terminal as an 80-column text output, whose blocked output gives way to Ctrl-Break.
+#include "platform/terminal/terminal_output.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,14 +49,14 @@ bool Writable(int fd, int timeout_ms) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int fd, bool is_terminal, const Codeset& codeset)
+TerminalOutput::TerminalOutput(int fd, bool is_terminal, const Codeset& codeset)
     : fd_(fd),
       nonblocking_fd_(OpenNonBlocking(fd)),
       may_block_(MayBlock(fd)),
       is_terminal_(is_terminal),
       text_(codeset, is_terminal ? ScreenText::Screen::kAnsi : ScreenText::Screen::kPlain, "\n") {}
 
-TerminalDisplay::~TerminalDisplay() {
+TerminalOutput::~TerminalOutput() {
   try {
     Flush();
   } catch (const OutputClosed&) {  // nothing left to write to
@@ -66,21 +66,21 @@ TerminalDisplay::~TerminalDisplay() {
   if (nonblocking_fd_ >= 0) close(nonblocking_fd_);
 }
 
-void TerminalDisplay::Clear() {
+void TerminalOutput::Clear() {
   text_.Clear(pending_);
 }
 
-void TerminalDisplay::Write(std::string_view cp866) {
+void TerminalOutput::Write(std::string_view cp866) {
   text_.Write(cp866, pending_);
 }
 
-bool TerminalDisplay::WriteRaw(std::string_view bytes) {
+bool TerminalOutput::WriteRaw(std::string_view bytes) {
   pending_.append(bytes);
   Flush();
   return true;
 }
 
-void TerminalDisplay::Flush() {
+void TerminalOutput::Flush() {
   if (closed_) return pending_.clear();
   std::size_t done = 0;
   while (done < pending_.size()) {
@@ -108,14 +108,14 @@ void TerminalDisplay::Flush() {
   pending_.clear();
 }
 
-bool TerminalDisplay::BreakPending() {
+bool TerminalOutput::BreakPending() {
   return BreakSignalled() || (keys_ != nullptr && keys_->CtrlCTyped());
 }
 
 // Waits until the output takes bytes (or has an error that the next write tells). A Ctrl-Break
 // (the signal, which also cuts the wait short, or a Ctrl-C key, looked for while the output is
 // blocked) leaves the output its grace period: false once that is over.
-bool TerminalDisplay::WaitUntilWritable() {
+bool TerminalOutput::WaitUntilWritable() {
   if (!break_seen_ && BreakSignalled()) break_seen_ = Clock::now();
   if (Writable(WritingFd(), 0)) return true;  // no waiting, grace or not
   for (;;) {
@@ -138,7 +138,7 @@ bool TerminalDisplay::WaitUntilWritable() {
 // does: the output not yet shown is dropped (so that the "^C" comes at once), "^C" follows if
 // the output takes it, and nothing more is written. After the console's own Ctrl-Break only what
 // fits at once still goes.
-void TerminalDisplay::GiveUp() {
+void TerminalOutput::GiveUp() {
   if (!BreakPending()) return WriteWhatFits();
   pending_.clear();
   if (isatty(fd_) == 1) tcflush(fd_, TCOFLUSH);
@@ -148,7 +148,7 @@ void TerminalDisplay::GiveUp() {
   throw ProgramExit{kExitCtrlBreak};
 }
 
-void TerminalDisplay::WriteWhatFits() {
+void TerminalOutput::WriteWhatFits() {
   const bool blocking = nonblocking_fd_ < 0 && may_block_;
   std::size_t done = 0;
   while (done < pending_.size() && (!blocking || Writable(WritingFd(), 0))) {

@@ -13,7 +13,7 @@ rm -f "$build/package/$name.zip"
 zip="$build/package/$name.zip"
 [ -f "$zip" ] || { echo "no $zip"; exit 1; }
 listed=$(cmake -E tar tf "$zip" | sed 's|/$||' | sort)
-source="$(dirname "$0")/../.."
+source="$(dirname "$0")/../../.."
 expected=$(printf '%s\n' "$name/LICENSE.txt" "$name/README.txt" "$name/fourier.exe" \
   "$name/locale" "$name/locale/en" "$name/locale/en/LC_MESSAGES" \
   "$name/locale/en/LC_MESSAGES/fourier.mo" | sort)

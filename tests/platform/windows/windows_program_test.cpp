@@ -216,7 +216,7 @@ TEST_F(WindowsWindowTest, DrawsWhileStandardInputStaysOpenAndSilent) {
 
 // The program in wine's console, which a tmux pane shows as a terminal would. Wine writes the
 // screen's lines without their trailing blanks: the prompts are awaited without them.
-class WindowsConsoleTest : public WindowsProgramTest {
+class WindowsTerminalTest : public WindowsProgramTest {
  protected:
   std::unique_ptr<Tmux> StartInPane(const std::string& arguments) {
     // Wine writes the console's text to the pane in the locale's codeset.
@@ -227,7 +227,7 @@ class WindowsConsoleTest : public WindowsProgramTest {
   }
 };
 
-TEST_F(WindowsConsoleTest, TheDialogueWithItsLineEditingAndCtrlC) {
+TEST_F(WindowsTerminalTest, TheDialogueWithItsLineEditingAndCtrlC) {
   const std::unique_ptr<Tmux> pane = StartInPane("--display=none");
   ASSERT_NE(pane, nullptr);
   ASSERT_TRUE(pane->WaitFor("Введите число l.")) << pane->Pane();
@@ -258,7 +258,7 @@ TEST_F(WindowsConsoleTest, TheDialogueWithItsLineEditingAndCtrlC) {
   EXPECT_EQ(between, "\n") << "^C on the line after the question:\n" << end;
 }
 
-TEST_F(WindowsConsoleTest, AnyOtherKeyEndsTheRunAfterTheListing) {
+TEST_F(WindowsTerminalTest, AnyOtherKeyEndsTheRunAfterTheListing) {
   const std::unique_ptr<Tmux> pane = StartInPane("--display=none --lang=en");
   ASSERT_NE(pane, nullptr);
   ASSERT_TRUE(pane->WaitFor("Enter the number l.")) << pane->Pane();
@@ -276,7 +276,7 @@ TEST_F(WindowsConsoleTest, AnyOtherKeyEndsTheRunAfterTheListing) {
 // Home, Right and End step through the orders (the orders saved tell which). Home and End are
 // typed as xterm sends them: wine's console makes no key events of the "\x1b[1~" and "\x1b[4~"
 // that tmux sends for them in its pane (the key events themselves: utf16_keys_test.cpp).
-TEST_F(WindowsConsoleTest, TheCursorKeysStepThroughTheOrdersWhileExploring) {
+TEST_F(WindowsTerminalTest, TheCursorKeysStepThroughTheOrdersWhileExploring) {
   const std::unique_ptr<Tmux> pane =
       StartInPane("--display=none --explore --save-pictures=" + dir_.string());
   ASSERT_NE(pane, nullptr);
@@ -309,7 +309,7 @@ TEST_F(WindowsConsoleTest, TheCursorKeysStepThroughTheOrdersWhileExploring) {
 // Terminal gets them: the sixel picture there is the saved picture, pixel for pixel. (Wine also
 // breaks the sequence's long line at the console's width with CR LF, which is no part of what the
 // program wrote: those are taken out before it is decoded.)
-TEST_F(WindowsConsoleTest, PicturesInSixelInAConsoleThatShowsThem) {
+TEST_F(WindowsTerminalTest, PicturesInSixelInAConsoleThatShowsThem) {
   const std::unique_ptr<Tmux> pane =
       StartInPane("--display=terminal --terminal-graphics=sixel --save-pictures=" + dir_.string());
   ASSERT_NE(pane, nullptr);
@@ -347,7 +347,7 @@ TEST_F(WindowsConsoleTest, PicturesInSixelInAConsoleThatShowsThem) {
 
 // Wine gives a program started from a terminal a console of its own, as Explorer does one started
 // by a double click: a report at the end waits there for a key before the console goes.
-TEST_F(WindowsConsoleTest, AReportWaitsForAKeyInAConsoleOfItsOwn) {
+TEST_F(WindowsTerminalTest, AReportWaitsForAKeyInAConsoleOfItsOwn) {
   const std::unique_ptr<Tmux> pane = StartInPane("--display=none");
   ASSERT_NE(pane, nullptr);
   ASSERT_TRUE(pane->WaitFor("Введите число l.")) << pane->Pane();
