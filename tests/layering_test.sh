@@ -18,6 +18,7 @@ platform/web           platform/presenters platform/graphics platform/text_conso
 platform/terminal      platform/text_console platform/runtime platform/threads platform/files
 platform/windows       platform/presenters platform/graphics platform/text_console platform/runtime platform/threads platform/files
 platform/graphics      platform/text_console platform/runtime platform/files
+platform/sound         platform/graphics platform/text_console platform/runtime platform/files
 platform/text_console  platform/runtime platform/files
 platform/threads       platform/runtime
 platform/runtime       -
