@@ -18,6 +18,8 @@
 #include "platform/files/wide.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/presenters/presenters.hpp"
+#include "platform/sound/player.hpp"
+#include "platform/sound/wav.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/text_display.hpp"
@@ -27,6 +29,7 @@
 #include "platform/windows/console_session.hpp"
 #include "platform/windows/own_console.hpp"
 #include "platform/windows/picture_host.hpp"
+#include "platform/windows/wave_player.hpp"
 
 #ifndef FOURIER_VERSION
 #define FOURIER_VERSION "unknown"
@@ -53,6 +56,31 @@ ConsoleDisplay::Mode DisplayModeOf(const ConsoleSession& session) {
                                                : ConsoleDisplay::Mode::kConsoleCalls;
 }
 
+// The sounds played by winmm, each as the WAV file --save-sound writes; where the system has no
+// sound device, one line on standard error says so at the first sound, and none is played.
+class WinmmSoundPlayer : public SoundPlayer {
+ public:
+  void Play(std::span<const std::int16_t> samples, int sample_rate) noexcept override {
+    if (!usable_) return;
+    try {
+      const auto duration_ms = static_cast<std::uint64_t>(samples.size()) * 1000 /
+                               static_cast<std::uint64_t>(sample_rate);
+      if (WavePlayer::DeviceThere() && wave_.Play(WavBytes(samples, sample_rate), duration_ms)) {
+        return;
+      }
+    } catch (...) {  // too little memory for the file: as no device
+    }
+    usable_ = false;
+    std::fputs("fourier: no sound device: the sound is not played\n", stderr);
+  }
+  void Stop() noexcept override { wave_.Stop(); }
+  void Finish() noexcept override { wave_.Finish(); }
+
+ private:
+  WavePlayer wave_;
+  bool usable_ = true;
+};
+
 int RunProgram(const Options& options, RunFiles& files) {
   if (CoprocessorDeclaredAbsent()) {
     std::fputs("Numeric co-processor required\n", stdout);
@@ -71,7 +99,8 @@ int RunProgram(const Options& options, RunFiles& files) {
   Graphics graphics(console);
   WindowsPictureHost host({session, keys, display, codeset});
   ChosenPresenter presenter(host, options.display, options.terminal_graphics);
-  const int code = RunWithFiles(console, graphics, presenter, options, files);
+  WinmmSoundPlayer player;
+  const int code = RunWithFiles(console, graphics, presenter, options, files, &player);
   // A run that ended with a report (not by the user's Ctrl-C) keeps the console window it was
   // started in alone until it is read.
   if (code != kExitNormal && code != kExitCtrlBreak && ConsoleIsTheProgramsAlone(session)) {

@@ -210,6 +210,16 @@ TEST_F(SoundTest, EveryOrderOfModeTwoIsItsPartialSumAsATone) {
   }
 }
 
+// The recorded sound of the x87 build: the emulated build (and the cross builds, tests/cross)
+// write the same bytes.
+TEST_F(SoundTest, TheSoundIsTheSameOnEveryBuild) {
+  const ProcessResult result = Run({}, Dialogue("1", 7, '1'));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::string golden = Contents(fs::path(FOURIER_GOLDEN_DIR) / "l1-n7-sound-7.wav");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_TRUE(Contents(Sounds() / "sound-all.wav") == golden);
+}
+
 TEST_F(SoundTest, TheSpectrumHasTheStepsOddHarmonicsAlone) {
   const ProcessResult result = Run({}, Dialogue("1", 7, '1'));
   ASSERT_EQ(result.exit_code, 0) << result.err;
