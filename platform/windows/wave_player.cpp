@@ -1,8 +1,9 @@
 // PlaySound of a WAV file in memory, asynchronously, stopped by playing nothing.
 #include "platform/windows/wave_player.hpp"
 
-#include <mmsystem.h>
 #include <windows.h>
+
+#include <mmsystem.h>
 
 #include <utility>
 
