@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -85,7 +86,7 @@ bool MakesSounds(const Options& options, const SoundPlayer* player) {
 // Tells once, after the listing, from which order the sounds leave harmonics out.
 void NoteLeftOutHarmonics(const SeriesSetup& setup, int tone_hz) {
   const int audible = HighestAudibleOrder(tone_hz);
-  if (setup.n <= audible) return;
+  if (std::min<int>(setup.n, kMaxOrder) <= audible) return;  // orders above the tables add nothing
   std::fprintf(stderr,
                "fourier: at %d Hz the sounds leave out the harmonics from order %d up, which "
                "reach half the sample rate (%d Hz)\n",

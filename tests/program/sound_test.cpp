@@ -269,7 +269,8 @@ TEST_F(SoundTest, AHighToneLeavesOutTheHarmonicsAtHalfTheSampleRate) {
 }
 
 TEST_F(SoundTest, TheDefaultToneLeavesNothingOutAndSaysNothing) {
-  const ProcessResult result = Run({}, Dialogue("1", 100, '1'));
+  // n = 150 draws the orders up to 100, whose harmonics stay below 22050 Hz at 220 Hz.
+  const ProcessResult result = Run({}, Dialogue("1", 150, '1'));
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err, "");
   const Exported series = ReadExport(dir_ / "series.csv");
