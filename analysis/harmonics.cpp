@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <new>
 
+#include "analysis/grid_walk.hpp"
+
 namespace fourier {
 namespace {
 
@@ -21,7 +23,7 @@ ParallelHarmonics::ParallelHarmonics(const SeriesSetup& setup, std::int16_t n, u
       under_way_(count_ + 1, nullptr) {
   // Without threads the pairs are computed in Wait, on the calling thread. A thread for each
   // order, and more while there are pieces of the harmonics to share.
-  const std::int64_t pieces = (std::int64_t{std::max(setup_.m, 0)} + kPiece - 1) / kPiece;
+  const std::int64_t pieces = PieceCount(setup_.m, kPiece);
   const std::int64_t useful = 1 + count_ * std::max<std::int64_t>(pieces, 1);
   const unsigned workers =
       ThreadsAvailable() ? static_cast<unsigned>(std::min<std::int64_t>(threads, useful)) : 0;
@@ -61,7 +63,7 @@ void ParallelHarmonics::Work(StopToken stop) {
       pair = k == 0 ? HarmonicPair{fourier::ConstantTerm(setup_, stop), Real{}}
                     : ComputeHarmonic(static_cast<std::int16_t>(k), stop);
     } catch (...) {
-      // Out of memory on this thread: the caller's Wait throws it, as the calling thread would.
+      // Out of memory on this thread: the caller's Wait raises it, as the calling thread would.
       lock.lock();
       if (!failure_) failure_ = std::current_exception();
       finished_.notify_all();
@@ -81,7 +83,7 @@ HarmonicPair ParallelHarmonics::ComputeHarmonic(std::int16_t k, const StopToken&
   auto record = std::make_unique<Progress>();
   Progress& progress = *record;
   progress.k = k;
-  progress.pieces = (setup_.m + kPiece - 1) / kPiece;
+  progress.pieces = PieceCount(setup_.m, kPiece);
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     records_[k] = std::move(record);
@@ -101,20 +103,19 @@ HarmonicPair ParallelHarmonics::ComputeHarmonic(std::int16_t k, const StopToken&
 
 void ParallelHarmonics::AddPieces(Progress& progress, HarmonicPair& pair, const StopToken& stop) {
   std::array<HarmonicSineCosine, kOwnBlock> block;
-  for (std::int32_t piece = 0; piece < progress.pieces; ++piece) {
+  for (std::int64_t piece = 0; piece < progress.pieces; ++piece) {
     if (stop.stop_requested()) return;
     std::unique_lock<std::mutex> lock(mutex_);
     const bool mine = progress.taken == piece;
     if (mine) ++progress.taken;
-    const std::int32_t first = PieceFirst(piece), size = PieceSize(piece);
+    const std::int32_t first = PieceFirst(piece, kPiece), size = PieceSize(setup_.m, piece, kPiece);
     if (mine) {
       lock.unlock();
-      for (std::int32_t start = first; start < first + size; start += kOwnBlock) {
-        const std::span<HarmonicSineCosine> trig(block.data(),
-                                                 std::min(kOwnBlock, first + size - start));
+      ForBlocks(first, first + (size - 1), kOwnBlock, [&](std::int32_t start, std::int32_t count) {
+        const std::span<HarmonicSineCosine> trig(block.data(), static_cast<std::size_t>(count));
         HarmonicTrig(setup_, progress.k, start, trig);
         AddHarmonicTerms(setup_, plus_one_, start, trig, pair);
-      }
+      });
       lock.lock();
     } else {
       // A helper took it, and finishes it whatever happens.
@@ -136,7 +137,7 @@ bool ParallelHarmonics::Help(std::unique_lock<std::mutex>& lock) {
     if (entry == nullptr) continue;
     Progress& progress = *entry;
     // The piece after the one its own thread is at, within the pieces ahead.
-    const std::int32_t piece = progress.taken;
+    const std::int64_t piece = progress.taken;
     if (piece >= progress.pieces || piece <= progress.added ||
         piece >= progress.added + kPiecesAhead) {
       continue;
@@ -144,7 +145,7 @@ bool ParallelHarmonics::Help(std::unique_lock<std::mutex>& lock) {
     if (progress.trig.empty() && !MakeRoomForHelpers(progress)) return false;
     ++progress.taken;
     lock.unlock();
-    HarmonicTrig(setup_, progress.k, PieceFirst(piece), Slot(progress, piece));
+    HarmonicTrig(setup_, progress.k, PieceFirst(piece, kPiece), Slot(progress, piece));
     lock.lock();
     progress.ready[static_cast<std::size_t>(piece % kPiecesAhead)] = true;
     pieces_.notify_all();
@@ -162,13 +163,11 @@ bool ParallelHarmonics::MakeRoomForHelpers(Progress& progress) {
   }
 }
 
-std::span<HarmonicSineCosine> ParallelHarmonics::Slot(Progress& progress, std::int32_t piece) {
+std::span<HarmonicSineCosine> ParallelHarmonics::Slot(Progress& progress,
+                                                      std::int64_t piece) const {
   const auto offset = static_cast<std::size_t>(piece % kPiecesAhead) * kPiece;
-  return std::span(progress.trig).subspan(offset, static_cast<std::size_t>(PieceSize(piece)));
-}
-
-std::int32_t ParallelHarmonics::PieceSize(std::int32_t piece) const {
-  return std::min(kPiece, setup_.m - piece * kPiece);
+  return std::span(progress.trig)
+      .subspan(offset, static_cast<std::size_t>(PieceSize(setup_.m, piece, kPiece)));
 }
 
 Real ParallelHarmonics::ConstantTerm() {

@@ -30,7 +30,7 @@ class ParallelHarmonics {
   // The constant term a_0, waiting until it is done (computing it where there are no threads).
   Real ConstantTerm();
   // The pair of harmonic k (1 ... n), waiting until it is done (computing it, and those below
-  // it, where there are no threads); throws what a worker failed with (std::bad_alloc) when that
+  // it, where there are no threads); hands on what a worker failed with (std::bad_alloc) when that
   // came first.
   HarmonicPair Wait(std::int16_t k);
 
@@ -45,9 +45,9 @@ class ParallelHarmonics {
   // A harmonic under way, under mutex_: its pieces, and those whose trigonometry helpers took.
   struct Progress {
     std::int16_t k = 0;
-    std::int32_t pieces = 0;
-    std::int32_t taken = 0;  // pieces whose trigonometry has been taken, by anyone
-    std::int32_t added = 0;  // pieces whose terms are in the sums
+    std::int64_t pieces = 0;
+    std::int64_t taken = 0;  // pieces whose trigonometry has been taken, by anyone
+    std::int64_t added = 0;  // pieces whose terms are in the sums
     std::array<bool, kPiecesAhead> ready{};
     std::vector<HarmonicSineCosine> trig;  // a piece each, by piece number modulo kPiecesAhead
   };
@@ -61,16 +61,14 @@ class ParallelHarmonics {
   bool Help(std::unique_lock<std::mutex>& lock);
   // Gives a harmonic under way the room for its helpers' pieces; false when memory is short.
   bool MakeRoomForHelpers(Progress& progress);
-  std::span<HarmonicSineCosine> Slot(Progress& progress, std::int32_t piece);
-  std::int32_t PieceFirst(std::int32_t piece) const { return 1 + piece * kPiece; }
-  std::int32_t PieceSize(std::int32_t piece) const;
+  std::span<HarmonicSineCosine> Slot(Progress& progress, std::int64_t piece) const;
 
   const SeriesSetup& setup_;
   int count_;
   std::int32_t plus_one_ = 0;        // FirstPointAtPlusOne(setup_)
   std::vector<HarmonicPair> pairs_;  // pairs_[0].a is the constant term
   std::vector<bool> done_;
-  // The first failure of a worker (out of memory), under mutex_: Wait throws it again.
+  // The first failure of a worker (out of memory), under mutex_: Wait raises it again.
   std::exception_ptr failure_;
   // Every harmonic's record, kept until the threads are joined (a helper may still be filling a
   // piece of a harmonic that stopped), and those under way, by order.

@@ -68,7 +68,7 @@ class Real {
   // split alone, without a look at the range or at ties: Store's bits, unless x has 41
   // significant bits or fewer (a tie among them, and zeros), which sets `short_value` and leaves
   // a result nobody is to use. The hot loops vouch for the range of a whole block of their sums
-  // at once and add a block again by Store where a value was short (analysis/series.cpp).
+  // at once and add a block again by Store where a value was short (analysis/fast_series_x87.hpp).
   static Real StoreLongWithinRange(Extended x, bool& short_value);
 
   // Store of a value v that lies within 6 last places of the double `nearby` (places of nearby's
@@ -326,16 +326,16 @@ namespace detail {
 #if FOURIER_X87_ARITHMETIC
 inline std::int32_t Round(Extended x, CodeSite site = {}) {
   // FISTP rounds in the current mode, which the program never changes from the default
-  // round-to-nearest-even: what llrintl does, without the call (a pixel row per partial sum).
-  // One test of its result serves for every x: a NaN, or a magnitude from 2^63 on, leaves the
-  // masked invalid operation's integer, -2^63, outside 32 bits as well.
+  // round-to-nearest-even: what llrintl does, without the call (one per partial sum put on a
+  // scale). One test of its result serves for every x: a NaN, or a magnitude from 2^63 on, leaves
+  // the masked invalid operation's integer, -2^63, outside 32 bits as well.
   long long rounded;
   __asm__("fistpll %0" : "=m"(rounded) : "t"(x) : "st");
   if (rounded < INT32_MIN || rounded > INT32_MAX) detail::RoundFailed(site);
   return static_cast<std::int32_t>(rounded);
 }
 #elif !FOURIER_X87_EXTENDED
-// Inline: a pixel row per partial sum.
+// Inline: one per partial sum put on a scale.
 inline std::int32_t Round(Extended x, CodeSite site = {}) {
   std::int32_t rounded = 0;
   if (!x.RoundToInt32(rounded)) detail::RoundFailed(site);

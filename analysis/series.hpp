@@ -55,10 +55,10 @@ Real Coefficient(const SeriesSetup& setup, std::int16_t kind, std::int16_t k);
 // Orders above the tables count as kMaxOrder.
 Real PartialSum(const SeriesSetup& setup, Real x, std::int16_t k);
 
-// The faster forms, bit for bit the same values. Those that take a stop token look at it every
-// few thousand grid points and, once a stop is requested, return early with a value nobody is
-// to use; between_runs, when given, is called at those points too (where a front end without
-// threads lets its events through), and changes no bit of the sums.
+// The faster forms (analysis/fast_series.cpp), bit for bit the same values. Those that take a stop
+// token look at it every few thousand grid points and, once a stop is requested, return early with
+// a value nobody is to use; between_runs, when given, is called at those points too (where a front
+// end without threads lets its events through), and changes no bit of the sums.
 
 // Coefficient(setup, kind, 0).
 Real ConstantTerm(const SeriesSetup& setup, StopToken stop = {}, void (*between_runs)() = nullptr);
@@ -77,7 +77,7 @@ HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k, StopToken stop 
 // 1 ... m in order, each with the HarmonicTrig of its points.
 
 // The first grid point (of 1 ... m) where the step function is +1, or m + 1: the rounded grid
-// points grow with i, so f is -1 before it and +1 from it on.
+// points increase with i, so f is -1 before it and +1 from it on.
 std::int32_t FirstPointAtPlusOne(const SeriesSetup& setup);
 
 // The sines and cosines of harmonic k's angles at grid points first ... first + trig.size() - 1.
@@ -99,16 +99,24 @@ void PartialSums(const SeriesSetup& setup, Real x, std::span<Real> sums);
 // k below orders = sums.size() / xs.size().
 void PartialSumsAt(const SeriesSetup& setup, std::span<const Real> xs, std::span<Real> sums);
 
-// rows[p * orders + k] = origin - Round(scale * PartialSum(setup, xs[p], k)) for every k below
-// orders = rows.size() / xs.size(), the pixel rows of the partial sums found with them in one
-// pass, where the build's arithmetic is the x87's and scale is a double; false otherwise, and
-// where a row leaves the 32-bit range (leaving rows nobody is to use): then they are for
-// PartialSumsAt and Round to find, in their order.
-bool PartialSumRowsAt(const SeriesSetup& setup, std::span<const Real> xs, Extended scale,
-                      std::int64_t origin, std::span<std::int64_t> rows);
+// A scale from values to integers, v -> origin - Round(factor v): for factor > 0 the integers
+// fall as the values rise. Round reports an integer outside the 32-bit range.
+struct IntegerScale {
+  Extended factor;
+  std::int64_t origin;
+  std::int64_t Of(Real value) const { return origin - std::int64_t{Round(factor * value.value())}; }
+};
+
+// scaled[p * orders + k] = scale.Of(PartialSum(setup, xs[p], k)) for every k below
+// orders = scaled.size() / xs.size(), each put on the scale as it is found, in one pass, where
+// the build's arithmetic has a way to (the x87's, for a factor exact as a double); false
+// otherwise, and where one leaves the 32-bit range (leaving values nobody is to use): then they
+// are for PartialSumsAt and IntegerScale::Of to find, in their order.
+bool ScaledPartialSumsAt(const SeriesSetup& setup, std::span<const Real> xs,
+                         const IntegerScale& scale, std::span<std::int64_t> scaled);
 
 // The same routines with another choice of sine and cosine (for the tests that check that the
-// choice changes no printed digit and no pixel).
+// choice changes no printed digit and no point of a picture).
 template <typename TrigT>
 Real CoefficientWith(const SeriesSetup& setup, std::int16_t kind, std::int16_t k);
 template <typename TrigT>

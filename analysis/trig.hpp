@@ -54,10 +54,10 @@ struct X87Trig {
 // both results rounded to double, on basic IEEE operations only, so the bits are the same on
 // x86-64 with and without FMA, on aarch64 and in WebAssembly, with any C library. The program's
 // choice: double is allowed as well as extended, and its last bits, like the library's, never
-// move a printed digit or a pixel of the sums of a few thousand terms that use it (the tests
-// compare listings and curves with sinl's); it costs about what the library's double sincos does.
-// (SLEEF's pure-C functions would give the same bits everywhere too, but no SLEEF is packaged
-// for WebAssembly.)
+// move a printed digit or a point of the pictures of the sums of a few thousand terms that use it
+// (the tests compare listings and curves with sinl's); it costs about what the library's double
+// sincos does. (SLEEF's pure-C functions would give the same bits everywhere too, but no SLEEF is
+// packaged for WebAssembly.)
 struct PortableTrig {
   static constexpr bool kDoubleResults = true;  // both results are doubles
   static SineCosine Of(Extended angle) {
@@ -73,6 +73,8 @@ struct PortableTrig {
 // Where a choice's results are doubles (kDoubleResults), the loops that keep many of them for a
 // while keep them as doubles: exact, half the memory and quicker to load than extended values.
 template <typename TrigT>
+// constexpr, so never initialised at run time:
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 inline constexpr bool kTrigGivesDoubles = requires {
   requires TrigT::kDoubleResults;
 };
@@ -81,6 +83,8 @@ using KeptSineCosine = std::conditional_t<kTrigGivesDoubles<TrigT>, DoubleSineCo
 
 // Whether a choice also takes many angles at once (OfMany), as doubles into doubles.
 template <typename TrigT>
+// constexpr, so never initialised at run time:
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 inline constexpr bool kTrigTakesMany =
     kTrigGivesDoubles<TrigT>&& requires(std::span<const double> angles, DoubleSineCosine* out) {
   TrigT::OfMany(angles, out);

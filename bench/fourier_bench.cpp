@@ -217,6 +217,9 @@ void PartialSumTablePerEntry(benchmark::State& state) {
 }
 BENCHMARK(PartialSumTablePerEntry);
 
+// POSIX leaves declaring it to the program; glibc declares it too, but only with _GNU_SOURCE
+// (which g++ defines by itself).
+// NOLINTNEXTLINE(readability-redundant-declaration)
 extern "C" char** environ;
 
 // A whole process as a user starts it: `program` spawned with `input` on its standard input, its
@@ -250,7 +253,8 @@ void Process(benchmark::State& state, const char* program, std::vector<std::stri
 }
 
 // The program itself.
-void WholeProcess(benchmark::State& state, std::vector<std::string> arguments, std::string input) {
+void WholeProcess(benchmark::State& state, std::vector<std::string> arguments,
+                  const std::string& input) {
   Process(state, FOURIER_PROGRAM, std::move(arguments), input);
 }
 

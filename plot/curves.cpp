@@ -82,8 +82,8 @@ void AddPartialSums(const SeriesSetup& setup, const Mapping& mapping, std::int64
       xs[q] = GridReal(setup, first + static_cast<std::int64_t>(p + q));
     }
     const std::span<const Real> group = std::span(xs).first(points);
-    if (!PartialSumRowsAt(setup, group, mapping.pixels_per_unit_y, mapping.origin_y,
-                          std::span(rows).first(points * orders))) {
+    if (!ScaledPartialSumsAt(setup, group, mapping.RowScale(),
+                             std::span(rows).first(points * orders))) {
       sums.resize(kPointsAtOnce * orders);
       PartialSumsAt(setup, group, std::span(sums).first(points * orders));
       for (std::size_t q = 0; q < points; ++q) {

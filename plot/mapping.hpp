@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "analysis/real.hpp"
+#include "analysis/series.hpp"
 #include "platform/graphics/graphics.hpp"
 
 namespace fourier {
@@ -28,9 +29,9 @@ struct Mapping {
   std::int64_t Column(Real x) const {
     return origin_x + std::int64_t{Round(pixels_per_unit_x * x.value())};
   }
-  std::int64_t Row(Real y) const {
-    return origin_y - std::int64_t{Round(pixels_per_unit_y * y.value())};
-  }
+  std::int64_t Row(Real y) const { return RowScale().Of(y); }
+  // The rows as the analysis puts values on a scale (analysis/series.hpp).
+  IntegerScale RowScale() const { return {pixels_per_unit_y, origin_y}; }
   ScreenPoint Point(Real x, Real y) const { return {Column(x), Row(y)}; }
 };
 

@@ -1,6 +1,7 @@
 // A picture drawn: the grid, the axes and their labels, the step function and a partial sum.
 #include "plot/scene.hpp"
 
+#include "analysis/grid_walk.hpp"
 #include "plot/curves.hpp"
 #include "plot/fitted_grid.hpp"
 #include "plot/mapping.hpp"
@@ -34,11 +35,11 @@ void DrawGridAndAxes(Graphics& graphics) {
 template <typename Curve>
 void DrawOverGrid(const SeriesSetup& setup, Graphics& graphics, const Mapping& mapping,
                   StepRange steps, Curve curve) {
-  for (std::int32_t i = steps.first; i <= steps.last; ++i) {
+  ForEachPoint(steps.first, steps.last, [&](std::int32_t i) {
     const Real left = Stored(GridPoint(setup, i - 1));
     const Real right = Stored(GridPoint(setup, i));
     DrawSegment(graphics, mapping, left, curve(left), right, curve(right));
-  }
+  });
 }
 
 bool Fitted(const SeriesSetup& setup, Framing framing) {

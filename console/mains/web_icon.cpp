@@ -69,6 +69,9 @@ bool WritePicture(const char* path, const std::vector<std::uint8_t>& pixels) {
 }  // namespace
 }  // namespace fourier
 
+// A tool of the build: what could escape is std::bad_alloc, and std::terminate then fails the
+// build, as it should.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
   using namespace fourier;
   if (argc != 2) {

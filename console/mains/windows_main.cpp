@@ -114,6 +114,7 @@ int Main() {
   for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
   std::vector<std::string> arguments = Utf8Arguments();
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   return RunNativeProgram(static_cast<int>(arguments.size()), argv.data(), FOURIER_VERSION,

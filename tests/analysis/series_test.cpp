@@ -165,9 +165,9 @@ TEST(PartialSum, AccumulatorAfterEachHarmonicIsTheLowerOrder) {
   }
 }
 
-// The register rounding of the sums takes its range test once per block (analysis/series.cpp):
-// a Real sum and addends that are zero or at least 2^-65 (two of them at least 2^-64) never meet
-// below the storage range, and a smaller addend can.
+// The register rounding of the sums takes its range test once per block
+// (analysis/fast_series_x87.hpp): a Real sum and addends that are zero or at least 2^-65 (two of
+// them at least 2^-64) never meet below the storage range, and a smaller addend can.
 
 // 2^e, exactly, in either form of Extended.
 Extended Pow2(int e) {
@@ -477,6 +477,41 @@ TEST(RoundingOfTheSums, PartialSumsLandingNearHalfwayPointsGiveStoresBits) {
   }
 }
 
+TEST(RoundingOfTheSums, BothProductsOfAStepLandingOnAHalfwayPointTakeTheirOrder) {
+  // At x = 0.25 both the cosine and the sine are about 0.7. From a_0 = 1, a_1 cos (about -2^-42)
+  // takes the sum below 1, where its 64-bit places are half as large, and b_1 sin back above it:
+  // in one order the sum of the two steps lands on the halfway point 1 + 2^-40 (which Store
+  // rounds away from zero, to 1 + 2^-39), in the other a 64-bit place below it (rounded to 1).
+  // Negated, the same below -1. The tables and the chains must add them in PartialSum's order,
+  // the cosine's product first.
+  struct Case {
+    double a1, b1;
+    bool up;  // the sum is 1 + 2^-39 in PartialSum's order (found on exact fractions)
+  };
+  const Case cases[] = {{-0x1.d15a4fb668p-42, 0x1.de6030a18ap-40, false},
+                        {-0x1.01f903c94ep-41, 0x1.eb061c0f78p-40, true},
+                        {-0x1.9e6576a1a6p-42, 0x1.d1a2ff3594p-40, true},
+                        {-0x1.171cd69ea2p-41, 0x1.f5980239bap-40, false}};
+  SeriesSetup setup = Computed(1, 1);
+  const std::vector<Real> xs(5, Real::Store(0.25L));
+  for (const Case& c : cases) {
+    for (const Extended sign : {Extended(1), Extended(-1)}) {
+      setup.a[0] = Real::Store(sign);
+      setup.a[1] = Real::Store(sign * Extended(c.a1));
+      setup.b[1] = Real::Store(sign * Extended(c.b1));
+      const Real direct = PartialSum(setup, xs[0], 1);
+      ASSERT_EQ(direct.value(), sign * (c.up ? 1 + Pow2(-39) : 1)) << c.a1;
+      std::vector<Real> sums(xs.size() * 2), chain(2);
+      PartialSumsAt(setup, xs, sums);
+      PartialSums(setup, xs[0], chain);
+      EXPECT_TRUE(SameBits(chain[1], direct)) << c.a1 << ' ' << static_cast<double>(sign);
+      for (std::size_t p = 0; p < xs.size(); ++p) {
+        EXPECT_TRUE(SameBits(sums[p * 2 + 1], direct)) << c.a1 << ' ' << static_cast<double>(sign);
+      }
+    }
+  }
+}
+
 TEST(RoundingOfTheSums, PartialSumsOfWideRangingCoefficientsGiveStoresBits) {
   // Coefficients from 2^-20 to 2^20 of both signs and zeros, so that products reach and cancel
   // the sums, at points all over the interval: the table's sums against one chain per point.
@@ -490,6 +525,7 @@ TEST(RoundingOfTheSums, PartialSumsOfWideRangingCoefficientsGiveStoresBits) {
   }
   constexpr std::size_t kOrders = kMaxOrder + 1;
   std::vector<Real> xs;
+  xs.reserve(402);
   for (int p = 0; p < 402; ++p) xs.push_back(Real::Store(random.Near(-random.Below(4), 40)));
   std::vector<Real> sums(xs.size() * kOrders), direct(kOrders);
   PartialSumsAt(setup, xs, sums);

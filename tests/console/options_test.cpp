@@ -53,6 +53,7 @@ std::optional<Options> Parse(const std::vector<std::string>& arguments, std::str
   std::vector<std::string> words = {"fourier"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   return ParseOptions(static_cast<int>(words.size()), argv.data(), error);

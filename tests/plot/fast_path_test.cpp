@@ -108,6 +108,7 @@ TEST(FastPath, PartialSumsAtSeveralPointsAreThePartialSumsAtEach) {
     // Seven points: a group computed together and a remainder one by one; orders past n and
     // past the tables repeat the last sum.
     std::vector<Real> xs;
+    xs.reserve(7);
     for (std::int32_t i = 0; i < 7; ++i)
       xs.push_back(Real::Store(GridPoint(setup, i * setup.m / 6)));
     for (const std::size_t orders :
@@ -124,19 +125,22 @@ TEST(FastPath, PartialSumsAtSeveralPointsAreThePartialSumsAtEach) {
   }
 }
 
-// The pixel rows found with the sums are the rows of the sums, where the build finds them so; a
-// scale that is no double, and a row beyond 32 bits, are left to the sums and Round.
+// The pixel rows found with the sums (the screen's row scale handed to the analysis) are the rows
+// of the sums, where the build finds them so; a scale that is no double, and a row beyond 32 bits,
+// are left to the sums and Round.
 TEST(FastPath, PartialSumRowsAreTheRowsOfThePartialSums) {
   for (const Case& c : kCases) {
     const SeriesSetup setup = Filled<Trig>(c);
     if (setup.m < 1) continue;
     std::vector<Real> xs;
+    xs.reserve(7);
     for (std::int32_t i = 0; i < 7; ++i) {
       xs.push_back(Real::Store(GridPoint(setup, i * setup.m / 6)));
     }
     for (const std::size_t orders : {std::size_t{1}, std::size_t(c.n + 1), std::size_t{103}}) {
       std::vector<std::int64_t> rows(xs.size() * orders);
-      if (!PartialSumRowsAt(setup, xs, 80, 200, rows)) continue;  // not in this build
+      if (!ScaledPartialSumsAt(setup, xs, kFixedMapping.RowScale(), rows))
+        continue;            // not in this build
       bool any_sum = false;  // from 2^-69 on: a row beyond 32 bits at a scale of 2^100
       for (std::size_t p = 0; p < xs.size(); ++p) {
         for (std::size_t k = 0; k < orders; ++k) {
@@ -146,8 +150,8 @@ TEST(FastPath, PartialSumRowsAreTheRowsOfThePartialSums) {
           any_sum |= std::fabs(static_cast<long double>(sum.value())) >= 0x1p-69L;
         }
       }
-      EXPECT_FALSE(PartialSumRowsAt(setup, xs, 80.1L, 200, rows)) << "a scale beyond doubles";
-      EXPECT_EQ(PartialSumRowsAt(setup, xs, 0x1p100L, 200, rows), !any_sum) << Name(c);
+      EXPECT_FALSE(ScaledPartialSumsAt(setup, xs, {80.1L, 200}, rows)) << "a scale beyond doubles";
+      EXPECT_EQ(ScaledPartialSumsAt(setup, xs, {0x1p100L, 200}, rows), !any_sum) << Name(c);
     }
   }
 }

@@ -33,7 +33,7 @@ struct Pipe {
     CloseWriter();
     CloseHandle(read);
   }
-  void Write(const std::string& bytes) {
+  void Write(const std::string& bytes) const {
     DWORD written = 0;
     WriteFile(write, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   }

@@ -29,14 +29,15 @@ std::vector<std::uint8_t> SamplePicture(int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       std::uint8_t& p = indices[static_cast<std::size_t>(y) * width + x];
-      if (x == y)
+      if (x == y) {
         p = kYellow;
-      else if (y % 7 == 0)
+      } else if (y % 7 == 0) {
         p = kRed;
-      else if (x % 13 == 0)
+      } else if (x % 13 == 0) {
         p = kWhite;
-      else if (y > height / 2)
+      } else if (y > height / 2) {
         p = static_cast<std::uint8_t>((x / 5) % 16);
+      }
     }
   }
   return indices;
@@ -166,7 +167,7 @@ namespace {
 // Sets the variables for the life of the object, and puts the old values back.
 class Environment {
  public:
-  explicit Environment(std::vector<std::pair<std::string, std::string>> values) {
+  explicit Environment(const std::vector<std::pair<std::string, std::string>>& values) {
     for (const auto& [name, value] : values) {
       const char* old = std::getenv(name.c_str());
       saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
