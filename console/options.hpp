@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/sound.hpp"
 #include "console/export.hpp"
 #include "console/language.hpp"
 #include "platform/presenters/display_kinds.hpp"
@@ -14,6 +15,8 @@ namespace fourier {
 
 struct Options {
   std::optional<std::string> save_pictures;  // directory for picture-K.png
+  std::optional<std::string> save_sound;     // directory for sound-K.wav
+  int tone_hz = kDefaultToneHz;              // the tone the sounds are played at
   DisplayKind display = DisplayKind::kAuto;
   std::optional<TerminalProtocol> terminal_graphics;  // nullopt: detected
   Language language = kRussian;

@@ -40,6 +40,8 @@ ExploreAction ExploreActionOf(Key key) {
   if (key.IsScan(scancode::kHome)) return ExploreAction::kFirst;
   if (key.IsScan(scancode::kEnd)) return ExploreAction::kLast;
   if (key.Is('s')) return ExploreAction::kSwitchView;
+  if (key.Is('p')) return ExploreAction::kPlayOrder;
+  if (key.Is('f')) return ExploreAction::kPlayFunction;
   if (key.Is(keycode::kEsc) || key.Is('q') || key.Is(keycode::kEnter)) return ExploreAction::kEnd;
   return ExploreAction::kNothing;
 }
@@ -72,6 +74,8 @@ bool Explorer::Apply(ExploreAction action) {
       view_ = view_ == ExploreView::kCurve ? ExploreView::kSpectrum : ExploreView::kCurve;
       return true;
     case ExploreAction::kNothing:
+    case ExploreAction::kPlayOrder:
+    case ExploreAction::kPlayFunction:
     case ExploreAction::kEnd:
       break;
   }
@@ -112,14 +116,40 @@ void Explorer::ShowSpectrum(Graphics& graphics) const {
   graphics.PictureFinished("spectrum-" + std::to_string(order_));
 }
 
-void ExploreOrders(const SeriesSetup& setup, Graphics& graphics, Console& console,
-                   Framing framing) {
+namespace {
+
+// Plays the sound a key asks for; false for any other action.
+bool Played(ExploreAction action, const Explorer& explorer, const SeriesSetup& setup,
+            const ExploreSound& sound) {
+  if (action != ExploreAction::kPlayOrder && action != ExploreAction::kPlayFunction) return false;
+  if (sound.player == nullptr) return true;
+  const std::vector<std::int16_t> samples = action == ExploreAction::kPlayOrder
+                                                ? OrderSound(setup, explorer.order(), sound.tone_hz)
+                                                : FunctionSound(setup, sound.tone_hz);
+  sound.player->Play(samples, kSampleRate);
+  return true;
+}
+
+}  // namespace
+
+void ExploreOrders(const SeriesSetup& setup, Graphics& graphics, Console& console, Framing framing,
+                   const ExploreSound& sound) {
   if (setup.n < 0) return;
   Explorer explorer(setup, framing);
   explorer.Show(graphics);
   for (;;) {
-    const ExploreAction action = ExploreActionOf(console.ReadAnyKey());
+    const Key key = console.ReadAnyKey();
+    if (sound.player != nullptr) {
+      // Typed input that ends lets the sound play out; a key stops it.
+      if (key.kind == Key::Kind::kEnd) {
+        sound.player->Finish();
+      } else {
+        sound.player->Stop();
+      }
+    }
+    const ExploreAction action = ExploreActionOf(key);
     if (action == ExploreAction::kEnd) return;
+    if (Played(action, explorer, setup, sound)) continue;
     if (explorer.Apply(action)) explorer.Show(graphics);
   }
 }

@@ -20,6 +20,7 @@ fourier_unit_test(sine_cosine_test SOURCES analysis/sine_cosine_test.cpp LIBS fo
                   LEAVING_OUT_UNDER_WINE SineCosine.WithinOneUlpOverTheProgramsAngles)
 fourier_unit_test(accuracy_test SOURCES analysis/accuracy_test.cpp LIBS fourier_analysis)
 fourier_unit_test(grid_walk_test SOURCES analysis/grid_walk_test.cpp LIBS fourier_analysis)
+fourier_unit_test(sound_test SOURCES analysis/sound_test.cpp LIBS fourier_analysis)
 # Its own program: it replaces operator new to make allocations fail on the worker threads.
 fourier_unit_test(harmonics_memory_test SOURCES analysis/harmonics_memory_test.cpp
                   LIBS fourier_analysis)
@@ -52,6 +53,7 @@ add_dependencies(messages_test fourier_messages)
 target_compile_definitions(messages_test PRIVATE
                            FOURIER_ENGLISH_MO="${PROJECT_BINARY_DIR}/locale/en/LC_MESSAGES/fourier.mo")
 fourier_unit_test(files_test SOURCES platform/files/files_test.cpp LIBS fourier_files NATIVE_ONLY)
+fourier_unit_test(wav_test SOURCES platform/sound/wav_test.cpp LIBS fourier_sound NATIVE_ONLY)
 fourier_unit_test(fd_key_source_test SOURCES platform/terminal/fd_key_source_test.cpp
                   LIBS fourier_terminal NATIVE_ONLY)
 fourier_unit_test(screen_test SOURCES platform/graphics/screen_test.cpp LIBS fourier_graphics)

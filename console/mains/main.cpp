@@ -15,6 +15,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/presenters/module_host.hpp"
 #include "platform/presenters/presenters.hpp"
+#include "platform/sound/module_player.hpp"
 #include "platform/terminal/fd_key_source.hpp"
 #include "platform/terminal/terminal_output.hpp"
 #include "platform/terminal/terminal_session.hpp"
@@ -69,7 +70,8 @@ int RunProgram(const Options& options, RunFiles& files) {
   Graphics graphics(console);
   ModuleHost host({terminal, keys, STDOUT_FILENO, session.output_is_screen(), codeset});
   ChosenPresenter presenter(host, options.display, options.terminal_graphics);
-  return RunWithFiles(console, graphics, presenter, options, files);
+  ModuleSoundPlayer player;  // opens the sound device at the first sound played
+  return RunWithFiles(console, graphics, presenter, options, files, &player);
 }
 
 }  // namespace

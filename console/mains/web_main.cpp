@@ -24,6 +24,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/presenters/presenters.hpp"
 #include "platform/runtime/exit_codes.hpp"
+#include "platform/sound/player.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/messages.hpp"
@@ -114,7 +115,7 @@ double OrNaN(const std::optional<Extended>& value) {
 // found at the first picture that needs it.
 class PictureDescriber : public PictureObserver {
  public:
-  explicit PictureDescriber(const SeriesSetup& setup) : setup_(setup) {}
+  PictureDescriber(const SeriesSetup& setup, int tone_hz) : setup_(setup), tone_hz_(tone_hz) {}
 
   void OrderShown(int order, int /*highest*/, OrderView view) override {
     shown_ = Shown{order, view};
@@ -167,9 +168,11 @@ class PictureDescriber : public PictureObserver {
                                  .largest_text = largest,
                                  .rms = OrNaN(values.rms_error),
                                  .rms_text = rms});
+    page::OfferSound(order, tone_hz_);
   }
 
   const SeriesSetup& setup_;
+  int tone_hz_;
   std::optional<Shown> shown_;
   std::optional<std::vector<OrderAccuracy>> accuracy_;
 };
@@ -185,6 +188,17 @@ void TellListed(const SeriesSetup& listing) {
   fourier_page_listed(LinkDecimal(listing.l).c_str(), listing.n, a.data(), b.data(), count);
 }
 
+// The exploring's sounds, played by the page's Web Audio from the samples computed here. The page
+// plays on by itself: the end of the run leaves a sound to its end.
+class PageSoundPlayer : public SoundPlayer {
+ public:
+  void Play(std::span<const std::int16_t> samples, int sample_rate) noexcept override {
+    page::PlaySound(samples, sample_rate);
+  }
+  void Stop() noexcept override { page::StopSound(); }
+  void Finish() noexcept override {}
+};
+
 int RunInPage(const Options& options) {
   const Codeset codeset("UTF-8");  // the page's text is Unicode
   PageKeySource keys(codeset);
@@ -199,11 +213,12 @@ int RunInPage(const Options& options) {
   ChosenPresenter canvas(host, options.display, options.terminal_graphics);
   graphics.AddObserver(canvas);
   SeriesSetup setup;
-  PictureDescriber describer(setup);
+  PictureDescriber describer(setup, options.tone_hz);
   if (options.display != DisplayKind::kNone) graphics.AddObserver(describer);
   bool listed = false;
+  PageSoundPlayer player;
   const GraphOptions graph_options{options.fit ? Framing::kFitted : Framing::kFixed,
-                                   options.explore};
+                                   options.explore, ExploreSound{&player, options.tone_hz}};
   const int code =
       RunToTheEnd(console, graphics, setup, graph_options, [&listed](const SeriesSetup& listing) {
         listed = true;
@@ -222,7 +237,7 @@ int Main(int argc, char** argv) {
   if (!options) return exit_code;
   // The page has no files: its links save the shown picture and the shown table.
   const bool to_a_file = options->export_to && !options->export_to->to_standard_output();
-  if (options->save_pictures || to_a_file) {
+  if (options->save_pictures || options->save_sound || to_a_file) {
     std::fputs(
         "fourier: the page writes no files (export=- shows the table in the page; its links "
         "save the table and the picture)\n",

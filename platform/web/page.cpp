@@ -36,6 +36,12 @@ EM_JS(void, fourier_page_describe_order,
         });
       });
 
+EM_JS(void, fourier_page_offer_sound, (int order, int tone_hz),
+      { Module.page.offerSound(order, tone_hz); });
+EM_JS(void, fourier_page_play_sound, (const std::int16_t* samples, int count, int sample_rate),
+      { Module.page.playSound(HEAP16.slice(samples >> 1, (samples >> 1) + count), sample_rate); });
+EM_JS(void, fourier_page_stop_sound, (), { Module.page.stopSound(); });
+
 // A work break: the page's events and drawing run, and the program goes on at once after them
 // (a sleep of 0 ms waits for a timer, which the browser holds back 4 ms when timers nest).
 EM_ASYNC_JS(void, fourier_page_work_break, (), { await Module.page.takeWorkBreak(); });
@@ -84,6 +90,18 @@ void DescribeExploredOrder(const ExploredOrder& shown) {
                               size(shown.l), shown.largest, shown.largest_text.data(),
                               size(shown.largest_text), shown.rms, shown.rms_text.data(),
                               size(shown.rms_text));
+}
+
+void OfferSound(int order, int tone_hz) {
+  fourier_page_offer_sound(order, tone_hz);
+}
+
+void PlaySound(std::span<const std::int16_t> samples, int sample_rate) {
+  fourier_page_play_sound(samples.data(), static_cast<int>(samples.size()), sample_rate);
+}
+
+void StopSound() {
+  fourier_page_stop_sound();
 }
 
 void Sleep(int ms) {

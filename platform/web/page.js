@@ -739,6 +739,16 @@
       explorer.shown(shown);
       window.dispatchEvent(new CustomEvent('fourier-described', {detail: text}));
     }
+    // The exploring's sounds (see `sound` below): what Listen plays, the samples to play.
+    offerSound(order, toneHz) {
+      if (this.running) sound.offer(order, toneHz);
+    }
+    playSound(samples, rate) {
+      if (this.running) sound.play(samples, rate);
+    }
+    stopSound() {
+      sound.stop();
+    }
     // Why the run could not go on, told before its exit code: 'memory' or 'error'.
     noteStop(why) {
       if (this.running) this.stopReason = why;
@@ -844,7 +854,7 @@
       const focus = document.activeElement;
       const focusLeft = !this.box.hidden && (this.box.contains(focus) || focus === document.body);
       exploreChoiceBox.hidden = false;
-      this.slider.disabled = this.spectrum.disabled = true;
+      this.slider.disabled = this.spectrum.disabled = sound.button.disabled = true;
       if (focusLeft) againButton.focus();
     },
     send(keys) {
@@ -875,6 +885,49 @@
     run.type(text);
   });
   // end of exploring the orders
+
+  // Hearing the orders: "Listen" (and 'p' typed in the terminal) asks the program for the sound
+  // of the order shown, and the program hands over its samples, the same that the native program
+  // saves, to play with the Web Audio API. Browsers start audio only after a gesture of the
+  // user's: the button's click wakes the audio, and a key typed is such a gesture as well.
+  const kListenWords = {
+    ru: (k, hz) => `Слушать S_${k}, ${hz} Гц (p)`,
+    en: (k, hz) => `Listen to S_${k}, ${hz} Hz (p)`,
+  };
+  const sound = {
+    button: document.getElementById('listen'),
+    context: null,
+    source: null,
+    wake() {
+      this.context ??= new AudioContext();
+      if (this.context.state === 'suspended') this.context.resume();
+    },
+    offer(order, toneHz) {
+      this.button.textContent = kListenWords[language](order, toneHz);
+      this.button.hidden = false;
+      this.button.disabled = false;
+    },
+    play(samples, rate) {
+      this.stop();
+      this.wake();
+      const buffer = this.context.createBuffer(1, samples.length, rate);
+      buffer.copyToChannel(Float32Array.from(samples, (sample) => sample / 32768), 0);
+      this.source = this.context.createBufferSource();
+      this.source.buffer = buffer;
+      this.source.connect(this.context.destination);
+      this.source.start();
+    },
+    stop() {
+      this.source?.stop();
+      this.source = null;
+    },
+  };
+  sound.button.addEventListener('click', () => {
+    if (!run?.running) return;
+    sound.wake();
+    run.type('p');
+  });
+  // end of hearing the orders
 
   function ClearPicture() {
     context.fillStyle = '#000';

@@ -5,7 +5,7 @@
 set -uo pipefail
 objdump="$1"
 exe="$2"
-windows_own='^(kernel32|user32|gdi32|shell32|advapi32|msvcrt|ucrtbase|api-ms-win-crt-.*)\.dll$'
+windows_own='^(kernel32|user32|gdi32|shell32|advapi32|winmm|msvcrt|ucrtbase|api-ms-win-crt-.*)\.dll$'
 dlls=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
 if [ -z "$dlls" ]; then
   echo "no DLLs listed for $exe"
