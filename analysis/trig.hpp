@@ -73,6 +73,8 @@ struct PortableTrig {
 // Where a choice's results are doubles (kDoubleResults), the loops that keep many of them for a
 // while keep them as doubles: exact, half the memory and quicker to load than extended values.
 template <typename TrigT>
+// constexpr, so never initialised at run time:
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 inline constexpr bool kTrigGivesDoubles = requires {
   requires TrigT::kDoubleResults;
 };
@@ -81,6 +83,8 @@ using KeptSineCosine = std::conditional_t<kTrigGivesDoubles<TrigT>, DoubleSineCo
 
 // Whether a choice also takes many angles at once (OfMany), as doubles into doubles.
 template <typename TrigT>
+// constexpr, so never initialised at run time:
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 inline constexpr bool kTrigTakesMany =
     kTrigGivesDoubles<TrigT>&& requires(std::span<const double> angles, DoubleSineCosine* out) {
   TrigT::OfMany(angles, out);

@@ -22,28 +22,11 @@
 #include "analysis/analysis.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/text_console/console.hpp"
+#include "platform/text_console/null_devices.hpp"
 #include "plot/plot.hpp"
 
 namespace fourier {
 namespace {
-
-class NoKeys : public KeySource {
- public:
-  std::optional<Key> Read() override { return Key::End(); }
-  std::optional<Key> ReadIfReady() override { return std::nullopt; }
-};
-
-class NoText : public TextDisplay {
- public:
-  void Clear() override {}
-  void Write(std::string_view) override {}
-  void Flush() override {}
-};
-
-class NoClock : public Clock {
- public:
-  void SleepMs(int) override {}
-};
 
 SeriesSetup GridFor(double l, int n) {
   SeriesSetup setup;
@@ -74,7 +57,7 @@ void Picture(benchmark::State& state, double l, int n, Evaluation evaluation) {
   SeriesSetup setup = GridFor(l, n);
   FillFast(setup);
   NoKeys keys;
-  NoText text;
+  NoOutput text;
   NoClock clock;
   Console console(keys, text, clock);
   Graphics graphics(console);
@@ -100,7 +83,7 @@ void Coefficients(benchmark::State& state, double l, int n, Evaluation evaluatio
 void CoefficientsAndPicture(benchmark::State& state, double l, int n,
                             const TargetFunction& function = StepFunction()) {
   NoKeys keys;
-  NoText text;
+  NoOutput text;
   NoClock clock;
   Console console(keys, text, clock);
   Graphics graphics(console);
@@ -120,7 +103,7 @@ void ExploreStep(benchmark::State& state, double l, int n, bool spectrum) {
   SeriesSetup setup = GridFor(l, n);
   FillFast(setup);
   NoKeys keys;
-  NoText text;
+  NoOutput text;
   NoClock clock;
   Console console(keys, text, clock);
   Graphics graphics(console);
@@ -219,6 +202,9 @@ void PartialSumTablePerEntry(benchmark::State& state) {
 }
 BENCHMARK(PartialSumTablePerEntry);
 
+// POSIX leaves declaring it to the program; glibc declares it too, but only with _GNU_SOURCE
+// (which g++ defines by itself).
+// NOLINTNEXTLINE(readability-redundant-declaration)
 extern "C" char** environ;
 
 // A whole process as a user starts it: `program` spawned with `input` on its standard input, its
@@ -252,7 +238,8 @@ void Process(benchmark::State& state, const char* program, std::vector<std::stri
 }
 
 // The program itself.
-void WholeProcess(benchmark::State& state, std::vector<std::string> arguments, std::string input) {
+void WholeProcess(benchmark::State& state, std::vector<std::string> arguments,
+                  const std::string& input) {
   Process(state, FOURIER_PROGRAM, std::move(arguments), input);
 }
 

@@ -4,29 +4,62 @@
 # only to a room the table below lets it use. A room is one of the three top folders, or a
 # folder of platform/.
 # Usage: layering_test.sh SOURCE_DIR
+#        layering_test.sh --self-test SOURCE_DIR   (the check fails on includes planted against
+#                                                   the table in a copy of the sources)
 set -u
 
-# Who may use whom. Each line: a room, then the rooms its files may include and its libraries
-# may link besides its own; "platform/*" stands for every room of platform/, "-" for none.
+# The arrows of the drawing in docs/architecture.md ("Who may include whom"), one line a room:
+# the room, then the rooms it may include and link besides its own; "platform/*" stands for
+# every room of platform/, "-" for none. A room may also use what its arrows reach through
+# another (plot reaches platform/runtime through analysis), but a front end (FRONT_ENDS) only
+# where an arrow points at it: the page reaches the presenters, not the terminal behind them.
 ALLOWED='
-console/mains          console plot analysis platform/*
-console                plot analysis platform/runtime platform/threads platform/text_console platform/graphics platform/presenters platform/files
-plot                   analysis platform/*
+console/mains          console platform/*
+console                plot platform/presenters platform/graphics platform/text_console platform/threads platform/runtime platform/files
+plot                   analysis platform/graphics platform/threads platform/sound
 analysis               platform/runtime platform/threads
-platform/presenters    platform/graphics platform/terminal platform/text_console platform/runtime platform/threads platform/files
-platform/web           platform/presenters platform/graphics platform/text_console platform/runtime platform/threads
-platform/terminal      platform/text_console platform/runtime platform/threads platform/files
-platform/windows       platform/presenters platform/graphics platform/text_console platform/runtime platform/threads platform/files
-platform/graphics      platform/text_console platform/runtime platform/files
+platform/terminal      platform/text_console platform/files
+platform/presenters    platform/terminal platform/graphics platform/files
+platform/web           platform/presenters platform/graphics platform/threads
+platform/windows       platform/presenters platform/graphics platform/text_console platform/threads platform/runtime platform/files
+platform/graphics      platform/text_console platform/files
+platform/sound         platform/graphics platform/files
 platform/text_console  platform/runtime platform/files
-platform/threads       platform/runtime
+platform/threads       -
 platform/runtime       -
 platform/files         -
 '
+FRONT_ENDS='platform/terminal platform/windows platform/web'
 
-cd "${1:?usage: layering_test.sh SOURCE_DIR}" || exit 2
-root=$(pwd -P)
 layered='analysis console plot platform'
+
+# The rooms the table lets a room use, its arrows followed to their ends; fails for a room the
+# table does not name.
+uses_of() {
+  echo "$ALLOWED" | awk -v room="$1" -v front_ends="$FRONT_ENDS" '
+    # A room reached: by the arrow of the room itself (direct), or through another.
+    function reach(to, direct,   r) {
+      if (to == "platform/*") {
+        for (r in named) if (r ~ /^platform\//) reach(r, direct)
+      } else if (!(to in seen) && (direct || !(to in front_end))) {
+        seen[to] = 1
+        queue[++queued] = to
+      }
+    }
+    BEGIN { split(front_ends, list, " "); for (i in list) front_end[list[i]] = 1 }
+    NF { named[$1] = 1; for (i = 2; i <= NF; i++) if ($i != "-") arrows[$1] = arrows[$1] " " $i }
+    END {
+      if (!(room in named)) exit 1
+      seen[room] = 1
+      queue[queued = 1] = room
+      for (q = 1; q <= queued; q++) {
+        count = split(arrows[queue[q]], targets, " ")
+        for (t = 1; t <= count; t++) reach(targets[t], q == 1)
+      }
+      for (q = 2; q <= queued; q++) printf "%s ", queue[q]
+      print ""
+    }'
+}
 
 # The room of a path relative to the source folder; nothing outside the layered folders.
 room_of() {
@@ -40,11 +73,6 @@ room_of() {
   esac
 }
 
-# The rooms the table lets a room use; fails for a room the table does not name.
-uses_of() {
-  echo "$ALLOWED" | awk -v room="$1" '$1 == room { $1 = ""; print; found = 1 } END { exit !found }'
-}
-
 # Whether the room `from` may use the room `to`. A room the table does not name may use nothing
 # and be used by nothing, so that a new room is placed in the table before it is used.
 may_use() {
@@ -52,10 +80,7 @@ may_use() {
   uses=$(uses_of "$1") || return 1
   [ "$1" = "$2" ] && return 0
   for use in $uses; do
-    case $use in
-      "$2") return 0 ;;
-      'platform/*') case $2 in platform/*) return 0 ;; esac ;;
-    esac
+    [ "$use" = "$2" ] && return 0
   done
   return 1
 }
@@ -171,18 +196,92 @@ check_links() {
     done
 }
 
-includes=$(check_includes)
-links=$(check_links)
-problems=$(printf '%s\n%s\n' "$includes" "$links" | grep -v '^ok$' | grep -v '^$')
-if [ -n "$problems" ]; then
-  echo "$problems"
-  exit 1
+# The check of the sources in the current folder: every problem found, one a line, and a
+# failure; or how much was checked.
+check_tree() {
+  root=$(pwd -P)
+  includes=$(check_includes)
+  links=$(check_links)
+  problems=$(printf '%s\n%s\n' "$includes" "$links" | grep -v '^ok$' | grep -v '^$')
+  if [ -n "$problems" ]; then
+    echo "$problems"
+    return 1
+  fi
+  # A table that matched nothing would pass every file: both checks must have seen their lines.
+  included=$(echo "$includes" | grep -c '^ok$')
+  linked=$(echo "$links" | grep -c '^ok$')
+  if [ "$included" -eq 0 ] || [ "$linked" -eq 0 ]; then
+    echo "nothing checked: $included includes, $linked links"
+    return 1
+  fi
+  echo "$included includes and $linked links point down the layers"
+}
+
+# What the self-test plants, one a line: the file, the room whose first header it includes,
+# and the room that may not use it: the arrows from plot/ that the drawing does not have (the
+# first three), the dialogue using a front end or a main, the page the terminal behind the
+# presenters, and the arrows a looser table once let through.
+PLANTED_INCLUDES='
+plot/modes.cpp                        platform/terminal  plot
+plot/modes.cpp                        platform/windows   plot
+plot/modes.cpp                        platform/web       plot
+plot/modes.cpp                        console            plot
+console/dialogue.cpp                  platform/terminal  console
+console/dialogue.cpp                  console/mains      console
+platform/web/page.cpp                 platform/terminal  platform/web
+platform/terminal/terminal_output.cpp platform/threads  platform/terminal
+platform/presenters/presenters.cpp    platform/threads   platform/presenters
+platform/threads/parallel.cpp         platform/runtime   platform/threads
+analysis/real.cpp                     plot               analysis
+'
+
+# The check run on a copy of the sources: it must pass on the copy as it is, then fail on each
+# include planted above and on a link of plot to the terminal's library, naming each.
+self_test() {
+  copy=$(mktemp -d) || exit 2
+  trap 'rm -rf "$copy"' EXIT
+  # shellcheck disable=SC2086 # the folders are separate words
+  tar -cf - --exclude=node_modules $layered | tar -xf - -C "$copy" || exit 2
+  cd "$copy" || exit 2
+  if ! clean=$(check_tree); then
+    echo "self-test: the unchanged copy fails already:"
+    echo "$clean"
+    return 1
+  fi
+  expected=$(echo "$PLANTED_INCLUDES" | while read -r file room from; do
+    [ -n "$file" ] || continue
+    header=$(find "$room" -maxdepth 1 -name '*.hpp' | sort | head -n 1)
+    if [ ! -f "$file" ] || [ -z "$header" ]; then
+      echo "self-test: no $file or no header in $room to plant"
+      continue
+    fi
+    echo "#include \"$header\"" >> "$file"
+    echo "$file includes $header: $from may not use $room"
+  done)
+  echo 'target_link_libraries(fourier_plot PRIVATE fourier_terminal)' >> plot/CMakeLists.txt
+  expected=$(printf '%s\n%s\n' "$expected" \
+    "plot/CMakeLists.txt: fourier_plot links fourier_terminal: plot may not use platform/terminal")
+  if found=$(check_tree); then
+    echo "self-test: the planted includes and the link passed: $found"
+    return 1
+  fi
+  missed=$(echo "$expected" | while read -r line; do
+    echo "$found" | grep -qxF "$line" || echo "$line"
+  done)
+  if [ -n "$missed" ]; then
+    echo "self-test: the check did not report:"
+    echo "$missed"
+    echo "it reported:"
+    echo "$found"
+    return 1
+  fi
+  echo "self-test: each of the $(echo "$expected" | wc -l) planted uses against the table failed the check"
+}
+
+if [ "${1:-}" = --self-test ]; then
+  cd "${2:?usage: layering_test.sh --self-test SOURCE_DIR}" || exit 2
+  self_test
+else
+  cd "${1:?usage: layering_test.sh SOURCE_DIR}" || exit 2
+  check_tree
 fi
-# A table that matched nothing would pass every file: both checks must have seen their lines.
-included=$(echo "$includes" | grep -c '^ok$')
-linked=$(echo "$links" | grep -c '^ok$')
-if [ "$included" -eq 0 ] || [ "$linked" -eq 0 ]; then
-  echo "nothing checked: $included includes, $linked links"
-  exit 1
-fi
-echo "$included includes and $linked links point down the layers"

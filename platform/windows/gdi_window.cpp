@@ -84,7 +84,7 @@ std::optional<Key> KeyWithoutCharacter(WORD virtual_key) {
   return KeyWithoutCode(virtual_key);
 }
 
-GdiWindowPresenter::GdiWindowPresenter(ConsoleKeySource& keys, TextDisplay& terminal,
+GdiWindowPresenter::GdiWindowPresenter(WindowsKeySource& keys, TextOutput& terminal,
                                        const Codeset& codeset, bool tell_on_error)
     : WindowPresenter(terminal),
       keys_(keys),
@@ -108,7 +108,7 @@ bool GdiWindowPresenter::Start() {
     thread_.join();
     return false;
   }
-  SetTitleTo(WindowText::kTitle);
+  SetTitleTo(TitleText::kTitle);
   keys_.Join(&mailbox_);
   return true;
 }
@@ -138,9 +138,13 @@ void GdiWindowPresenter::RunWindow(std::promise<HWND>& created) {
 
 LRESULT CALLBACK GdiWindowPresenter::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_NCCREATE) {  // the presenter that creates the window comes with it
+    // Windows hands the creation's data as an integer:
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(l);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
   }
+  // The window's user data is a pointer kept as an integer:
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   auto* presenter = reinterpret_cast<GdiWindowPresenter*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (presenter == nullptr) return DefWindowProcW(window, message, w, l);
   return presenter->Handle(window, message, w, l);

@@ -525,6 +525,7 @@ TEST(RoundingOfTheSums, PartialSumsOfWideRangingCoefficientsGiveStoresBits) {
   }
   constexpr std::size_t kOrders = kMaxOrder + 1;
   std::vector<Real> xs;
+  xs.reserve(402);
   for (int p = 0; p < 402; ++p) xs.push_back(Real::Store(random.Near(-random.Below(4), 40)));
   std::vector<Real> sums(xs.size() * kOrders), direct(kOrders);
   PartialSumsAt(setup, xs, sums);

@@ -88,6 +88,7 @@ TEST(SineCosine, FourAtOnceAreTheBitsOfOneAtATime) {
   std::vector<double> arguments;
   std::mt19937_64 random(15);
   std::uniform_real_distribution<double> angle(-330, 330);
+  arguments.reserve(400000);
   for (int i = 0; i < 400000; ++i) arguments.push_back(angle(random));
   for (int k = -300; k <= 300; ++k) {
     double near = static_cast<double>(k * (3.14159265358979323846264338327950288L / 2));
@@ -143,6 +144,7 @@ TEST(SineCosine, ManyAtOnceAreTheBitsOfOneAtATime) {
   if (detail::ProcessorHasAvx512()) ways.emplace_back("AVX-512", detail::SineCosineOfManyAvx512);
 #endif
   std::vector<double> arguments;
+  arguments.reserve(29);
   for (int i = 0; i < 29; ++i) arguments.push_back((i - 14) * 0.7853981633974483 + i * 1e-9);
   arguments[5] = 1e300;
   arguments[17] = std::nan("");

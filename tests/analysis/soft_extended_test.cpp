@@ -216,6 +216,7 @@ TEST(SoftExtended, ArithmeticOfNormalValuesIsTheHardwaresBits) {
   std::mt19937_64 random(80);
   const auto significand = [&] {
     std::uint64_t bits = random();
+    // NOLINTNEXTLINE(misc-redundant-expression): two calls of the generator, two numbers
     if (random() % 2) bits &= random() & random();  // sparse: exact halves are met
     return bits | (std::uint64_t{1} << 63);
   };

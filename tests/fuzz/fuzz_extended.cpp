@@ -6,6 +6,7 @@
 // bit, cancellation), sparse significands, results near 2^-16382 and 2^16384, near the range of
 // Real, zeros of both signs, infinities, 32-bit integers and doubles.
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -128,7 +129,7 @@ bool SameBits(long double hardware, SoftExtended soft) {
 
 bool SameBits(double hardware, double soft) {
   if (std::isnan(hardware) || std::isnan(soft)) return std::isnan(hardware) && std::isnan(soft);
-  return std::memcmp(&hardware, &soft, sizeof hardware) == 0;
+  return std::bit_cast<std::uint64_t>(hardware) == std::bit_cast<std::uint64_t>(soft);
 }
 
 void CheckArithmetic(const Operand& a, const Operand& b) {

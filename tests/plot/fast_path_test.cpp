@@ -21,7 +21,7 @@ namespace fourier {
 namespace {
 
 using testing::FakeClock;
-using testing::RecordingDisplay;
+using testing::RecordingOutput;
 using testing::StringKeys;
 
 struct Case {
@@ -108,6 +108,7 @@ TEST(FastPath, PartialSumsAtSeveralPointsAreThePartialSumsAtEach) {
     // Seven points: a group computed together and a remainder one by one; orders past n and
     // past the tables repeat the last sum.
     std::vector<Real> xs;
+    xs.reserve(7);
     for (std::int32_t i = 0; i < 7; ++i)
       xs.push_back(Real::Store(GridPoint(setup, i * setup.m / 6)));
     for (const std::size_t orders :
@@ -132,6 +133,7 @@ TEST(FastPath, PartialSumRowsAreTheRowsOfThePartialSums) {
     const SeriesSetup setup = Filled<Trig>(c);
     if (setup.m < 1) continue;
     std::vector<Real> xs;
+    xs.reserve(7);
     for (std::int32_t i = 0; i < 7; ++i) {
       xs.push_back(Real::Store(GridPoint(setup, i * setup.m / 6)));
     }
@@ -192,7 +194,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Draw(
     const SeriesSetup& setup, bool one_by_one, Evaluation evaluation,
     Framing framing = Framing::kFixed) {
   StringKeys keys(std::string(200, '\r'));
-  RecordingDisplay text;
+  RecordingOutput text;
   FakeClock clock;
   Console console(keys, text, clock);
   Graphics graphics(console);

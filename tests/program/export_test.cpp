@@ -88,7 +88,7 @@ double Bits(const std::string& hexadecimal) {
 // The listing's printed field of a_k or b_k (7 characters).
 std::string ListedField(const std::string& out, int k, bool sine) {
   if (k == 0) {
-    const std::size_t title = out.find("\n", out.find("Ряд Фурье: "));
+    const std::size_t title = out.find('\n', out.find("Ряд Фурье: "));
     return out.substr(title + 1, 7);
   }
   const std::size_t cos = out.find("* cos(" + std::to_string(k) + "pi*x/l)");

@@ -78,7 +78,7 @@ std::string CatalogueWithAnOverlongForm() {
 TEST_F(LanguageTest, AMissingOrDamagedCatalogueFallsBackToRussianWithANote) {
   // A folder of catalogues whose English one is made by `make` at the path it is given.
   const auto catalogue_dir = [this](const char* name, auto make) {
-    const fs::path dir = dir_ / name;
+    fs::path dir = dir_ / name;
     fs::create_directories(dir / "en" / "LC_MESSAGES");
     make(dir / "en" / "LC_MESSAGES" / "fourier.mo");
     return dir;

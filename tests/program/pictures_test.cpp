@@ -65,9 +65,12 @@ TEST_F(PicturesTest, TinyIntervalsDrawInBothModes) {
   // some of them far above or below the screen.
   for (const std::string l : {"0.001", "0.0005", "0.0007", "-0.0005", "0.0015"}) {
     for (const std::string mode : {"1", "2"}) {
+      // The + of a temporary string appends to it, making no other (C++11's overloads for rvalues):
+      // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
       const std::string name = "l = " + l + ", mode " + mode;
       for (const auto& old : fs::directory_iterator(dir_)) fs::remove(old.path());  // none stale
       const ProcessResult run =
+          // NOLINTNEXTLINE(performance-inefficient-string-concatenation): as the name's
           RunProgram({"--display=none", "--save-pictures", dir_.string()}, l + "\n2\n" + mode);
       EXPECT_EQ(run.exit_code, 0) << name << "\n" << run.err;
       const testing::PngPicture picture =
@@ -189,7 +192,9 @@ std::string OnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path != nullptr ? path : "");
   for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = dir + "/" + name;
+    // The + of a temporary string appends to it, making no other (C++11's overloads for rvalues):
+    // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
+    std::string candidate = dir + "/" + name;
     if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return {};

@@ -13,6 +13,9 @@
 
 #include <cstdio>
 
+// POSIX leaves declaring it to the program; glibc declares it too, but only with _GNU_SOURCE
+// (which g++ defines by itself).
+// NOLINTNEXTLINE(readability-redundant-declaration)
 extern char** environ;
 
 namespace {

@@ -25,7 +25,7 @@ class ModulesTest : public testing::TempDirTest {
  protected:
   // A copy of the built module in the test's folder, cut to `size` bytes (all of it: -1).
   fs::path CopyOfModule(const std::string& name, long size = -1) {
-    const fs::path copy = dir_ / name;
+    fs::path copy = dir_ / name;
     fs::copy_file(FOURIER_TEST_MODULE, copy, fs::copy_options::overwrite_existing);
     if (size >= 0) fs::resize_file(copy, static_cast<std::uintmax_t>(size));
     return copy;

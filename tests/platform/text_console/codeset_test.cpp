@@ -14,6 +14,7 @@ namespace {
 // byte, in Unicode and in UTF-8, and every character back to its byte.
 TEST(Codeset, OwnCodePageIsTheCLibrarysCodePage866) {
   const iconv_t to_utf8 = iconv_open("UTF-8", "CP866");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): (iconv_t)-1 is how iconv_open says it failed
   if (to_utf8 == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP866 module in iconv here";
   const Codeset utf8("UTF-8");
   for (int byte = 0x80; byte < 0x100; ++byte) {
