@@ -1725,7 +1725,12 @@ describe('the function in the page', () => {
       assert.equal(await page.textContent('label[for="function-choice"]'), 'функция');
       await page.selectOption('#function-choice', 'parabola');
       await page.click('#again');
-      // The address's l, n and mode are typed again for the next run, now of the parabola.
+      // "Run again" waits at the first prompt: the answers typed as a student types them.
+      await page.focus('#terminal textarea');
+      for (const [prompt, keys] of [[kAskL, '1\r'], [kAskN, '7\r'], [kAskMode, '1']]) {
+        await until(`"${prompt}"`, async () => (await PageText(page)).includes(prompt));
+        await TypeInPage(page, keys);
+      }
       await WaitForDescription(page, 7);
       await AssertCanvasIs(page, parabola.get('picture-all.png'), 'the parabola from the menu');
       assert.match(await PictureName(page), /img "Парабола f и S_0 … S_7 на \(−1, 1\);/u);
