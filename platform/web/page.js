@@ -85,6 +85,7 @@
         `приближается к f. S_${k}(0) = ${atZero}.`,
       noPeak: (k, atZero) => `S_${k} — постоянная ${atZero}: пика у скачка нет.`,
       spectrumTerms: (b, a) => `Ненулевые b_k: ${b}; ${a ? `ненулевые a_k: ${a}` : 'все a_k — 0.00'}.`,
+      atZero: (k, value) => `S_${k}(0) = ${value}.`,
       functions: {step: 'Ступенчатая функция', sawtooth: 'Пилообразная функция',
         triangle: 'Треугольная функция', pulse: 'Прямоугольный импульс', parabola: 'Парабола'},
     },
@@ -139,6 +140,7 @@
         `1.18, and away from the jump S_k nears f. S_${k}(0) = ${atZero}.`,
       noPeak: (k, atZero) => `S_${k} is the constant ${atZero}: no peak beside the jump.`,
       spectrumTerms: (b, a) => `The non-zero b_k: ${b}; ${a ? `the non-zero a_k: ${a}` : 'every a_k is 0.00'}.`,
+      atZero: (k, value) => `S_${k}(0) = ${value}.`,
       functions: {step: 'step function', sawtooth: 'sawtooth', triangle: 'triangle',
         pulse: 'pulse', parabola: 'parabola'},
     },
@@ -432,9 +434,11 @@
     return sum;
   }
   // What a sighted student reads off S_k's curve: where its first peak to the right of the
-  // jump at 0 lies (the first maximum, found in steps of l / 4000), its value, and S_k(0).
+  // jump at 0 lies (the first maximum, found in steps of l / 4000), its value, and S_k(0); for a
+  // function other than the step, which has no jump at 0, S_k(0) alone.
   function CurveDetails(listing, k) {
     const atZero = SumAt(listing, k, 0).toFixed(2);
+    if (runFunction !== 'step') return words.atZero(k, Minus(atZero));
     if (k === 0 || listing.a.length < 2) return words.noPeak(k, atZero);
     const l = Math.abs(Number(listing.l));
     const step = l / 4000;

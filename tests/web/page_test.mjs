@@ -1718,6 +1718,8 @@ describe('the function in the page', () => {
       await WaitForDescription(page, 7);
       await AssertCanvasIs(page, triangle.get('picture-all.png'), 'the triangle');
       assert.match(await PictureName(page), /img "Треугольная функция f и S_0 … S_7 на \(−1, 1\);/u);
+      await until('the curve\'s details', async () => /^S_7\(0\) = \d\.\d\d\.$/u.test(
+        await page.textContent('#picture-details')));
       await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
       assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 0);
       assert.ok(await page.isVisible('#function-choice'), 'the menu with Run again');
