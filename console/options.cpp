@@ -285,7 +285,7 @@ constexpr const char* kKeysHelp =
     "  between pictures   Enter shows the next one\n"
     "  exploring          Left or - one order down, Right or + one up, Home order 0,\n"
     "  (--explore)        End order n, s the spectrum or the curve, p plays the order\n"
-    "                     and f the step function (any key stops a sound); Esc, q or\n"
+    "                     and f the function (any key stops a sound); Esc, q or\n"
     "                     Enter ends the run\n"
     "  at any time        Ctrl-C ends the program (writes ^C)\n";
 

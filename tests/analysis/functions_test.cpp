@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "analysis/accuracy.hpp"
 #include "analysis/harmonics.hpp"
 #include "analysis/series.hpp"
+#include "analysis/sound.hpp"
 #include "series_fixture.hpp"
 
 namespace fourier {
@@ -268,6 +271,25 @@ TEST(FastForms, AreTheProceduresBitsForEveryFunction) {
       }
     }
   }
+}
+
+// The sound of the function itself (the exploring's f) is the chosen function's: the parabola's
+// samples are never negative and reach its largest value, 1, near x = -l and l; the step's are
+// +-1 alone between the fades.
+TEST(FunctionSound, IsThatOfTheChosenFunction) {
+  SeriesSetup setup;
+  SetUpGrid(setup, Real::Store(1));
+  const std::vector<std::int16_t> step = FunctionSound(setup, kDefaultToneHz);
+  setup.function = &Named("parabola");
+  const std::vector<std::int16_t> parabola = FunctionSound(setup, kDefaultToneHz);
+  ASSERT_EQ(parabola.size(), static_cast<std::size_t>(kSoundSamples));
+  int highest = 0;
+  for (std::size_t j = kFadeSamples; j + kFadeSamples < parabola.size(); ++j) {
+    EXPECT_GE(parabola[j], 0) << j;
+    highest = std::max<int>(highest, parabola[j]);
+    EXPECT_EQ(std::abs(step[j]), kSampleScale) << j;
+  }
+  EXPECT_GE(highest, kSampleScale - 10);
 }
 
 }  // namespace
