@@ -260,8 +260,8 @@ TEST(UsageText, EveryOptionItListsIsOneTheParserTakes) {
   const Environment none({});
   // A value each option's placeholder may stand for.
   const std::map<std::string, std::string> sample_values = {
-      {"KIND", "none"},   {"PROTOCOL", "sixel"},   {"DIR", "pictures"},
-      {"LANGUAGE", "en"}, {"FILE", "series.json"}, {"HZ", "440"}, {"NAME", "step"},
+      {"KIND", "none"},        {"PROTOCOL", "sixel"}, {"DIR", "pictures"}, {"LANGUAGE", "en"},
+      {"FILE", "series.json"}, {"HZ", "440"},         {"NAME", "step"},
   };
   const std::vector<std::string> headings = OptionHeadings(UsageText());
   for (const char* known : {"-h, --help", "--display=KIND"}) {
