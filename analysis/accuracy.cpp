@@ -29,7 +29,7 @@ PieceSums SumPiece(const SeriesSetup& setup, std::size_t orders, std::int64_t fi
   for (std::int64_t i = first; i <= last; ++i) {
     const Real x = Real::Store(GridPoint(setup, static_cast<std::int32_t>(i)));
     PartialSums(setup, x, sums);
-    const Extended f = TargetValue(x).value();
+    const Extended f = TargetValue(setup, x).value();
     const bool inside = x.value() > 0 && x.value() < setup.l.value();
     piece.any_inside = piece.any_inside || inside;
     for (std::size_t k = 0; k <= orders; ++k) {
@@ -47,11 +47,9 @@ std::optional<Extended> IntegralCoefficient(const SeriesSetup& setup, std::int16
                                             std::int16_t k) {
   const Extended l = setup.l.value();
   if (l == 0) return std::nullopt;
-  if (k == 0 || kind == kCosine) return 0;
-  if (kind != kSine) return std::nullopt;
-  const Extended angle = k * kPi;
-  const Extended integral = 2 * (1 - Extended{std::cos(static_cast<long double>(angle))}) / angle;
-  return l > 0 ? integral : -integral;
+  if (k != 0 && kind != kCosine && kind != kSine) return std::nullopt;
+  const ClosedForm integrals = setup.function->closed_form(k, l < 0);
+  return k == 0 || kind == kCosine ? integrals.a : integrals.b;
 }
 
 std::vector<OrderAccuracy> Accuracy(const SeriesSetup& setup, int orders) {

@@ -9,11 +9,15 @@
 
 namespace fourier {
 
-// The integral that Coefficient(kind, k) approximates, with the same pi = 3.1416: for the step
-// function on (-l, l) the constant term and every a_k are 0, and
-// b_k = (1/l) * integral of f(x) sin(k pi x / l) over (-l, l) = 2 (1 - cos(k pi)) / (k pi)
-// for l > 0 (negated for l < 0, where the interval runs backwards). nullopt for l = 0, where the
-// integral has no meaning, and for a kind other than kCosine or kSine with k != 0.
+// The integral that Coefficient(kind, k) approximates, with the same pi = 3.1416, in the closed
+// form of the setup's function (TargetFunction::closed_form): for the step on (-l, l) the
+// constant term and every a_k are 0, and
+// b_k = (1/l) * integral of f(x) sin(k pi x / l) over (-l, l) = 2 (1 - cos(k pi)) / (k pi).
+// For l < 0 the interval runs backwards: with u = x / l the integral is that of f(l u) over
+// u in (-1, 1), the function's formula taken with the negative l (the step's b_k negated, the
+// sawtooth and the parabola unchanged, the triangle 1 + 2 |u|, the pulse -1 throughout).
+// nullopt for l = 0, where the integral has no meaning, and for a kind other than kCosine or
+// kSine with k != 0.
 std::optional<Extended> IntegralCoefficient(const SeriesSetup& setup, std::int16_t kind,
                                             std::int16_t k);
 

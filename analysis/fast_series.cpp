@@ -167,11 +167,30 @@ void AddTermsOfPoints(const SeriesSetup& setup, Extended f, std::span<const Kept
   pair = {a, b};
 }
 
+// The terms of a function other than the step: f found at each rounded grid point, and each step
+// s + ((f h) t) / l by Store, the expression of Coefficient itself (the division by the divisor
+// is the division's bits, a kept sine or cosine the extended one exactly).
+template <typename Kept>
+void AddTermsPointByPoint(const SeriesSetup& setup, std::int32_t first, std::span<const Kept> trig,
+                          HarmonicPair& pair) {
+  const ExtendedDivisor l(setup.l.value());
+  const Extended h = setup.h.value();
+  Real a = pair.a, b = pair.b;
+  for (std::size_t p = 0; p < trig.size(); ++p) {
+    const Real x = Real::Store(GridPoint(setup, first + static_cast<std::int32_t>(p)));
+    const Extended f_times_h = TargetValue(setup, x).value() * h;
+    a = Real::Store(a.value() + l.Divide(f_times_h * Extended(trig[p].cos)));
+    b = Real::Store(b.value() + l.Divide(f_times_h * Extended(trig[p].sin)));
+  }
+  pair = {a, b};
+}
+
 // AddHarmonicTerms for any kept form of the sines and cosines.
 template <typename Kept>
 void AddTermsOfSplitPoints(const SeriesSetup& setup, std::int32_t plus_one, std::int32_t first,
                            std::span<const Kept> trig, HarmonicPair& pair) {
-  // f is -1 before plus_one and +1 from it on.
+  if (!IsStep(setup)) return AddTermsPointByPoint<Kept>(setup, first, trig, pair);
+  // The step is -1 before plus_one and +1 from it on.
   const auto below = static_cast<std::size_t>(std::clamp<std::int64_t>(
       std::int64_t{plus_one} - first, 0, static_cast<std::int64_t>(trig.size())));
   AddTermsOfPoints<Kept>(setup, -1.0L, trig.first(below), pair);
@@ -281,6 +300,7 @@ bool ScaledTable([[maybe_unused]] const SeriesSetup& setup,
 }  // namespace
 
 std::int32_t FirstPointAtPlusOne(const SeriesSetup& setup) {
+  if (!IsStep(setup)) return 0;
   std::int64_t low = 1, high = std::int64_t{setup.m} + 1;
   while (low < high) {
     const std::int64_t mid = low + (high - low) / 2;
@@ -309,7 +329,7 @@ Real ConstantTerm(const SeriesSetup& setup, StopToken stop, void (*between_runs)
   const Extended h = setup.h.value();
   Real s;
   ForPoints(1, setup.m, stop, between_runs, [&](std::int32_t i) {
-    const Extended f = TargetValue(Real::Store(GridPoint(setup, i))).value();
+    const Extended f = TargetValue(setup, Real::Store(GridPoint(setup, i))).value();
     s = Real::Store(s.value() + l.Divide(f * (h * 0.5L)));
   });
   return s;

@@ -34,7 +34,7 @@ Real ConstantTermSum(const SeriesSetup& setup) {
   const Extended h = setup.h.value();
   Real s;
   ForEachPoint(1, setup.m, [&](std::int32_t i) {
-    const Extended f = TargetValue(Real::Store(GridPoint(setup, i))).value();
+    const Extended f = TargetValue(setup, Real::Store(GridPoint(setup, i))).value();
     s = Real::Store(s.value() + (f * (h * 0.5L)) / l);
   });
   return s;
@@ -53,7 +53,7 @@ Real CoefficientWith(const SeriesSetup& setup, std::int16_t kind, std::int16_t k
   Real s;
   ForEachPoint(1, setup.m, [&](std::int32_t i) {
     const Extended x = GridPoint(setup, i);
-    const Extended f_times_h = TargetValue(Real::Store(x)).value() * h;
+    const Extended f_times_h = TargetValue(setup, Real::Store(x)).value() * h;
     const SineCosine t = TrigT::Of(((k * kPi) * x) / l);
     s = AddTerm(s, f_times_h, kind == kCosine ? t.cos : t.sin, l);
   });

@@ -1,11 +1,12 @@
-// The Fourier series of the step function: sampling grid, target function, coefficients and
-// partial sums, as plain functions over the program-wide SeriesSetup.
+// The Fourier series of the chosen function (the step by default): sampling grid, target
+// function, coefficients and partial sums, as plain functions over the program-wide SeriesSetup.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 
+#include "analysis/functions.hpp"
 #include "analysis/real.hpp"
 #include "analysis/trig.hpp"
 #include "platform/threads/stop.hpp"
@@ -26,6 +27,7 @@ struct SeriesSetup {
   std::int16_t n = 0;                   // highest harmonic, as entered
   std::array<Real, kMaxOrder + 1> a{};  // a[0] is the constant term
   std::array<Real, kMaxOrder + 1> b{};  // b[0] is never used
+  const TargetFunction* function = &StepFunction();  // f, chosen before the dialogue
 };
 
 // The kinds of coefficient that Coefficient computes for k != 0.
@@ -43,6 +45,16 @@ inline Extended GridPoint(const SeriesSetup& setup, std::int32_t i) {
 // The step function: -1 below zero, +1 at zero and above.
 inline Real TargetValue(Real x) {
   return Real::Store(x.value() < 0 ? -1.0L : 1.0L);
+}
+
+// The setup's function at x, for its l.
+inline Real TargetValue(const SeriesSetup& setup, Real x) {
+  return setup.function->value(x, setup.l);
+}
+
+// Whether the setup's function is the step, whose sums have fast forms of their own.
+inline bool IsStep(const SeriesSetup& setup) {
+  return setup.function == &StepFunction();
 }
 
 // One coefficient as a rectangle sum over the grid at the right end of each step:
@@ -76,8 +88,9 @@ HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k, StopToken stop 
 // its additions keep their one order: Harmonics(setup, k) is AddHarmonicTerms over the pieces of
 // 1 ... m in order, each with the HarmonicTrig of its points.
 
-// The first grid point (of 1 ... m) where the step function is +1, or m + 1: the rounded grid
-// points increase with i, so f is -1 before it and +1 from it on.
+// For the step, the first grid point (of 1 ... m) where it is +1, or m + 1: the rounded grid
+// points increase with i, so f is -1 before it and +1 from it on. For any other function, 0 (its
+// terms take f point by point).
 std::int32_t FirstPointAtPlusOne(const SeriesSetup& setup);
 
 // The sines and cosines of harmonic k's angles at grid points first ... first + trig.size() - 1.
@@ -86,7 +99,8 @@ void HarmonicTrig(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
                   std::span<HarmonicSineCosine> trig);
 
 // Adds the terms of those points to both sums of pair, in the points' order; plus_one is
-// FirstPointAtPlusOne(setup).
+// FirstPointAtPlusOne(setup). The step's terms take f from plus_one, any other function's from
+// TargetValue at each point, each step by Store as Coefficient takes it.
 void AddHarmonicTerms(const SeriesSetup& setup, std::int32_t plus_one, std::int32_t first,
                       std::span<const HarmonicSineCosine> trig, HarmonicPair& pair);
 

@@ -4,7 +4,7 @@
 //   phase  = (j * HZ mod 44100) / 44100, in extended precision (HZ whole, so the phase repeats
 //            exactly after every 44100 / gcd(HZ, 44100) samples);
 //   x      = -l + (2 * l) * phase, rounded to Real (Real::Store);
-//   value  = v(x): PartialSum(x, min(k, HighestAudibleOrder(HZ))) or TargetValue(x);
+//   value  = v(x): PartialSum(x, min(k, HighestAudibleOrder(HZ))) or TargetValue(setup, x);
 //   fade   = j / 441 for the first 441 samples, (66149 - j) / 441 for the last 441, else 1;
 //   sample = (value * 26214) * fade, rounded to the nearest integer with ties to even, in
 //            extended precision, and saturated to -32768 ... 32767.
@@ -74,7 +74,7 @@ std::vector<std::int16_t> OrderSound(const SeriesSetup& setup, int k, int tone_h
 }
 
 std::vector<std::int16_t> FunctionSound(const SeriesSetup& setup, int tone_hz) {
-  return Sound(setup, tone_hz, [](Real x) { return TargetValue(x); });
+  return Sound(setup, tone_hz, [&](Real x) { return TargetValue(setup, x); });
 }
 
 }  // namespace fourier

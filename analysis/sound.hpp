@@ -25,8 +25,8 @@ int HighestAudibleOrder(int tone_hz);
 // sound.cpp, with the harmonics above HighestAudibleOrder left out.
 std::vector<std::int16_t> OrderSound(const SeriesSetup& setup, int k, int tone_hz);
 
-// The sound of the step function itself by the same rule (its jumps alias a little, as any
-// sampled jump does).
+// The sound of the setup's function itself (the step, or the one chosen) by the same rule (its
+// jumps alias a little, as any sampled jump does).
 std::vector<std::int16_t> FunctionSound(const SeriesSetup& setup, int tone_hz);
 
 }  // namespace fourier

@@ -80,7 +80,8 @@ void Coefficients(benchmark::State& state, double l, int n, Evaluation evaluatio
 }
 
 // What a user waits for after typing n: the listing's coefficients, then the mode 1 picture.
-void CoefficientsAndPicture(benchmark::State& state, double l, int n) {
+void CoefficientsAndPicture(benchmark::State& state, double l, int n,
+                            const TargetFunction& function = StepFunction()) {
   NoKeys keys;
   NoOutput text;
   NoClock clock;
@@ -88,6 +89,7 @@ void CoefficientsAndPicture(benchmark::State& state, double l, int n) {
   Graphics graphics(console);
   for (auto _ : state) {
     SeriesSetup setup = GridFor(l, n);
+    setup.function = &function;
     FillFast(setup);
     DrawAllAtOnce(setup, graphics, Evaluation::kFast);
     benchmark::DoNotOptimize(graphics.screen().pixels().data());
@@ -327,6 +329,27 @@ BENCHMARK_CAPTURE(CoefficientsAndPicture, fast_l1_n100, 1.0, 100)
 BENCHMARK_CAPTURE(CoefficientsAndPicture, fast_l16_38_n100, 16.38, 100)
     ->Unit(Unit::kMillisecond)
     ->UseRealTime();
+// Each function's coefficients and mode 1 picture, and its whole process, at l = 16.38, n = 100,
+// beside the step's: the step's terms go by its fast forms, the others' point by point.
+const bool kFunctionBenchmarks = [] {
+  for (const TargetFunction& function : TargetFunctions()) {
+    const std::string name(function.name);
+    benchmark::RegisterBenchmark(("CoefficientsAndPicture/" + name + "_l16_38_n100").c_str(),
+                                 [&function](benchmark::State& state) {
+                                   CoefficientsAndPicture(state, 16.38, 100, function);
+                                 })
+        ->Unit(Unit::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(
+        ("WholeProcess/mode1_l16_38_n100_" + name).c_str(),
+        [name](benchmark::State& state) {
+          WholeProcess(state, {"--display=none", "--function=" + name}, "16.38\n100\n1");
+        })
+        ->Unit(Unit::kMillisecond)
+        ->UseRealTime();
+  }
+  return true;
+}();
 BENCHMARK_CAPTURE(ExploreStep, curve_l1_n100, 1.0, 100, false)
     ->Unit(Unit::kMillisecond)
     ->UseRealTime();

@@ -2,8 +2,8 @@
 // the mode key '1' reaching the page to the finished picture, the time from the Enter after n to
 // the end of the listing, the time from the finished picture to its caption (the largest value
 // found), and the longest the page's event loop waited meanwhile; how soon Ctrl-C ends the
-// run in the middle of long work; and, exploring the orders of l = 1, n = 100, the time from the
-// slider's change of one order to the drawn picture.
+// run in the middle of long work (each function's harmonics among it); and, exploring the orders
+// of l = 1, n = 100, the time from the slider's change of one order to the drawn picture.
 //
 // Usage: node bench/web_bench.mjs [SITE]   (SITE: the page's folder, default build/web/site)
 // A benchmark, not a test: it reports figures and checks nothing.
@@ -26,6 +26,11 @@ const kBreakCases = [
     afterMs: 1000 },
   { name: 'the caption\'s largest values, l = 16.38, n = 100', query: '?l=16.38&n=100&mode=1',
     keys: [], afterPicture: true, afterMs: 20 },
+  // The other functions' harmonics take f point by point: the same work breaks.
+  ...['sawtooth', 'triangle', 'pulse', 'parabola'].map((name) => ({
+    name: `the harmonics of the ${name}, l = 16.38, n = 100`, query: `?function=${name}`,
+    keys: ['16.38\r', '100\r'], afterMs: 1000,
+  })),
 ];
 const kPrompts = ['Введите число l.', 'от 1 до 100 .', 'любую клавишу.'];
 

@@ -124,6 +124,7 @@ int RunToTheEnd(Console& console, Graphics& graphics, SeriesSetup& setup,
                 const GraphOptions& options,
                 const std::function<void(const SeriesSetup&)>& after_listing) {
   int code = 0;
+  if (!IsStep(setup)) graphics.FunctionShown(setup.function->formula);
   try {
     const DisplayChoice choice = RunDialogue(console, setup, after_listing);
     ShowGraphs(choice, setup, graphics, console, options);

@@ -66,6 +66,10 @@ class Writer {
   std::string Number(std::optional<Extended> value) const {
     return value ? Decimal(*value) : Missing();
   }
+  // A name, which is letters only: as it is, or quoted in JSON.
+  std::string Name(std::string_view name) const {
+    return json_ ? std::string(1, '"').append(name).append(1, '"') : std::string(name);
+  }
   std::string Bits(std::optional<Real> value) const {
     if (!value) return Missing();
     const std::string bits = Hexadecimal(*value);
@@ -92,17 +96,20 @@ std::vector<std::pair<const char*, std::string>> Fields(const Writer& w, const R
 }
 
 std::vector<std::pair<const char*, std::string>> SetupFields(const Writer& w,
-                                                             const SeriesSetup& setup) {
-  return {
+                                                             const SeriesSetup& setup,
+                                                             bool with_function) {
+  std::vector<std::pair<const char*, std::string>> fields = {
       {"l", w.Number(setup.l.value())}, {"h", w.Number(setup.h.value())},
       {"m", std::to_string(setup.m)},   {"n", std::to_string(setup.n)},
       {"l_hex", w.Bits(setup.l)},       {"h_hex", w.Bits(setup.h)},
   };
+  if (with_function) fields.emplace_back("function", w.Name(setup.function->name));
+  return fields;
 }
 
-std::string Csv(const SeriesSetup& setup) {
+std::string Csv(const SeriesSetup& setup, bool with_function) {
   const Writer w(Writer::Style::kCsv);
-  const auto setup_fields = SetupFields(w, setup);
+  const auto setup_fields = SetupFields(w, setup, with_function);
   std::string text;
   bool header = true;
   for (const Row& row : Rows(setup)) {
@@ -137,9 +144,9 @@ std::string JsonObject(const std::vector<std::pair<const char*, std::string>>& f
   return text + "}";
 }
 
-std::string Json(const SeriesSetup& setup) {
+std::string Json(const SeriesSetup& setup, bool with_function) {
   const Writer w(Writer::Style::kJson);
-  auto fields = SetupFields(w, setup);
+  auto fields = SetupFields(w, setup, with_function);
   std::string orders = "[";
   bool first = true;
   for (const Row& row : Rows(setup)) {
@@ -182,8 +189,8 @@ std::optional<ExportTarget> ParseExportTarget(std::string_view file, std::string
   return std::nullopt;
 }
 
-std::string ExportText(const SeriesSetup& setup, const ExportFormat& format) {
-  return format.text(setup);
+std::string ExportText(const SeriesSetup& setup, const ExportFormat& format, bool with_function) {
+  return format.text(setup, with_function);
 }
 
 std::optional<ExportFile> ExportFile::Open(const std::string& path, std::string& error) {

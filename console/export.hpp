@@ -16,10 +16,10 @@
 namespace fourier {
 
 // A format of the export: the name ending that chooses it (in any case) and the writer of its
-// text.
+// text, which names the setup's function when `with_function` is set.
 struct ExportFormat {
   std::string_view suffix;
-  std::string (*text)(const SeriesSetup& setup);
+  std::string (*text)(const SeriesSetup& setup, bool with_function);
 };
 
 // Every export format, one row each: a new format is a row and its writer. The first is also the
@@ -40,8 +40,11 @@ std::optional<ExportTarget> ParseExportTarget(std::string_view file, std::string
 // The table in the format: CSV with one row per order k = 0 ... max(n, 0) and named columns, the
 // setup's l, h, m and n repeated on every row; JSON as one object with l, h, m, n and a list of
 // the orders. Every Real is written with 17 significant digits (its value is a double exactly,
-// so they read back to the same bits) and as C99 hexadecimal of its exact bits.
-std::string ExportText(const SeriesSetup& setup, const ExportFormat& format);
+// so they read back to the same bits) and as C99 hexadecimal of its exact bits. With
+// `with_function` (a function chosen by name) the function's name is one more setup column
+// (CSV) or key (JSON), "function", after the others; without it the table does not name it.
+std::string ExportText(const SeriesSetup& setup, const ExportFormat& format,
+                       bool with_function = false);
 
 // The export file, written safely: a new file is made beside it before the dialogue (so that a
 // name that cannot be written is found at the start) and renamed into place once complete, so

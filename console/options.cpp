@@ -67,6 +67,15 @@ bool SetLanguage(Options& options, std::string_view value, std::string& error) {
   return true;
 }
 
+bool SetFunction(Options& options, std::string_view value, std::string& error) {
+  options.function = FindTargetFunction(value);
+  if (options.function == nullptr) {
+    error = "unknown function " + Quoted(value) + " (" + NamesOfTargetFunctions() + ")";
+    return false;
+  }
+  return true;
+}
+
 // FOURIER_EXPLORE: 1 explores the orders, 0 does not.
 bool SetExplore(Options& options, std::string_view value, std::string& error) {
   if (value != "0" && value != "1") {
@@ -176,6 +185,15 @@ const OptionEntry kOptionTable[] = {
        options.explore = true;
        return true;
      }},
+    {"function", 0, "NAME",
+     "the function whose series is shown: step (the\n"
+     "default, -1 for x < 0, +1 for x >= 0), sawtooth\n"
+     "(x/l), triangle (1 - 2|x|/l), pulse (+1 for\n"
+     "|x| < l/2, -1 elsewhere) or parabola ((x/l)^2);\n"
+     "the variable FOURIER_FUNCTION sets the default",
+     [](Options& options, const char* value, std::string& error) {
+       return SetFunction(options, value, error);
+     }},
     {"help", 'h', nullptr, "show this help and exit",
      [](Options& options, const char*, std::string&) {
        options.help = true;
@@ -252,9 +270,10 @@ std::string OptionsHelp() {
 constexpr const char* kAboutHelp =
     "Usage: fourier [OPTION]...\n"
     "Shows how a Fourier series approximates the step function f(x) = -1 for x < 0,\n"
-    "+1 for x >= 0 on the interval (-l, l). The dialogue is in Russian: the program\n"
-    "asks for l and for the number n of harmonics (1 to 100), lists the series, and\n"
-    "asks how to draw it: all partial sums in one picture, or one picture per order.\n";
+    "+1 for x >= 0 (or another, with --function) on the interval (-l, l). The\n"
+    "dialogue is in Russian: the program asks for l and for the number n of\n"
+    "harmonics (1 to 100), lists the series, and asks how to draw it: all partial\n"
+    "sums in one picture, or one picture per order.\n";
 
 constexpr const char* kKeysHelp =
     "Keys:\n"
@@ -266,7 +285,7 @@ constexpr const char* kKeysHelp =
     "  between pictures   Enter shows the next one\n"
     "  exploring          Left or - one order down, Right or + one up, Home order 0,\n"
     "  (--explore)        End order n, s the spectrum or the curve, p plays the order\n"
-    "                     and f the step function (any key stops a sound); Esc, q or\n"
+    "                     and f the function (any key stops a sound); Esc, q or\n"
     "                     Enter ends the run\n"
     "  at any time        Ctrl-C ends the program (writes ^C)\n";
 
@@ -322,6 +341,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   }
   if (const char* explore = std::getenv("FOURIER_EXPLORE"); explore && *explore) {
     if (!SetExplore(options, explore, error)) return std::nullopt;
+  }
+  if (const char* function = std::getenv("FOURIER_FUNCTION"); function && *function) {
+    if (!SetFunction(options, function, error)) return std::nullopt;
   }
   optind = 0;  // not 1: getopt forgets where a previous parse stopped (glibc, musl)
   opterr = 0;  // the messages are ours

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/functions.hpp"
 #include "analysis/sound.hpp"
 #include "console/export.hpp"
 #include "console/language.hpp"
@@ -20,9 +21,10 @@ struct Options {
   DisplayKind display = DisplayKind::kAuto;
   std::optional<TerminalProtocol> terminal_graphics;  // nullopt: detected
   Language language = kRussian;
-  std::optional<ExportTarget> export_to;  // the numbers behind the pictures
-  bool fit = false;                       // the pictures fitted to the interval
-  bool explore = false;                   // the orders explored with keys after the pictures
+  std::optional<ExportTarget> export_to;     // the numbers behind the pictures
+  bool fit = false;                          // the pictures fitted to the interval
+  bool explore = false;                      // the orders explored with keys after the pictures
+  const TargetFunction* function = nullptr;  // chosen by name; nullptr: the step, unnamed
   bool help = false;
   bool version = false;
 };

@@ -252,9 +252,14 @@ ColumnPolylines TargetPolyline(const SeriesSetup& setup, StepRange steps, const 
   if (steps.empty()) return polyline;
   const auto add = [&](std::int64_t i) {
     const Real x = GridReal(setup, i);
-    const std::int64_t row = mapping.Row(TargetValue(x));
+    const std::int64_t row = mapping.Row(TargetValue(setup, x));
     polyline.Add(mapping.Column(x), &row);
   };
+  if (!IsStep(setup)) {
+    // Any other function through every grid point on the screen.
+    for (std::int64_t i = std::int64_t{steps.first} - 1; i <= steps.last; ++i) add(i);
+    return polyline;
+  }
   // The step function is -1 up to a point and +1 from there on, so the rows of a column's points
   // are those of its first and its last point: the two stand for all of them.
   for (std::int64_t i = std::int64_t{steps.first} - 1; i <= steps.last;) {

@@ -77,7 +77,7 @@ class ColumnPolylines {
   std::vector<Piece> pieces_;
 };
 
-// The polyline of the step function over the steps, by the mapping.
+// The polyline of the setup's function over the steps, by the mapping.
 ColumnPolylines TargetPolyline(const SeriesSetup& setup, StepRange steps, const Mapping& mapping);
 
 // The polylines of S_0 ... S_orders over the steps, by the mapping (none for orders < 0).

@@ -1,4 +1,4 @@
-// A picture drawn: the grid, the axes and their labels, the step function and a partial sum.
+// A picture drawn: the grid, the axes and their labels, the function and a partial sum.
 #include "plot/scene.hpp"
 
 #include "analysis/grid_walk.hpp"
@@ -64,7 +64,8 @@ void DrawScene(const SeriesSetup& setup, Graphics& graphics, Evaluation evaluati
   if (evaluation == Evaluation::kFast) {
     TargetPolyline(setup, OnScreenSteps(setup, mapping), mapping).Draw(0, 0, graphics);
   } else {
-    DrawOverGrid(setup, graphics, mapping, AllSteps(setup), [](Real x) { return TargetValue(x); });
+    DrawOverGrid(setup, graphics, mapping, AllSteps(setup),
+                 [&](Real x) { return TargetValue(setup, x); });
   }
 }
 

@@ -20,22 +20,28 @@ constexpr int kOrderLabelRow = kSpectrumBottom + 12;
 constexpr int kLegendRow = 24;  // below the readout's row
 constexpr int kOrderLabelSteps[] = {1, 2, 5, 10, 20, 50, 100};
 
-// The place of the orders' bars: each order has a slot of `slot` columns, the slots `margin`
-// columns from the left so that they stand in the middle; its two bars are `bar` columns wide
-// each, the sine's first, `offset` columns into its slot.
+// The place of the orders' bars: each order from `first` on has a slot of `slot` columns, the
+// slots `margin` columns from the left so that they stand in the middle; its two bars are `bar`
+// columns wide each, the sine's first, `offset` columns into its slot.
 struct BarPlaces {
-  int slot, margin, bar, offset;
-  int SineLeft(int k) const { return kSpectrumLeft + margin + (k - 1) * slot + offset; }
+  int first, slot, margin, bar, offset;
+  int SineLeft(int k) const { return kSpectrumLeft + margin + (k - first) * slot + offset; }
   int CosineLeft(int k) const { return SineLeft(k) + bar; }
 };
 
-BarPlaces BarPlacesFor(int n) {
+// The first order with bars: 0 for an even function (its constant term a0 beside its cosines),
+// 1 otherwise.
+int FirstBarOrder(const SeriesSetup& setup) {
+  return setup.function->even ? 0 : 1;
+}
+
+BarPlaces BarPlacesFor(int first, int n) {
   constexpr int kWidth = kSpectrumRight - kSpectrumLeft;
-  const int orders = std::max(n, 1);
+  const int orders = std::max(n - first + 1, 1);
   const int slot = kWidth / orders;
   const int gap = std::max(1, slot / 4);
   const int bar = std::clamp((slot - gap) / 2, 1, kWidestBar);
-  return {slot, (kWidth - slot * orders) / 2, bar, (slot - 2 * bar) / 2};
+  return {first, slot, (kWidth - slot * orders) / 2, bar, (slot - 2 * bar) / 2};
 }
 
 // A bar of `height` pixels from the zero row, `width` columns from `left`.
@@ -73,8 +79,8 @@ void DrawOrderLabels(Graphics& graphics, const BarPlaces& places, int n) {
   const int* every = std::find_if(std::begin(kOrderLabelSteps), std::end(kOrderLabelSteps) - 1,
                                   [&](int step) { return step * places.slot >= kLowestLabelGap; });
   graphics.SetColor(kLightGray);
-  for (int k = 1; k <= n; ++k) {
-    if (k != 1 && k % *every != 0) continue;
+  for (int k = places.first; k <= n; ++k) {
+    if (k > 1 && k % *every != 0) continue;
     const std::string label = std::to_string(k);
     const int middle = places.SineLeft(k) + places.bar;
     graphics.OutTextXY(middle - kGlyphSize * static_cast<int>(label.size()) / 2, kOrderLabelRow,
@@ -90,6 +96,10 @@ std::int64_t SpectrumScale::Height(Real value) const {
 
 SpectrumScale SpectrumScaleOf(const SeriesSetup& setup) {
   Extended highest = 0, lowest = 0;
+  if (FirstBarOrder(setup) == 0 && setup.n >= 0) {
+    highest = std::max(highest, setup.a[0].value());
+    lowest = std::min(lowest, setup.a[0].value());
+  }
   for (int k = 1; k <= std::min<int>(setup.n, kMaxOrder); ++k) {
     for (const Real coefficient : {setup.a[k], setup.b[k]}) {
       highest = std::max(highest, coefficient.value());
@@ -104,8 +114,12 @@ SpectrumScale SpectrumScaleOf(const SeriesSetup& setup) {
 void DrawSpectrum(const SeriesSetup& setup, Graphics& graphics, int current) {
   const int n = std::min<int>(setup.n, kMaxOrder);
   const SpectrumScale scale = SpectrumScaleOf(setup);
-  const BarPlaces places = BarPlacesFor(n);
+  const BarPlaces places = BarPlacesFor(FirstBarOrder(setup), n);
   DrawScaleLines(graphics, scale);
+  if (places.first == 0 && n >= 0) {
+    graphics.SetColor(kCosineBarColour);
+    DrawBar(graphics, scale, places.CosineLeft(0), places.bar, scale.Height(setup.a[0]));
+  }
   for (int k = 1; k <= n; ++k) {
     graphics.SetColor(kSineBarColour);
     DrawBar(graphics, scale, places.SineLeft(k), places.bar, scale.Height(setup.b[k]));
@@ -115,7 +129,7 @@ void DrawSpectrum(const SeriesSetup& setup, Graphics& graphics, int current) {
   graphics.SetColor(kWhite);
   graphics.Line(kSpectrumLeft, scale.zero_row, kSpectrumRight - 1, scale.zero_row);
   graphics.Line(kSpectrumLeft - 1, kSpectrumTop, kSpectrumLeft - 1, kSpectrumBottom);
-  if (current >= 1 && current <= n) {
+  if (current >= places.first && current <= n) {
     const int left = places.SineLeft(current) - 1, right = places.CosineLeft(current) + places.bar;
     for (int row = kMarkRow; row < kMarkRow + 2; ++row) graphics.Line(left, row, right, row);
   }

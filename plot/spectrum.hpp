@@ -20,8 +20,8 @@ inline constexpr std::uint8_t kSineBarColour = kYellow;
 inline constexpr std::uint8_t kCosineBarColour = kLightCyan;
 
 // The scale of the bars: the row of the value 0 and the pixels per unit, so that the highest
-// and the lowest of a_1 ... a_n and b_1 ... b_n (and 0) span the rows kSpectrumTop ...
-// kSpectrumBottom.
+// and the lowest of a_1 ... a_n and b_1 ... b_n (and 0, and a0 for an even function) span the
+// rows kSpectrumTop ... kSpectrumBottom.
 struct SpectrumScale {
   std::int64_t zero_row;
   Extended pixels_per_unit;
@@ -34,7 +34,8 @@ SpectrumScale SpectrumScaleOf(const SeriesSetup& setup);
 // Draws the spectrum of orders 1 ... n on the screen as it is: the scale's red lines at round
 // values with their labels in the 8x8 font, the white zero line, b_k in kSineBarColour and a_k
 // beside it in kCosineBarColour, the orders' labels, the legend, and a white mark under the
-// bars of order `current` (none for order 0, which has no bars).
+// bars of order `current`. An even function's spectrum starts at order 0, with the bar of a0 in
+// the cosines' place (it has no b_0); another's at order 1 (order 0 has no mark).
 void DrawSpectrum(const SeriesSetup& setup, Graphics& graphics, int current);
 
 }  // namespace fourier

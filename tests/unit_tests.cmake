@@ -19,6 +19,7 @@ fourier_unit_test(soft_extended_test SOURCES analysis/soft_extended_test.cpp LIB
 fourier_unit_test(sine_cosine_test SOURCES analysis/sine_cosine_test.cpp LIBS fourier_analysis
                   LEAVING_OUT_UNDER_WINE SineCosine.WithinOneUlpOverTheProgramsAngles)
 fourier_unit_test(accuracy_test SOURCES analysis/accuracy_test.cpp LIBS fourier_analysis)
+fourier_unit_test(functions_test SOURCES analysis/functions_test.cpp LIBS fourier_analysis)
 fourier_unit_test(grid_walk_test SOURCES analysis/grid_walk_test.cpp LIBS fourier_analysis)
 fourier_unit_test(sound_test SOURCES analysis/sound_test.cpp LIBS fourier_analysis)
 # Its own program: it replaces operator new to make allocations fail on the worker threads.

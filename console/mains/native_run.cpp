@@ -22,16 +22,17 @@ namespace fourier {
 namespace {
 
 // Writes the export file once the listing is complete; a failure ends the run.
-void WriteExportFile(ExportFile& file, const SeriesSetup& setup, const ExportFormat& format) {
+void WriteExportFile(ExportFile& file, const SeriesSetup& setup, const ExportFormat& format,
+                     bool with_function) {
   std::string error;
-  if (file.WriteAndClose(ExportText(setup, format), error)) return;
+  if (file.WriteAndClose(ExportText(setup, format, with_function), error)) return;
   std::fprintf(stderr, "fourier: %s\n", error.c_str());
   throw ProgramExit{kExitExportFailed};
 }
 
 // The export on standard output, after everything else the run wrote there.
-int WriteExportToOutput(const SeriesSetup& setup, const ExportFormat& format) {
-  if (WriteAll(STDOUT_FILENO, ExportText(setup, format))) return 0;
+int WriteExportToOutput(const SeriesSetup& setup, const ExportFormat& format, bool with_function) {
+  if (WriteAll(STDOUT_FILENO, ExportText(setup, format, with_function))) return 0;
   if (errno == EPIPE) return kExitOutputClosed;
   std::fprintf(stderr, "fourier: cannot write the export to standard output: %s\n",
                std::strerror(errno));
@@ -128,6 +129,8 @@ int RunWithFiles(Console& console, Graphics& graphics, PictureObserver& presente
                  const Options& options, RunFiles& files, SoundPlayer* player) {
   bool listed = false;
   SeriesSetup setup;
+  if (options.function != nullptr) setup.function = options.function;
+  const bool with_function = options.function != nullptr;
   std::optional<PictureSaver> saver;
   if (options.save_pictures) graphics.AddObserver(saver.emplace(*options.save_pictures));
   std::optional<SoundSaver> sound_saver;
@@ -142,11 +145,11 @@ int RunWithFiles(Console& console, Graphics& graphics, PictureObserver& presente
     listed = true;
     if (MakesSounds(options, player)) NoteLeftOutHarmonics(complete, options.tone_hz);
     if (files.export_file) {
-      WriteExportFile(*files.export_file, complete, *options.export_to->format);
+      WriteExportFile(*files.export_file, complete, *options.export_to->format, with_function);
     }
   });
   if (code == 0 && listed && options.export_to && options.export_to->to_standard_output()) {
-    code = WriteExportToOutput(setup, *options.export_to->format);
+    code = WriteExportToOutput(setup, *options.export_to->format, with_function);
   }
   if (code == 0 && saver && !saver->all_saved()) code = kExitPictureNotSaved;
   if (code == 0 && sound_saver && !sound_saver->all_saved()) code = kExitPictureNotSaved;

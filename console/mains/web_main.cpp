@@ -213,6 +213,7 @@ int RunInPage(const Options& options) {
   ChosenPresenter canvas(host, options.display, options.terminal_graphics);
   graphics.AddObserver(canvas);
   SeriesSetup setup;
+  if (options.function != nullptr) setup.function = options.function;
   PictureDescriber describer(setup, options.tone_hz);
   if (options.display != DisplayKind::kNone) graphics.AddObserver(describer);
   bool listed = false;
@@ -226,7 +227,7 @@ int RunInPage(const Options& options) {
       });
   // As the native program writes the export to standard output: after a run that ends well.
   if (code == 0 && listed && options.export_to) {
-    page::ShowTable(ExportText(setup, *options.export_to->format));
+    page::ShowTable(ExportText(setup, *options.export_to->format, options.function != nullptr));
   }
   return code;
 }

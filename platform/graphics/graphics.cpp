@@ -100,6 +100,10 @@ void Graphics::OrderShown(int order, int highest, OrderView view) {
   for (PictureObserver* observer : observers_) observer->OrderShown(order, highest, view);
 }
 
+void Graphics::FunctionShown(std::string_view formula) {
+  for (PictureObserver* observer : observers_) observer->FunctionShown(formula);
+}
+
 void Graphics::EndOfRun(int exit_code) {
   if (state_ != State::kGraphics) return;
   // What was written last without an echo (the "^C" of a Ctrl-Break) is shown too.

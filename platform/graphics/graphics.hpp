@@ -35,6 +35,9 @@ class PictureObserver {
   // The picture being drawn shows the partial sum of `order` alone, one of the orders 0 to
   // `highest` that come one picture each or are explored.
   virtual void OrderShown(int /*order*/, int /*highest*/, OrderView /*view*/) {}
+  // The pictures show a function other than the step: its formula in ASCII ("x / l"), for the
+  // titles that name what is shown. Told before the first picture.
+  virtual void FunctionShown(std::string_view /*formula*/) {}
   virtual void Changed(const Screen&) {}  // the echo of a key changed the screen
   virtual void Waiting(const Screen&) {}  // the program is about to wait for a key
   virtual void Poll(const Screen&) {}     // now and then while the program waits
@@ -88,6 +91,8 @@ class Graphics : public ConsoleObserver {
   void PictureFinished(std::string_view name);
   // The picture being drawn shows one order of 0 to `highest` alone: the observers may say so.
   void OrderShown(int order, int highest, OrderView view = OrderView::kInTurn);
+  // The pictures show a function other than the step, of this formula: the observers may say so.
+  void FunctionShown(std::string_view formula);
   // The run is over with the exit code (kExitCtrlBreak after a Ctrl-Break); the last picture
   // stays where it is shown.
   void EndOfRun(int exit_code);

@@ -136,6 +136,9 @@ class ContainedPresenter final : public PictureObserver {
   void OrderShown(int order, int highest, OrderView view) noexcept override {
     Forward([&] { presenter_->OrderShown(order, highest, view); });
   }
+  void FunctionShown(std::string_view formula) noexcept override {
+    Forward([&] { presenter_->FunctionShown(formula); });
+  }
   void Changed(const Screen& screen) noexcept override {
     Forward([&] { presenter_->Changed(screen); });
   }

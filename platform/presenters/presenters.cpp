@@ -14,6 +14,10 @@ ChosenPresenter::~ChosenPresenter() = default;
 bool ChosenPresenter::Started(std::unique_ptr<PictureObserver> made, DisplayKind kind) {
   host_.AfterPresenterCall();
   if (!made) return false;
+  if (!formula_.empty()) {
+    made->FunctionShown(formula_);
+    host_.AfterPresenterCall();
+  }
   const bool started = made->Start();
   host_.AfterPresenterCall();
   if (!started) return false;
@@ -59,6 +63,10 @@ void ChosenPresenter::PictureFinished(const Screen& screen, std::string_view nam
 }
 void ChosenPresenter::OrderShown(int order, int highest, OrderView view) {
   Forward([&] { presenter_->OrderShown(order, highest, view); });
+}
+void ChosenPresenter::FunctionShown(std::string_view formula) {
+  formula_ = formula;
+  Forward([&] { presenter_->FunctionShown(formula); });
 }
 void ChosenPresenter::Changed(const Screen& screen) {
   Forward([&] { presenter_->Changed(screen); });

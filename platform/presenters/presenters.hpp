@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/graphics/graphics.hpp"
@@ -49,6 +50,8 @@ class ChosenPresenter : public PictureObserver {
   void ModeSet(const Screen& screen) override;
   void PictureFinished(const Screen& screen, std::string_view name) override;
   void OrderShown(int order, int highest, OrderView view) override;
+  // Kept, and told to the presenter chosen before it starts (a window's first title names it).
+  void FunctionShown(std::string_view formula) override;
   void Changed(const Screen& screen) override;
   void Waiting(const Screen& screen) override;
   void Poll(const Screen& screen) override;
@@ -73,6 +76,7 @@ class ChosenPresenter : public PictureObserver {
   DisplayKind kind_;
   std::optional<TerminalProtocol> protocol_;
   std::unique_ptr<PictureObserver> presenter_;
+  std::string formula_;  // of the function shown, when it is not the step
   DisplayKind chosen_ = DisplayKind::kNone;
 };
 

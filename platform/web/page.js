@@ -26,6 +26,11 @@
 
   const address = new URLSearchParams(window.location.search);
   const language = address.get('lang') === 'en' ? 'en' : 'ru';
+  // The function of the next run, from ?function= or the menu (null: not named, the step), and
+  // that of the run under way, which the texts name.
+  let chosenFunction = address.get('function');
+  let runFunction = 'step';
+  const FunctionWords = () => words.functions[runFunction] ?? words.functions.step;
 
   // The page's own words in each language of the dialogue. An interval is (-l, l) with l as the
   // program printed it.
@@ -48,14 +53,14 @@
       oneOnScreen: (k, count) =>
         `На рисунке S_${k}, рисунок ${k + 1} из ${count}. Следующий — Enter или касание рисунка.`,
       noCurves: 'только функция f',
-      caption: (orders, interval) => `Ступенчатая функция f и ${orders} на ${interval}`,
-      captionOfF: (interval) => `Ступенчатая функция f на ${interval}`,
+      caption: (orders, interval) => `${FunctionWords()} f и ${orders} на ${interval}`,
+      captionOfF: (interval) => `${FunctionWords()} f на ${interval}`,
       largest: (k, inside, value) => `; наибольшее значение S_${k} внутри ${inside}: ${value}.`,
       finding: (k, inside) => `; наибольшее значение S_${k} внутри ${inside} ищется…`,
       // exploring the orders
       exploring: (k, n, largest, rms) =>
         `S_${k} (n = ${n}): наибольшее ${largest}, ср. кв. ошибка ${rms}. Esc, q или Enter — конец.`,
-      exploredCurve: (k, interval) => `Ступенчатая функция f и S_${k} на ${interval}`,
+      exploredCurve: (k, interval) => `${FunctionWords()} f и S_${k} на ${interval}`,
       exploredSpectrum: (k, n, interval) =>
         `Спектр коэффициентов a_k и b_k ряда на ${interval}, k = 1 … ${n}, отмечен порядок ${k}`,
       exploredValues: (k, inside, largest, rms) =>
@@ -80,6 +85,9 @@
         `приближается к f. S_${k}(0) = ${atZero}.`,
       noPeak: (k, atZero) => `S_${k} — постоянная ${atZero}: пика у скачка нет.`,
       spectrumTerms: (b, a) => `Ненулевые b_k: ${b}; ${a ? `ненулевые a_k: ${a}` : 'все a_k — 0.00'}.`,
+      atZero: (k, value) => `S_${k}(0) = ${value}.`,
+      functions: {step: 'Ступенчатая функция', sawtooth: 'Пилообразная функция',
+        triangle: 'Треугольная функция', pulse: 'Прямоугольный импульс', parabola: 'Парабола'},
     },
     en: {
       terminalInput: 'Terminal input',
@@ -99,15 +107,15 @@
       oneOnScreen: (k, count) =>
         `On the picture: S_${k}, picture ${k + 1} of ${count}. Enter, or a click or tap on the ` +
         'picture, for the next.',
-      noCurves: 'the step function f alone',
-      caption: (orders, interval) => `The step function f and ${orders} on ${interval}`,
-      captionOfF: (interval) => `The step function f on ${interval}`,
+      get noCurves() { return `the ${FunctionWords()} f alone`; },
+      caption: (orders, interval) => `The ${FunctionWords()} f and ${orders} on ${interval}`,
+      captionOfF: (interval) => `The ${FunctionWords()} f on ${interval}`,
       largest: (k, inside, value) => `; S_${k} reaches ${value} inside ${inside}.`,
       finding: (k, inside) => `; S_${k}'s largest value inside ${inside} is being found…`,
       // exploring the orders
       exploring: (k, n, largest, rms) =>
         `S_${k} (n = ${n}): largest ${largest}, RMS error ${rms}. Esc, q or Enter ends.`,
-      exploredCurve: (k, interval) => `The step function f and S_${k} on ${interval}`,
+      exploredCurve: (k, interval) => `The ${FunctionWords()} f and S_${k} on ${interval}`,
       exploredSpectrum: (k, n, interval) =>
         `The spectrum of the coefficients a_k and b_k on ${interval}, k = 1 … ${n}, order ${k} marked`,
       exploredValues: (k, inside, largest, rms) =>
@@ -132,6 +140,9 @@
         `1.18, and away from the jump S_k nears f. S_${k}(0) = ${atZero}.`,
       noPeak: (k, atZero) => `S_${k} is the constant ${atZero}: no peak beside the jump.`,
       spectrumTerms: (b, a) => `The non-zero b_k: ${b}; ${a ? `the non-zero a_k: ${a}` : 'every a_k is 0.00'}.`,
+      atZero: (k, value) => `S_${k}(0) = ${value}.`,
+      functions: {step: 'step function', sawtooth: 'sawtooth', triangle: 'triangle',
+        pulse: 'pulse', parabola: 'parabola'},
     },
   };
   const words = kWords[language];
@@ -423,9 +434,11 @@
     return sum;
   }
   // What a sighted student reads off S_k's curve: where its first peak to the right of the
-  // jump at 0 lies (the first maximum, found in steps of l / 4000), its value, and S_k(0).
+  // jump at 0 lies (the first maximum, found in steps of l / 4000), its value, and S_k(0); for a
+  // function other than the step, which has no jump at 0, S_k(0) alone.
   function CurveDetails(listing, k) {
     const atZero = SumAt(listing, k, 0).toFixed(2);
+    if (runFunction !== 'step') return words.atZero(k, Minus(atZero));
     if (k === 0 || listing.a.length < 2) return words.noPeak(k, atZero);
     const l = Math.abs(Number(listing.l));
     const step = l / 4000;
@@ -763,6 +776,7 @@
       queueMicrotask(() => terminal.write('', () => transcript.endListing()));
       SetStatus(words.ended(code, why));
       againButton.hidden = false;
+      functionChoiceBox.hidden = false;
       againLinkButton.hidden = link.answers.length === 0;
       SetMoment('ended');
       explorer.runEnded();
@@ -808,6 +822,11 @@
   // explores, the slider and the button steer it with the keys its native form reads, each
   // key one step and one picture: '-' and '+', Home and End as the terminal sends them, 's'.
   const kExploreKeys = {down: '-', up: '+', first: '\x1b[H', last: '\x1b[F', view: 's'};
+  // The function's menu: the address's choice for the first run, offered with "Run again".
+  const functionChoice = document.getElementById('function-choice');
+  const functionChoiceBox = functionChoice.parentElement;
+  if (chosenFunction !== null) functionChoice.value = chosenFunction;
+  functionChoice.addEventListener('change', () => { chosenFunction = functionChoice.value; });
   const exploreChoice = document.getElementById('explore-choice');
   const exploreChoiceBox = exploreChoice.parentElement;
   const explorer = {
@@ -973,6 +992,8 @@
     HideShare();
     linkNote.hidden = !withLink || link.notes.length === 0;
     explorer.reset(exploreChoice.checked, withLink ? link : null);
+    functionChoiceBox.hidden = true;
+    runFunction = chosenFunction ?? 'step';
     againButton.hidden = againLinkButton.hidden = true;
     clearTimeout(statusTimer);
     SetStatus(words.running);
@@ -981,7 +1002,8 @@
     if (withLink) for (const answer of link.answers) thisRun.type(answer);
     ProgramBytes().then((wasmBinary) => FourierProgram({
       wasmBinary,
-      arguments: [...link.options, ...(exploreChoice.checked ? ['--explore'] : [])],
+      arguments: [...link.options, ...(exploreChoice.checked ? ['--explore'] : []),
+        ...(chosenFunction !== null ? [`--function=${chosenFunction}`] : [])],
       page: thisRun,
       locateFile: (file) => (file === 'fourier.wasm' ? wasmFile : file),
       print: (text) => thisRun.writeLine(text),

@@ -118,6 +118,32 @@ TEST(ExportText, JsonHoldsTheSameNumbersAsTheCsv) {
   EXPECT_EQ(ExportText(setup, Json()), expected);
 }
 
+// With a function chosen by name, its name is the last setup column of every CSV row and a key
+// of the JSON object before the orders; the integrals are that function's.
+TEST(ExportText, AChosenFunctionIsNamedAndItsIntegralsWritten) {
+  SeriesSetup setup = HandMadeSetup();
+  setup.function = FindTargetFunction("parabola");
+  const std::vector<std::string> csv = Split(ExportText(setup, Csv(), true), '\n');
+  ASSERT_EQ(csv.size(), 4u);
+  EXPECT_EQ(csv[0], std::string(kHeader) + ",function");
+  for (const std::size_t row : {1u, 2u}) {
+    const std::vector<std::string> fields = Split(csv[row], ',');
+    ASSERT_EQ(fields.size(), 16u);
+    EXPECT_EQ(fields.back(), "parabola");
+  }
+  // a0's integral is 1/3, a1's about -4 / pi^2 (pi as 3.1416 moves it by less than 1e-4).
+  EXPECT_EQ(Split(csv[1], ',')[3], "0.33333333333333331");
+  EXPECT_NEAR(std::stod(Split(csv[2], ',')[3]), -4 / (M_PI * M_PI), 1e-4);
+  const std::string json = ExportText(setup, Json(), true);
+  EXPECT_NE(json.find("  \"h_hex\": \"0x1p-1\",\n  \"function\": \"parabola\",\n  \"orders\": ["),
+            std::string::npos)
+      << json;
+  // Not named, the same table without the column.
+  const std::string unnamed = ExportText(setup, Csv());
+  EXPECT_EQ(Split(unnamed, '\n')[0], kHeader);
+  EXPECT_EQ(unnamed.find("parabola"), std::string::npos);
+}
+
 // Python's JSON reader, strict (no NaN or Infinity): prints the number of orders and the
 // names of the first order's null values.
 constexpr const char* kStrictJson = R"(import json, sys

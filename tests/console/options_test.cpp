@@ -44,7 +44,7 @@ class Environment {
 
  private:
   static constexpr const char* kNames[] = {"FOURIER_DISPLAY", "FOURIER_TERMINAL_GRAPHICS",
-                                           "FOURIER_LANG", "FOURIER_EXPLORE"};
+                                           "FOURIER_LANG", "FOURIER_EXPLORE", "FOURIER_FUNCTION"};
   std::map<std::string, std::string> saved_;
 };
 
@@ -83,6 +83,7 @@ std::string Described(const Options& options) {
   }
   if (options.fit) text += " fit";
   if (options.explore) text += " explore";
+  if (options.function != nullptr) text += " function=" + std::string(options.function->name);
   if (options.help) text += " help";
   if (options.version) text += " version";
   return text;
@@ -126,6 +127,10 @@ TEST(ParseOptions, EachOptionSetsItsOwnField) {
       {{"--fit"}, kDefaults + " fit"},
       {{"--explore"}, kDefaults + " explore"},
       {{"--explore", "--fit"}, kDefaults + " fit explore"},
+      {{"--function=sawtooth"}, kDefaults + " function=sawtooth"},
+      {{"--function", "parabola"}, kDefaults + " function=parabola"},
+      // named, the step is chosen (the export names it) though it is the default
+      {{"--function=pulse", "--function=step"}, kDefaults + " function=step"},
       {{"-h"}, kDefaults + " help"},
       {{"--help"}, kDefaults + " help"},
       {{"-V"}, kDefaults + " version"},
@@ -170,6 +175,11 @@ TEST(ParseOptions, UsageErrorsSayWhatWasWrongAndNameTheAlternatives) {
       {{"--save-sound"}, "unrecognised or incomplete option '--save-sound'"},
       {{"--export=series.txt"},
        "the export file 'series.txt' must end in .csv or .json (or be - for standard output)"},
+      {{"--function=square"},
+       "unknown function 'square' (step, sawtooth, triangle, pulse or parabola)"},
+      {{"--function=Step"},
+       "unknown function 'Step' (step, sawtooth, triangle, pulse or parabola)"},
+      {{"--function"}, "unrecognised or incomplete option '--function'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Outcome(c.arguments), "error: " + c.error) << ::testing::PrintToString(c.arguments);
@@ -216,6 +226,12 @@ TEST(ParseOptions, VariablesGiveTheDefaultsThatTheCommandLineOverrides) {
       {{"FOURIER_EXPLORE="}, {}, kDefaults},
       {{"FOURIER_EXPLORE=0"}, {"--explore"}, kDefaults + " explore"},
       {{"FOURIER_EXPLORE=yes"}, {}, "error: FOURIER_EXPLORE must be 0 or 1, not 'yes'"},
+      {{"FOURIER_FUNCTION=triangle"}, {}, kDefaults + " function=triangle"},
+      {{"FOURIER_FUNCTION=triangle"}, {"--function=pulse"}, kDefaults + " function=pulse"},
+      {{"FOURIER_FUNCTION="}, {}, kDefaults},
+      {{"FOURIER_FUNCTION=sine"},
+       {},
+       "error: unknown function 'sine' (step, sawtooth, triangle, pulse or parabola)"},
   };
   for (const Case& c : cases) {
     const Environment environment(c.environment);
@@ -244,8 +260,8 @@ TEST(UsageText, EveryOptionItListsIsOneTheParserTakes) {
   const Environment none({});
   // A value each option's placeholder may stand for.
   const std::map<std::string, std::string> sample_values = {
-      {"KIND", "none"},   {"PROTOCOL", "sixel"},   {"DIR", "pictures"},
-      {"LANGUAGE", "en"}, {"FILE", "series.json"}, {"HZ", "440"},
+      {"KIND", "none"},        {"PROTOCOL", "sixel"}, {"DIR", "pictures"}, {"LANGUAGE", "en"},
+      {"FILE", "series.json"}, {"HZ", "440"},         {"NAME", "step"},
   };
   const std::vector<std::string> headings = OptionHeadings(UsageText());
   for (const char* known : {"-h, --help", "--display=KIND"}) {

@@ -41,6 +41,8 @@ cases=(
   "110 220 440 880|fourier|--tone|"
   "220|fourier|--tone|=|2"
   "en ru|fourier|--lang|"
+  "parabola pulse sawtooth step triangle|fourier|--function|"
+  "parabola pulse|fourier|--function|=|p"
   "|fourier|--version|x"
 )
 for entry in "${cases[@]}"; do

@@ -165,5 +165,30 @@ TEST(Spectrum, MarksTheCurrentOrder) {
   EXPECT_TRUE(marked(0).empty());
 }
 
+// An even function's spectrum starts at order 0: the parabola's a0 = 1/3 stands left of its
+// a_k = 4 (-1)^k / (k pi)^2 (falling as 1/k^2), and the scale fits the largest of them all, a0
+// reaching the top and a_1 the bottom. The sines are about 0: no yellow bar.
+TEST(Spectrum, AnEvenFunctionsConstantTermHasItsBar) {
+  const SeriesSetup setup = testing::FilledSetup(1, 7, *FindTargetFunction("parabola"));
+  Rig rig;
+  const std::vector<Bar> bars = BarsOf(rig.Draw(setup, 0), kCosineBarColour);
+  ASSERT_EQ(bars.size(), 8u) << "a0 ... a7";
+  EXPECT_EQ(bars[0].top, kSpectrumTop) << "a0, the largest, reaches the top";
+  EXPECT_EQ(bars[1].bottom, kSpectrumBottom) << "a1, the lowest, the bottom";
+  const double slot = bars[1].middle() - bars[0].middle();
+  for (std::size_t k = 1; k < bars.size(); ++k) {
+    EXPECT_NEAR(bars[k].middle() - bars[0].middle(), k * slot, 1) << "order " << k;
+    EXPECT_NEAR(bars[k].height(), bars[1].height() / static_cast<double>(k * k), 1.5)
+        << "order " << k;
+  }
+  EXPECT_TRUE(BarsOf(rig.graphics.screen(), kSineBarColour).empty());
+  // Order 0 is marked below a0's bar.
+  bool marked = false;
+  for (int x = bars[0].left; x <= bars[0].right; ++x) {
+    marked = marked || rig.graphics.screen().Pixel(x, kSpectrumBottom + 5) == kWhite;
+  }
+  EXPECT_TRUE(marked);
+}
+
 }  // namespace
 }  // namespace fourier

@@ -171,6 +171,30 @@ TEST_F(WindowTest, TitleNamesTheOrderShownOneByOne) {
   }
 }
 
+// With --function the window's titles name the function's formula after the order.
+TEST_F(WindowTest, TitlesNameAFunctionOtherThanTheStep) {
+  auto program = Start("1\n1\n2", {"--lang=en", "--function=sawtooth"});
+  const std::optional<Window> window = FirstPictureWindow();
+  ASSERT_TRUE(window.has_value());
+  const auto title_when = [&](const std::string& expected) {
+    std::string title = xvfb_.Title(*window);
+    for (int waited = 0; waited < 5000 && title != expected; waited += 50) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      title = xvfb_.Title(*window);
+    }
+    return title;
+  };
+  EXPECT_EQ(title_when("Fourier series: S_0 of 1 (x / l)"), "Fourier series: S_0 of 1 (x / l)");
+  ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
+  ASSERT_TRUE(WaitFor("1"));
+  EXPECT_EQ(title_when("Fourier series: S_1 of 1 (x / l)"), "Fourier series: S_1 of 1 (x / l)");
+  ASSERT_TRUE(xvfb_.Type(*window, "key Return"));
+  const std::string run_over = "Fourier series: done. Close the window: Esc, q, Enter or Ctrl-C";
+  EXPECT_EQ(title_when(run_over), run_over);
+  xvfb_.RequestClose(*window);
+  EXPECT_EQ(program->Wait(10000).exit_code, 0);
+}
+
 // With --explore the window's cursor keys and letters step the orders and switch the view; its
 // title names the order explored and the keys.
 TEST_F(WindowTest, ExploringFollowsTheWindowsKeysAndItsTitleNamesTheOrder) {

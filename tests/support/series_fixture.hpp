@@ -5,10 +5,13 @@
 
 namespace fourier::testing {
 
-// The grid for l and the coefficients up to n, each in its own loop, by the given trigonometry.
+// The grid for l and the coefficients up to n of the function, each in its own loop, by the
+// given trigonometry.
 template <typename TrigT = Trig>
-SeriesSetup FilledSetup(Extended l, std::int16_t n = 0) {
+SeriesSetup FilledSetup(Extended l, std::int16_t n = 0,
+                        const TargetFunction& function = StepFunction()) {
   SeriesSetup setup;
+  setup.function = &function;
   SetUpGrid(setup, Real::Store(l));
   setup.n = n;
   setup.a[0] = CoefficientWith<TrigT>(setup, kCosine, 0);

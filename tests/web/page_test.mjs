@@ -1690,3 +1690,77 @@ describe('the page\'s files minified', () => {
     }
   });
 });
+
+// The native program's finished pictures for the options and the answers, in base64 by name.
+function NativePictures(options, answers) {
+  const directory = mkdtempSync(join(tmpdir(), 'fourier-function-test-'));
+  try {
+    const run = spawnSync(kNative, [...options, `--save-pictures=${directory}`], {
+      input: answers,
+      env: { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8', FOURIER_DISPLAY: 'none' },
+    });
+    assert.equal(run.status, 0, `the native run with ${options.join(' ')}`);
+    return new Map(readdirSync(directory).map((name) =>
+      [name, readFileSync(join(directory, name)).toString('base64')]));
+  } finally {
+    rmSync(directory, { recursive: true, force: true });
+  }
+}
+
+describe('the function in the page', () => {
+  test('?function=triangle: the native program\'s canvas, the texts name it; the menu beside "Run again" runs the next one', async () => {
+    const triangle = NativePictures(['--function=triangle'], '1\n7\n1');
+    const parabola = NativePictures(['--function=parabola'], '1\n7\n1');
+    const step = NativePictures([], '1\n7\n1');
+    assert.notEqual(triangle.get('picture-all.png'), step.get('picture-all.png'));
+    const { page } = await OpenPage(['--function=triangle', '--l=1', '--n=7', '--mode=1']);
+    try {
+      await WaitForDescription(page, 7);
+      await AssertCanvasIs(page, triangle.get('picture-all.png'), 'the triangle');
+      assert.match(await PictureName(page), /img "Треугольная функция f и S_0 … S_7 на \(−1, 1\);/u);
+      await until('the curve\'s details', async () => /^S_7\(0\) = \d\.\d\d\.$/u.test(
+        await page.textContent('#picture-details')));
+      await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
+      assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 0);
+      assert.ok(await page.isVisible('#function-choice'), 'the menu with Run again');
+      assert.equal(await page.inputValue('#function-choice'), 'triangle', '?function= chose it');
+      assert.equal(await page.textContent('label[for="function-choice"]'), 'функция');
+      await page.selectOption('#function-choice', 'parabola');
+      await page.click('#again');
+      // "Run again" waits at the first prompt: the answers typed as a student types them.
+      await page.focus('#terminal textarea');
+      for (const [prompt, keys] of [[kAskL, '1\r'], [kAskN, '7\r'], [kAskMode, '1']]) {
+        await until(`"${prompt}"`, async () => (await PageText(page)).includes(prompt));
+        await TypeInPage(page, keys);
+      }
+      await WaitForDescription(page, 7);
+      await AssertCanvasIs(page, parabola.get('picture-all.png'), 'the parabola from the menu');
+      assert.match(await PictureName(page), /img "Парабола f и S_0 … S_7 на \(−1, 1\);/u);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the menu in English, the step by default, and a name the program does not know told as a usage error', async () => {
+    const { page } = await OpenPage(['--lang=en', '--l=1', '--n=3', '--mode=1']);
+    try {
+      await WaitForDescription(page, 3);
+      assert.match(await PictureName(page), /img "The step function f and S_0 … S_3 on \(−1, 1\);/u);
+      await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
+      assert.equal(await page.inputValue('#function-choice'), 'step');
+      assert.equal(await page.textContent('label[for="function-choice"]'), 'function');
+      assert.equal(await page.textContent('#function-choice option[value="sawtooth"]'), 'sawtooth: x/l');
+      assert.deepEqual(await AxeViolations(page), [], 'axe-core with the menu shown');
+    } finally {
+      await page.close();
+    }
+    const unknown = await OpenPage(['--function=square', '--l=1']);
+    try {
+      await until('the end of the run', () => unknown.page.evaluate(() => window.fourierPage.run.exitCode !== null));
+      assert.equal(await unknown.page.evaluate(() => window.fourierPage.run.exitCode), 2);
+      assert.ok((await PageText(unknown.page)).includes('unknown function \'square\''));
+    } finally {
+      await unknown.page.close();
+    }
+  });
+});

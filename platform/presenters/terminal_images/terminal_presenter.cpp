@@ -146,8 +146,9 @@ void TerminalPresenter::OrderShown(int order, int highest, OrderView view) {
   std::string title = title_saved_ ? "" : "\x1b[22;2t";
   title_saved_ = true;
   title += "\x1b]2;" +
-           (view == OrderView::kExplored ? ExploredOrderTitle(order, highest, *text_codeset_)
-                                         : text_codeset_->FromCp866(OrderTitle(order, highest))) +
+           (view == OrderView::kExplored
+                ? ExploredOrderTitle(order, highest, *text_codeset_, formula_)
+                : text_codeset_->FromCp866(OrderTitle(order, highest, formula_))) +
            "\x1b\\";
   TitleSaved(fd_);
   terminal_.WriteRaw(title);

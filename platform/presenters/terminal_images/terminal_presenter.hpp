@@ -58,6 +58,7 @@ class TerminalPresenter : public PictureObserver {
   void PictureFinished(const Screen& screen, std::string_view name) override;
   // A titled terminal's title names the order shown; the title it had comes back at the end.
   void OrderShown(int order, int highest, OrderView view) override;
+  void FunctionShown(std::string_view formula) override { formula_ = formula; }
   void Changed(const Screen& screen) override;
   void Waiting(const Screen& screen) override;
   void RunEnded(const Screen& screen, int exit_code) override;
@@ -80,6 +81,7 @@ class TerminalPresenter : public PictureObserver {
   TerminalAbilities abilities_;
   bool shown_current_ = false;  // the screen as it is now has been shown
   bool title_saved_ = false;    // the terminal's own title is on its stack
+  std::string formula_;         // of the function shown, when it is not the step
   const Codeset* text_codeset_ = nullptr;
 };
 

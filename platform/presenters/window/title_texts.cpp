@@ -8,6 +8,7 @@ namespace fourier {
 namespace {
 
 constexpr Cp866Text kTitle = "Ряд Фурье: приближение ступенчатой функции";
+constexpr Cp866Text kFunctionTitle = "Ряд Фурье: приближение функции {formula}";
 constexpr Cp866Text kTitleRunOver = "Ряд Фурье: построение окончено. Закрыть окно: {keys}";
 constexpr Cp866Text kHowToFinish =
     "Построение окончено. Чтобы выйти, нажмите {keys} здесь или в окне либо закройте окно.";
@@ -17,6 +18,11 @@ constexpr Cp866Text kOrderTitle = "Ряд Фурье: S_{k} из {n}";
 // the title is shown in.
 constexpr Cp866Text kExploredOrderTitle =
     "Ряд Фурье: S_{k} из {n} {dash} {arrows}, Esc {dash} конец";
+
+// " (formula)", or nothing for the step.
+std::string FormulaAfter(std::string_view formula) {
+  return formula.empty() ? std::string() : " (" + std::string(formula) + ")";
+}
 
 std::string WithClosingKeys(std::string_view text) {
   return Filled(std::string(text), "{keys}", ClosingKeyList(Translated(kOr)));
@@ -41,15 +47,22 @@ std::string_view TitleTextOf(TitleText text) {
   return {};
 }
 
-std::string OrderTitle(int order, int highest) {
-  return Filled(Filled(std::string(Translated(kOrderTitle)), "{k}", std::to_string(order)), "{n}",
-                std::to_string(highest));
+std::string RunTitle(std::string_view formula) {
+  if (formula.empty()) return std::string(Translated(kTitle));
+  return Filled(std::string(Translated(kFunctionTitle)), "{formula}", formula);
 }
 
-std::string ExploredOrderTitle(int order, int highest, const Codeset& codeset) {
+std::string OrderTitle(int order, int highest, std::string_view formula) {
+  return Filled(Filled(std::string(Translated(kOrderTitle)), "{k}", std::to_string(order)), "{n}",
+                std::to_string(highest)) +
+         FormulaAfter(formula);
+}
+
+std::string ExploredOrderTitle(int order, int highest, const Codeset& codeset,
+                               std::string_view formula) {
   const std::string cp866 =
       Filled(Filled(std::string(Translated(kExploredOrderTitle)), "{k}", std::to_string(order)),
-             "{n}", std::to_string(highest));
+             "{n}", std::to_string(highest) + FormulaAfter(formula));
   const bool utf8 = codeset.terminal_is_utf8();
   return Filled(Filled(codeset.FromCp866(cp866), "{dash}", utf8 ? "—" : "-"), "{arrows}",
                 utf8 ? "←/→" : "<-/->");

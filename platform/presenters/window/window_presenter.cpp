@@ -26,8 +26,12 @@ void WindowPresenter::PictureFinished(const Screen& screen, std::string_view) {
 }
 
 void WindowPresenter::OrderShown(int order, int highest, OrderView view) {
-  SetTitle(view == OrderView::kInTurn ? Utf8().FromCp866(OrderTitle(order, highest))
-                                      : ExploredOrderTitle(order, highest, Utf8()));
+  SetTitle(view == OrderView::kInTurn ? Utf8().FromCp866(OrderTitle(order, highest, formula_))
+                                      : ExploredOrderTitle(order, highest, Utf8(), formula_));
+}
+
+void WindowPresenter::FunctionShown(std::string_view formula) {
+  formula_ = formula;
 }
 
 void WindowPresenter::Changed(const Screen& screen) {
@@ -40,7 +44,8 @@ void WindowPresenter::Waiting(const Screen& screen) {
 }
 
 void WindowPresenter::SetTitleTo(TitleText text) {
-  SetTitle(Utf8().FromCp866(TitleTextOf(text)));
+  SetTitle(Utf8().FromCp866(text == TitleText::kTitle ? RunTitle(formula_)
+                                                      : std::string(TitleTextOf(text))));
 }
 
 void WindowPresenter::WaitForTheEnd() {

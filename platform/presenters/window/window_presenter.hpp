@@ -22,6 +22,7 @@ class WindowPresenter : public PictureObserver {
  public:
   void PictureFinished(const Screen& screen, std::string_view name) override;
   void OrderShown(int order, int highest, OrderView view) override;
+  void FunctionShown(std::string_view formula) override;
   void Changed(const Screen& screen) override;
   void Waiting(const Screen& screen) override;
   void RunEnded(const Screen& screen, int exit_code) override;
@@ -57,6 +58,7 @@ class WindowPresenter : public PictureObserver {
 
   TextOutput& text_;
   bool shown_current_ = false;
+  std::string formula_;  // of the function shown, when it is not the step
 };
 
 }  // namespace fourier

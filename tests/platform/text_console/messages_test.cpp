@@ -170,6 +170,7 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
       " и 2 если поочерёдно, а для выхода из прогр любую клавишу. ";
   static constexpr Cp866Text kNext = "Для рисования следующего графика нажимайте Enter. ";
   static constexpr Cp866Text kWindow = "Ряд Фурье: приближение ступенчатой функции";
+  static constexpr Cp866Text kFunctionWindow = "Ряд Фурье: приближение функции {formula}";
   static constexpr Cp866Text kOrderTitle = "Ряд Фурье: S_{k} из {n}";
   static constexpr Cp866Text kWindowDone = "Ряд Фурье: построение окончено. Закрыть окно: {keys}";
   static constexpr Cp866Text kPressAKeyToClose = "Нажмите любую клавишу, чтобы закрыть окно.";
@@ -187,6 +188,7 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
       {kDisplayMore, " 2 for one at a time, or any other key to quit. "},
       {kNext, "Press Enter to draw the next graph. "},
       {kWindow, "Fourier series: approximating a step function"},
+      {kFunctionWindow, "Fourier series: approximating f(x) = {formula}"},
       {kOrderTitle, "Fourier series: S_{k} of {n}"},
       {kWindowDone, "Fourier series: done. Close the window: {keys}"},
       {kHowToFinish, "Done. To quit, press {keys} here or in the window, or close the window."},

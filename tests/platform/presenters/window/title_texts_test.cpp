@@ -1,5 +1,5 @@
 // The texts of the window and of a titled terminal: the title while the orders are explored, in
-// the codeset it is shown in.
+// the codeset it is shown in, and the titles that name a function other than the step.
 #include "platform/presenters/window/title_texts.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,19 @@ TEST(ExploredOrderTitle, NamesTheOrderAndTheKeysInTheCodesetShownIn) {
   const Codeset koi8("KOI8-R");
   EXPECT_EQ(ExploredOrderTitle(0, 100, koi8),
             koi8.FromCp866(*Utf8ToCp866("Ряд Фурье: S_0 из 100 - <-/->, Esc - конец")));
+}
+
+// A function other than the step: the run's title names its formula, and the orders' titles
+// have it after them; without one, the titles are the step's.
+TEST(RunTitle, NamesTheFunctionWhenItIsNotTheStep) {
+  const Codeset utf8("UTF-8");
+  EXPECT_EQ(utf8.FromCp866(RunTitle()), "Ряд Фурье: приближение ступенчатой функции");
+  EXPECT_EQ(RunTitle(), TitleTextOf(TitleText::kTitle));
+  EXPECT_EQ(utf8.FromCp866(RunTitle("x / l")), "Ряд Фурье: приближение функции x / l");
+  EXPECT_EQ(utf8.FromCp866(OrderTitle(3, 7)), "Ряд Фурье: S_3 из 7");
+  EXPECT_EQ(utf8.FromCp866(OrderTitle(3, 7, "(x / l)^2")), "Ряд Фурье: S_3 из 7 ((x / l)^2)");
+  EXPECT_EQ(ExploredOrderTitle(5, 7, utf8, "x / l"),
+            "Ряд Фурье: S_5 из 7 (x / l) — ←/→, Esc — конец");
 }
 
 }  // namespace
