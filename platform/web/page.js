@@ -335,10 +335,13 @@
   }
   const link = ReadLink(address);
 
-  // The address of what the run shows: the link's options, the exploring, l, n and mode as the
-  // program took them, and while it explores the order and the view (start, spectrum).
+  // The address of what the run shows: the link's options, the run's function, the exploring, l,
+  // n and mode as the program took them, and while it explores the order and the view (start,
+  // spectrum).
   function LinkOfTheScreen(shown) {
-    const parameters = [...link.optionParameters];
+    // The function is the run's own, named by the link or chosen from the menu.
+    const parameters = link.optionParameters.filter(([name]) => name !== 'function');
+    if (shown.function) parameters.push(['function', shown.function]);
     if (shown.explores) parameters.push(['explore', '']);
     if (shown.listing) parameters.push(['l', shown.listing.l], ['n', String(shown.listing.n)]);
     if (shown.listing && shown.mode) parameters.push(['mode', String(shown.mode)]);
@@ -999,6 +1002,7 @@
     SetStatus(words.running);
     const thisRun = run;
     thisRun.explores = exploreChoice.checked;
+    thisRun.function = chosenFunction;
     if (withLink) for (const answer of link.answers) thisRun.type(answer);
     ProgramBytes().then((wasmBinary) => FourierProgram({
       wasmBinary,

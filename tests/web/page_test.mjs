@@ -1736,6 +1736,11 @@ describe('the function in the page', () => {
       await WaitForDescription(page, 7);
       await AssertCanvasIs(page, parabola.get('picture-all.png'), 'the parabola from the menu');
       assert.match(await PictureName(page), /img "Парабола f и S_0 … S_7 на \(−1, 1\);/u);
+      // The link of the screen names the function of this run, not the link's.
+      await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
+      await page.click('#copy-link');
+      await until('the link', async () => (await page.getAttribute('#share-link', 'href'))?.includes('l='));
+      assert.equal(await page.getAttribute('#share-link', 'href'), `${address}?function=parabola&l=1&n=7&mode=1`);
     } finally {
       await page.close();
     }
