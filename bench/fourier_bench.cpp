@@ -23,28 +23,11 @@
 #include "analysis/fast_series_steps.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/text_console/console.hpp"
+#include "platform/text_console/null_devices.hpp"
 #include "plot/plot.hpp"
 
 namespace fourier {
 namespace {
-
-class NoKeys : public KeySource {
- public:
-  std::optional<Key> Read() override { return Key::End(); }
-  std::optional<Key> ReadIfReady() override { return std::nullopt; }
-};
-
-class NoText : public TextDisplay {
- public:
-  void Clear() override {}
-  void Write(std::string_view) override {}
-  void Flush() override {}
-};
-
-class NoClock : public Clock {
- public:
-  void SleepMs(int) override {}
-};
 
 SeriesSetup GridFor(double l, int n) {
   SeriesSetup setup;
@@ -75,7 +58,7 @@ void Picture(benchmark::State& state, double l, int n, Evaluation evaluation) {
   SeriesSetup setup = GridFor(l, n);
   FillFast(setup);
   NoKeys keys;
-  NoText text;
+  NoOutput text;
   NoClock clock;
   Console console(keys, text, clock);
   Graphics graphics(console);
@@ -100,7 +83,7 @@ void Coefficients(benchmark::State& state, double l, int n, Evaluation evaluatio
 // What a user waits for after typing n: the listing's coefficients, then the mode 1 picture.
 void CoefficientsAndPicture(benchmark::State& state, double l, int n) {
   NoKeys keys;
-  NoText text;
+  NoOutput text;
   NoClock clock;
   Console console(keys, text, clock);
   Graphics graphics(console);
@@ -119,7 +102,7 @@ void ExploreStep(benchmark::State& state, double l, int n, bool spectrum) {
   SeriesSetup setup = GridFor(l, n);
   FillFast(setup);
   NoKeys keys;
-  NoText text;
+  NoOutput text;
   NoClock clock;
   Console console(keys, text, clock);
   Graphics graphics(console);

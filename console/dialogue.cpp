@@ -111,13 +111,13 @@ void ShowGraphs(DisplayChoice choice, const SeriesSetup& setup, Graphics& graphi
     DrawOneByOne(setup, graphics, console, Evaluation::kFast, options.framing);
   }
   if (options.explore && choice != DisplayChoice::kNone) {
-    ExploreOrders(setup, graphics, console, options.framing);
+    ExploreOrders(setup, graphics, console, options.framing, options.sound);
   }
 }
 
 int RunToTheEnd(Console& console, Graphics& graphics, SeriesSetup& setup, Framing framing,
                 const std::function<void(const SeriesSetup&)>& after_listing) {
-  return RunToTheEnd(console, graphics, setup, GraphOptions{framing, false}, after_listing);
+  return RunToTheEnd(console, graphics, setup, GraphOptions{framing, false, {}}, after_listing);
 }
 
 int RunToTheEnd(Console& console, Graphics& graphics, SeriesSetup& setup,

@@ -8,6 +8,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/messages.hpp"
+#include "plot/explore.hpp"
 #include "plot/scene.hpp"
 
 namespace fourier {
@@ -35,6 +36,7 @@ DisplayChoice AskDisplay(Console& console);
 struct GraphOptions {
   Framing framing = Framing::kFixed;
   bool explore = false;
+  ExploreSound sound;  // the exploring's 'p' and 'f'
 };
 
 // Shows the graphs the way that was chosen (or none), then explores the orders if asked (not

@@ -1,7 +1,7 @@
 // Command-line options with getopt_long, and the text of --help, both from one table.
 #include "console/options.hpp"
 
-#include "platform/presenters/window/window_texts.hpp"
+#include "platform/presenters/window/title_texts.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/quoted.hpp"
 
@@ -77,6 +77,22 @@ bool SetExplore(Options& options, std::string_view value, std::string& error) {
   return true;
 }
 
+// --tone: a whole number of hertz within the tones the sounds take.
+bool SetTone(Options& options, std::string_view value, std::string& error) {
+  int hz = 0;
+  const bool digits =
+      !value.empty() && value.size() <= 4 &&
+      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits) hz = std::stoi(std::string(value));
+  if (!digits || hz < kLowestToneHz || hz > kHighestToneHz) {
+    error = "the tone must be a whole number of hertz from " + std::to_string(kLowestToneHz) +
+            " to " + std::to_string(kHighestToneHz) + ", not " + Quoted(value);
+    return false;
+  }
+  options.tone_hz = hz;
+  return true;
+}
+
 // One option: its names, its value, its lines in --help and what it does to the options.
 struct OptionEntry {
   const char* name;        // the long name, without "--"
@@ -110,6 +126,22 @@ const OptionEntry kOptionTable[] = {
      [](Options& options, const char* value, std::string&) {
        options.save_pictures = value;
        return true;
+     }},
+    {"save-sound", 0, "DIR",
+     "save the sound of every finished picture's order as\n"
+     "DIR/sound-K.wav (sound-all.wav: the highest order\n"
+     "drawn; with --explore every order shown), 1.5 s of\n"
+     "16-bit mono at 44100 samples a second",
+     [](Options& options, const char* value, std::string&) {
+       options.save_sound = value;
+       return true;
+     }},
+    {"tone", 0, "HZ",
+     "the tone the sounds are played at, 50 ... 2000 Hz\n"
+     "(220 by default): one period 2l of the series per\n"
+     "cycle; harmonics that reach 22050 Hz are left out",
+     [](Options& options, const char* value, std::string& error) {
+       return SetTone(options, value, error);
      }},
     {"lang", 0, "LANGUAGE",
      "the language of the texts, whatever the locale:\n"
@@ -233,8 +265,9 @@ constexpr const char* kKeysHelp =
     "                     any other key ends the run\n"
     "  between pictures   Enter shows the next one\n"
     "  exploring          Left or - one order down, Right or + one up, Home order 0,\n"
-    "  (--explore)        End order n, s the spectrum or the curve; Esc, q or Enter\n"
-    "                     ends the run\n"
+    "  (--explore)        End order n, s the spectrum or the curve, p plays the order\n"
+    "                     and f the step function (any key stops a sound); Esc, q or\n"
+    "                     Enter ends the run\n"
     "  at any time        Ctrl-C ends the program (writes ^C)\n";
 
 // "Exit codes:" and a line per code with its meaning beside it, from the table of exit codes.
@@ -254,6 +287,13 @@ std::string UsageText() {
   return std::string(kAboutHelp) + "\nOptions:\n" + OptionsHelp() + "\n" + kKeysHelp +
          "  in the window      at the end of the run, " + ClosingKeyList(" or ") + " closes it\n" +
          "\n" + ExitCodesHelp() + "\n" + kMoreHelp;
+}
+
+std::vector<OptionName> OptionNames() {
+  std::vector<OptionName> names;
+  for (const OptionEntry& entry : kOptionTable)
+    names.push_back({entry.name, entry.value_name != nullptr});
+  return names;
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/sound.hpp"
 #include "console/export.hpp"
 #include "console/language.hpp"
 #include "platform/presenters/display_kinds.hpp"
@@ -14,6 +15,8 @@ namespace fourier {
 
 struct Options {
   std::optional<std::string> save_pictures;  // directory for picture-K.png
+  std::optional<std::string> save_sound;     // directory for sound-K.wav
+  int tone_hz = kDefaultToneHz;              // the tone the sounds are played at
   DisplayKind display = DisplayKind::kAuto;
   std::optional<TerminalProtocol> terminal_graphics;  // nullopt: detected
   Language language = kRussian;
@@ -31,6 +34,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 
 // The text of --help.
 std::string UsageText();
+
+// An option's long name (without "--") and whether it takes a value, in the table's order: for
+// the page, which passes the options of its address on.
+struct OptionName {
+  const char* name;
+  bool takes_value;
+};
+std::vector<OptionName> OptionNames();
 
 // The command line as both front ends take it: a usage error told on standard error (exit code
 // 2), --help and --version answered on standard output (0, or the code of an output that could

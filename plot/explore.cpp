@@ -21,13 +21,6 @@ constexpr int kReadoutDecimals = 4;
 constexpr int kReadoutX = 10;
 constexpr int kReadoutY = 10;
 
-// The text with the first `placeholder` replaced by `value`.
-std::string Filled(std::string text, std::string_view placeholder, std::string_view value) {
-  const std::size_t at = text.find(placeholder);
-  if (at != std::string::npos) text.replace(at, placeholder.size(), value);
-  return text;
-}
-
 std::string Decimals(const std::optional<Extended>& value) {
   if (!value) return "-";
   return FormatReal(static_cast<long double>(*value), 0, kReadoutDecimals);
@@ -47,6 +40,8 @@ ExploreAction ExploreActionOf(Key key) {
   if (key.IsScan(scancode::kHome)) return ExploreAction::kFirst;
   if (key.IsScan(scancode::kEnd)) return ExploreAction::kLast;
   if (key.Is('s')) return ExploreAction::kSwitchView;
+  if (key.Is('p')) return ExploreAction::kPlayOrder;
+  if (key.Is('f')) return ExploreAction::kPlayFunction;
   if (key.Is(keycode::kEsc) || key.Is('q') || key.Is(keycode::kEnter)) return ExploreAction::kEnd;
   return ExploreAction::kNothing;
 }
@@ -79,6 +74,8 @@ bool Explorer::Apply(ExploreAction action) {
       view_ = view_ == ExploreView::kCurve ? ExploreView::kSpectrum : ExploreView::kCurve;
       return true;
     case ExploreAction::kNothing:
+    case ExploreAction::kPlayOrder:
+    case ExploreAction::kPlayFunction:
     case ExploreAction::kEnd:
       break;
   }
@@ -119,14 +116,40 @@ void Explorer::ShowSpectrum(Graphics& graphics) const {
   graphics.PictureFinished("spectrum-" + std::to_string(order_));
 }
 
-void ExploreOrders(const SeriesSetup& setup, Graphics& graphics, Console& console,
-                   Framing framing) {
+namespace {
+
+// Plays the sound a key asks for; false for any other action.
+bool Played(ExploreAction action, const Explorer& explorer, const SeriesSetup& setup,
+            const ExploreSound& sound) {
+  if (action != ExploreAction::kPlayOrder && action != ExploreAction::kPlayFunction) return false;
+  if (sound.player == nullptr) return true;
+  const std::vector<std::int16_t> samples = action == ExploreAction::kPlayOrder
+                                                ? OrderSound(setup, explorer.order(), sound.tone_hz)
+                                                : FunctionSound(setup, sound.tone_hz);
+  sound.player->Play(samples, kSampleRate);
+  return true;
+}
+
+}  // namespace
+
+void ExploreOrders(const SeriesSetup& setup, Graphics& graphics, Console& console, Framing framing,
+                   const ExploreSound& sound) {
   if (setup.n < 0) return;
   Explorer explorer(setup, framing);
   explorer.Show(graphics);
   for (;;) {
-    const ExploreAction action = ExploreActionOf(console.ReadAnyKey());
+    const Key key = console.ReadAnyKey();
+    if (sound.player != nullptr) {
+      // Typed input that ends lets the sound play out; a key stops it.
+      if (key.kind == Key::Kind::kEnd) {
+        sound.player->Finish();
+      } else {
+        sound.player->Stop();
+      }
+    }
+    const ExploreAction action = ExploreActionOf(key);
     if (action == ExploreAction::kEnd) return;
+    if (Played(action, explorer, setup, sound)) continue;
     if (explorer.Apply(action)) explorer.Show(graphics);
   }
 }

@@ -7,7 +7,9 @@
 
 #include "analysis/accuracy.hpp"
 #include "analysis/series.hpp"
+#include "analysis/sound.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/sound/player.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/keys.hpp"
 #include "plot/curves.hpp"
@@ -15,11 +17,21 @@
 
 namespace fourier {
 
-enum class ExploreAction { kNothing, kDown, kUp, kFirst, kLast, kSwitchView, kEnd };
+enum class ExploreAction {
+  kNothing,
+  kDown,
+  kUp,
+  kFirst,
+  kLast,
+  kSwitchView,
+  kPlayOrder,
+  kPlayFunction,
+  kEnd
+};
 
 // What a key does while exploring: Left or '-' one order down, Right or '+' one up, Home to
-// order 0, End to order n, 's' to the other view; Esc, 'q', Enter and the end of input end it;
-// any other key does nothing.
+// order 0, End to order n, 's' to the other view, 'p' plays the current order, 'f' the step
+// function; Esc, 'q', Enter and the end of input end it; any other key does nothing.
 ExploreAction ExploreActionOf(Key key);
 
 enum class ExploreView { kCurve, kSpectrum };
@@ -65,10 +77,18 @@ class Explorer {
   ExploreView view_ = ExploreView::kCurve;
 };
 
+// Where the exploring's sounds are played (nowhere without a player), and at which tone.
+struct ExploreSound {
+  SoundPlayer* player = nullptr;
+  int tone_hz = kDefaultToneHz;
+};
+
 // Explores the orders with the keys the console reads, from the picture of order n, until a key
 // or the end of input ends it; Ctrl-Break ends the program there as at every key. Nothing for
-// n < 0, which has no order to show.
+// n < 0, which has no order to show. 'p' and 'f' play their sound (OrderSound, FunctionSound) on
+// the sound's player; a key pressed while a sound plays stops it and acts, and at the end of
+// input a sound playing is played to its end.
 void ExploreOrders(const SeriesSetup& setup, Graphics& graphics, Console& console,
-                   Framing framing = Framing::kFixed);
+                   Framing framing = Framing::kFixed, const ExploreSound& sound = {});
 
 }  // namespace fourier

@@ -16,13 +16,14 @@ set -u
 ALLOWED='
 console/mains          console platform/*
 console                plot platform/presenters platform/graphics platform/text_console platform/threads platform/runtime platform/files
-plot                   analysis platform/graphics platform/threads
+plot                   analysis platform/graphics platform/threads platform/sound
 analysis               platform/runtime platform/threads
 platform/terminal      platform/text_console platform/files
 platform/presenters    platform/terminal platform/graphics platform/files
 platform/web           platform/presenters platform/graphics platform/threads
 platform/windows       platform/presenters platform/graphics platform/text_console platform/threads platform/runtime platform/files
 platform/graphics      platform/text_console platform/files
+platform/sound         platform/graphics platform/files
 platform/text_console  platform/runtime platform/files
 platform/threads       -
 platform/runtime       -
@@ -228,7 +229,7 @@ plot/modes.cpp                        console            plot
 console/dialogue.cpp                  platform/terminal  console
 console/dialogue.cpp                  console/mains      console
 platform/web/page.cpp                 platform/terminal  platform/web
-platform/terminal/terminal_display.cpp platform/threads  platform/terminal
+platform/terminal/terminal_output.cpp platform/threads  platform/terminal
 platform/presenters/presenters.cpp    platform/threads   platform/presenters
 platform/threads/parallel.cpp         platform/runtime   platform/threads
 analysis/real.cpp                     plot               analysis

@@ -15,13 +15,14 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/presenters/module_host.hpp"
 #include "platform/presenters/presenters.hpp"
+#include "platform/sound/module_player.hpp"
 #include "platform/terminal/fd_key_source.hpp"
-#include "platform/terminal/terminal_display.hpp"
+#include "platform/terminal/terminal_output.hpp"
 #include "platform/terminal/terminal_session.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/messages.hpp"
-#include "platform/text_console/text_display.hpp"
+#include "platform/text_console/text_output.hpp"
 #include "platform/threads/parallel.hpp"
 
 #ifndef FOURIER_VERSION
@@ -57,7 +58,7 @@ int RunProgram(const Options& options, RunFiles& files) {
   const Codeset codeset(TerminalCodesetName());
   FdKeySource keys(STDIN_FILENO, session.input_is_terminal(), codeset);
   keys.WatchOutput(STDOUT_FILENO);
-  TerminalDisplay terminal(STDOUT_FILENO, session.output_is_screen(), codeset);
+  TerminalOutput terminal(STDOUT_FILENO, session.output_is_screen(), codeset);
   terminal.WatchKeys(keys);
   SystemClock clock;
   Console console(keys, terminal, clock);
@@ -69,7 +70,8 @@ int RunProgram(const Options& options, RunFiles& files) {
   Graphics graphics(console);
   ModuleHost host({terminal, keys, STDOUT_FILENO, session.output_is_screen(), codeset});
   ChosenPresenter presenter(host, options.display, options.terminal_graphics);
-  return RunWithFiles(console, graphics, presenter, options, files);
+  ModuleSoundPlayer player;  // opens the sound device at the first sound played
+  return RunWithFiles(console, graphics, presenter, options, files, &player);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "console/export.hpp"
 #include "console/options.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/sound/player.hpp"
 #include "platform/text_console/console.hpp"
 
 namespace fourier {
@@ -28,8 +29,9 @@ bool CoprocessorDeclaredAbsent();
 // The run with its files: the pictures saved (watched before the presenter, which is added
 // next), the dialogue and the graphs, the export file written after the listing and the export on
 // standard output at the end. The exit code of the run, or of the first of its files that failed.
+// With a player, the exploring's 'p' and 'f' play on it.
 int RunWithFiles(Console& console, Graphics& graphics, PictureObserver& presenter,
-                 const Options& options, RunFiles& files);
+                 const Options& options, RunFiles& files, SoundPlayer* player = nullptr);
 
 // A whole native program: the command line read, the files prepared, the language chosen and
 // `run` called with them; an output that failed or was closed, or too little memory even on one

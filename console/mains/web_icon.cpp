@@ -12,7 +12,7 @@
 #include "platform/graphics/screen.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/key_source.hpp"
-#include "platform/text_console/text_display.hpp"
+#include "platform/text_console/null_devices.hpp"
 
 namespace fourier {
 namespace {
@@ -31,18 +31,6 @@ class AnswerKeys : public KeySource {
                                    : Key::End();
   }
   std::size_t next_ = 0;
-};
-
-// The dialogue's text goes nowhere; the run takes no time.
-class NoDisplay : public TextDisplay {
- public:
-  void Clear() override {}
-  void Write(std::string_view) override {}
-  void Flush() override {}
-};
-class NoClock : public Clock {
- public:
-  void SleepMs(int) override {}
 };
 
 // Keeps the last finished picture.
@@ -79,9 +67,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   AnswerKeys keys;
-  NoDisplay display;
+  NoOutput text;  // the dialogue's text goes nowhere; the run takes no time
   NoClock clock;
-  Console console(keys, display, clock);
+  Console console(keys, text, clock);
   Graphics graphics(console);
   LastPicture picture;
   graphics.AddObserver(picture);

@@ -24,6 +24,7 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/presenters/presenters.hpp"
 #include "platform/runtime/exit_codes.hpp"
+#include "platform/sound/player.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/messages.hpp"
@@ -32,8 +33,8 @@
 #include "platform/web/canvas_presenter.hpp"
 #include "platform/web/page.hpp"
 #include "platform/web/page_clock.hpp"
-#include "platform/web/page_display.hpp"
 #include "platform/web/page_keys.hpp"
+#include "platform/web/page_output.hpp"
 
 #ifndef FOURIER_VERSION
 #define FOURIER_VERSION "unknown"
@@ -47,6 +48,18 @@ EM_JS(void, fourier_page_run_ended, (int code), { Module.page.runEnded(code); })
 // Why the run could not go on: "memory", or "error" for anything else.
 EM_JS(void, fourier_page_run_stopped, (const char* why),
       { Module.page.noteStop(UTF8ToString(why)); });
+// The listing is written: l (as the text a link types to get it again) and n, as the dialogue
+// took them, and the coefficients a_0 ... a_count-1 and b_0 ... (in doubles: for the words that
+// describe the pictures, not for their pixels).
+EM_JS(void, fourier_page_listed,
+      (const char* l, int n, const double* a, const double* b, int count), {
+        Module.page.listed({
+          l : UTF8ToString(l),
+          n : n,
+          a : Array.from(HEAPF64.subarray(a >> 3, (a >> 3) + count)),
+          b : Array.from(HEAPF64.subarray(b >> 3, (b >> 3) + count))
+        });
+      });
 // The picture on the canvas shows S_from ... S_to of S_0 ... S_top on (-l, l) (l as text),
 // all of them (all != 0) or one; largest (NaN while unknown or where there is none) is S_to's
 // largest value inside (0, l), and largest_text that value as the page shows it. complete:
@@ -73,6 +86,18 @@ std::string Decimal(Extended value, const char* format) {
   return text;
 }
 
+// l as the shortest decimal that the dialogue reads back as the same stored l.
+std::string LinkDecimal(Real l) {
+  constexpr int kMostDigits = 21;
+  for (int digits = 1; digits < kMostDigits; ++digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*Lg", digits, static_cast<long double>(l.value()));
+    const std::optional<long double> read = ParseReal(text);
+    if (read && Real::Store(*read) == l) return text;
+  }
+  return Decimal(l.value(), "%.17g");
+}
+
 // A value as the exploring's readout writes it: to four decimals, "-" where there is none.
 std::string ReadoutDecimals(const std::optional<Extended>& value) {
   constexpr int kReadoutDecimals = 4;
@@ -90,7 +115,7 @@ double OrNaN(const std::optional<Extended>& value) {
 // found at the first picture that needs it.
 class PictureDescriber : public PictureObserver {
  public:
-  explicit PictureDescriber(const SeriesSetup& setup) : setup_(setup) {}
+  PictureDescriber(const SeriesSetup& setup, int tone_hz) : setup_(setup), tone_hz_(tone_hz) {}
 
   void OrderShown(int order, int /*highest*/, OrderView view) override {
     shown_ = Shown{order, view};
@@ -143,19 +168,43 @@ class PictureDescriber : public PictureObserver {
                                  .largest_text = largest,
                                  .rms = OrNaN(values.rms_error),
                                  .rms_text = rms});
+    page::OfferSound(order, tone_hz_);
   }
 
   const SeriesSetup& setup_;
+  int tone_hz_;
   std::optional<Shown> shown_;
   std::optional<std::vector<OrderAccuracy>> accuracy_;
+};
+
+void TellListed(const SeriesSetup& listing) {
+  const int count = std::clamp<int>(listing.n, 0, kMaxOrder) + 1;
+  std::vector<double> a(count);
+  std::vector<double> b(count);
+  for (int k = 0; k < count; ++k) {
+    a[k] = static_cast<double>(listing.a[k].value());
+    b[k] = static_cast<double>(listing.b[k].value());
+  }
+  fourier_page_listed(LinkDecimal(listing.l).c_str(), listing.n, a.data(), b.data(), count);
+}
+
+// The exploring's sounds, played by the page's Web Audio from the samples computed here. The page
+// plays on by itself: the end of the run leaves a sound to its end.
+class PageSoundPlayer : public SoundPlayer {
+ public:
+  void Play(std::span<const std::int16_t> samples, int sample_rate) noexcept override {
+    page::PlaySound(samples, sample_rate);
+  }
+  void Stop() noexcept override { page::StopSound(); }
+  void Finish() noexcept override {}
 };
 
 int RunInPage(const Options& options) {
   const Codeset codeset("UTF-8");  // the page's text is Unicode
   PageKeySource keys(codeset);
-  PageDisplay terminal(codeset);
+  PageOutput terminal(codeset);
   PageClock clock;
-  LetThePageRunDuringWork();
+  SetPageWorkBreaks();
   Console console(keys, terminal, clock);
   // The long sums let the page run between their pieces, and look for Ctrl-Break there.
   const WaitWatch watch([&console] { console.CheckBreak(); });
@@ -164,13 +213,17 @@ int RunInPage(const Options& options) {
   ChosenPresenter canvas(host, options.display, options.terminal_graphics);
   graphics.AddObserver(canvas);
   SeriesSetup setup;
-  PictureDescriber describer(setup);
+  PictureDescriber describer(setup, options.tone_hz);
   if (options.display != DisplayKind::kNone) graphics.AddObserver(describer);
   bool listed = false;
+  PageSoundPlayer player;
   const GraphOptions graph_options{options.fit ? Framing::kFitted : Framing::kFixed,
-                                   options.explore};
-  const int code = RunToTheEnd(console, graphics, setup, graph_options,
-                               [&listed](const SeriesSetup&) { listed = true; });
+                                   options.explore, ExploreSound{&player, options.tone_hz}};
+  const int code =
+      RunToTheEnd(console, graphics, setup, graph_options, [&listed](const SeriesSetup& listing) {
+        listed = true;
+        TellListed(listing);
+      });
   // As the native program writes the export to standard output: after a run that ends well.
   if (code == 0 && listed && options.export_to) {
     page::ShowTable(ExportText(setup, *options.export_to->format));
@@ -184,7 +237,7 @@ int Main(int argc, char** argv) {
   if (!options) return exit_code;
   // The page has no files: its links save the shown picture and the shown table.
   const bool to_a_file = options->export_to && !options->export_to->to_standard_output();
-  if (options->save_pictures || to_a_file) {
+  if (options->save_pictures || options->save_sound || to_a_file) {
     std::fputs(
         "fourier: the page writes no files (export=- shows the table in the page; its links "
         "save the table and the picture)\n",

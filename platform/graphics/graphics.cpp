@@ -6,7 +6,7 @@
 
 namespace fourier {
 
-void ScreenTextDisplay::Clear() {
+void ScreenTextOutput::Clear() {
   changed_ = true;
   for (int row = 0; row < kConsoleRows; ++row) {
     for (int column = 0; column < kConsoleColumns; ++column) {
@@ -16,7 +16,7 @@ void ScreenTextDisplay::Clear() {
   Home();
 }
 
-void ScreenTextDisplay::NewLine() {
+void ScreenTextOutput::NewLine() {
   column_ = 0;
   if (++row_ == kConsoleRows) {
     screen_.ScrollCellsUp();
@@ -24,7 +24,7 @@ void ScreenTextDisplay::NewLine() {
   }
 }
 
-void ScreenTextDisplay::Write(std::string_view cp866) {
+void ScreenTextOutput::Write(std::string_view cp866) {
   changed_ |= !cp866.empty();
   for (const char c : cp866) {
     if (c == '\n') {
@@ -61,7 +61,7 @@ void Graphics::InitGraph(int driver, int mode) {
   if (state_ == State::kFailed) return;
   state_ = State::kGraphics;
   screen_.Reset();
-  console_.SetDisplay(cells_);
+  console_.SetOutput(cells_);
   cells_.Home();
   cells_.TakeChanged();
   for (PictureObserver* observer : observers_) observer->ModeSet(screen_);

@@ -9,7 +9,7 @@
 
 #include "platform/graphics/screen.hpp"
 #include "platform/text_console/console.hpp"
-#include "platform/text_console/text_display.hpp"
+#include "platform/text_console/text_output.hpp"
 
 namespace fourier {
 
@@ -44,9 +44,9 @@ class PictureObserver {
 
 // The console's characters on the graphics screen: 80x25 cells of 8x14 pixels, in the console's
 // text colour on black, starting at the top-left cell when the mode is set.
-class ScreenTextDisplay : public TextDisplay {
+class ScreenTextOutput : public TextOutput {
  public:
-  explicit ScreenTextDisplay(Screen& screen) : screen_(screen) {}
+  explicit ScreenTextOutput(Screen& screen) : screen_(screen) {}
   void Home() { column_ = row_ = 0; }
   void Clear() override;
   void Write(std::string_view cp866) override;
@@ -104,7 +104,7 @@ class Graphics : public ConsoleObserver {
   enum class State { kText, kGraphics, kFailed };
   Console& console_;
   Screen screen_;
-  ScreenTextDisplay cells_;
+  ScreenTextOutput cells_;
   std::vector<PictureObserver*> observers_;
   State state_ = State::kText;
   bool started_ = false;

@@ -38,9 +38,9 @@ void PictureSaver::PictureFinished(const Screen& screen, std::string_view name) 
   }
 }
 
-bool PrepareDirectory(const std::string& directory, std::string& error) {
+bool PrepareDirectory(const std::string& directory, std::string& error, std::string_view contents) {
   if (directory.empty()) {
-    error = "the directory for the pictures is empty";
+    error = "the directory for the " + std::string(contents) + " is empty";
     return false;
   }
   std::string reason;

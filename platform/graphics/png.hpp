@@ -44,7 +44,9 @@ class PictureSaver : public PictureObserver {
   bool all_saved_ = true;
 };
 
-// Whether pictures can be saved in the directory (made when it is missing); the reason if not.
-bool PrepareDirectory(const std::string& directory, std::string& error);
+// Whether pictures (or the files named by `contents`) can be saved in the directory (made when it
+// is missing); the reason if not.
+bool PrepareDirectory(const std::string& directory, std::string& error,
+                      std::string_view contents = "pictures");
 
 }  // namespace fourier

@@ -32,12 +32,12 @@
 #include "platform/graphics/modules.hpp"
 #include "platform/text_console/codeset.hpp"
 #include "platform/text_console/keys.hpp"
-#include "platform/text_console/text_display.hpp"
+#include "platform/text_console/text_output.hpp"
 
 namespace fourier {
 
 // The program's terminal as a module writes it: never throws (see above).
-class ModuleTerminal : public TextDisplay {
+class ModuleTerminal : public TextOutput {
  public:
   // Whether a call failed and the run is ending: the module is to return soon.
   virtual bool ending() const noexcept = 0;

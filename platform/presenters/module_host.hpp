@@ -10,14 +10,14 @@
 #include "platform/presenters/module_boundary.hpp"
 #include "platform/presenters/presenters.hpp"
 #include "platform/terminal/fd_key_source.hpp"
-#include "platform/terminal/terminal_display.hpp"
+#include "platform/terminal/terminal_output.hpp"
 #include "platform/text_console/codeset.hpp"
 
 namespace fourier {
 
 // The terminal's devices that the presenters show the pictures beside.
 struct TerminalDevices {
-  TerminalDisplay& terminal;
+  TerminalOutput& terminal;
   FdKeySource& keys;
   int output_fd;
   bool output_is_terminal;
@@ -29,7 +29,7 @@ struct TerminalDevices {
 // program's side by RethrowPending, once the module has returned (module_boundary.hpp).
 class ModuleGuard final : public ModuleTerminal, public ModuleKeys {
  public:
-  ModuleGuard(TerminalDisplay& terminal, FdKeySource& keys) : terminal_(terminal), keys_(keys) {}
+  ModuleGuard(TerminalOutput& terminal, FdKeySource& keys) : terminal_(terminal), keys_(keys) {}
 
   void Clear() noexcept override;
   void Write(std::string_view cp866) noexcept override;
@@ -65,7 +65,7 @@ class ModuleGuard final : public ModuleTerminal, public ModuleKeys {
     ModuleKeys::Pump& pump_;
   };
 
-  TerminalDisplay& terminal_;
+  TerminalOutput& terminal_;
   FdKeySource& keys_;
   std::optional<PumpForKeys> pump_;
   std::exception_ptr pending_;

@@ -16,7 +16,7 @@ namespace fourier {
   X(kExitEndOfInput, 3, "standard input ended while a number was awaited")               \
   X(kExitExportFailed, 4, "the --export file could not be written after the listing")    \
   X(kExitOutputFailed, 5, "standard output could not be written (not a closed pipe)")    \
-  X(kExitPictureNotSaved, 6, "a picture asked for could not be saved")                   \
+  X(kExitPictureNotSaved, 6, "a picture or a sound asked for could not be saved")        \
   X(kExitOutOfMemory, 7, "too little memory for the run, even on one thread")            \
   X(kExitInvalidNumber, 106, "a number in an invalid format (Runtime error 106 at ...)") \
   X(kExitOutputClosed, 141, "standard output was closed by its reader")                  \

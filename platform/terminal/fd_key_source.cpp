@@ -2,7 +2,7 @@
 // closed output, and text a window typed injected among them.
 #include "platform/terminal/fd_key_source.hpp"
 
-#include "platform/text_console/text_display.hpp"
+#include "platform/text_console/text_output.hpp"
 
 #include <poll.h>
 #include <sys/stat.h>

@@ -44,7 +44,7 @@ class FdKeySource : public KeySource {
   void WatchOutput(int fd) { output_fd_ = fd; }
   void Inject(Key key) { injected_.push_back(key); }
 
-  // For a display whose output is blocked meanwhile: whether a Ctrl-C is among the keys typed so
+  // For a text output that is blocked meanwhile: whether a Ctrl-C is among the keys typed so
   // far (read without waiting, and kept for Read), and the input to watch for more (-1 once it
   // has ended or as many keys are kept as it may keep).
   bool CtrlCTyped();

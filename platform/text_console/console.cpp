@@ -58,10 +58,10 @@ void SystemClock::SleepMs(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-Console::Console(KeySource& keys, TextDisplay& display, Clock& clock)
+Console::Console(KeySource& keys, TextOutput& output, Clock& clock)
     : keys_(keys),
-      display_(&display),
-      report_display_(&display),
+      output_(&output),
+      report_output_(&output),
       clock_(clock),
       previous_sink_(SetRunErrorSink(this)) {}
 
@@ -69,9 +69,9 @@ Console::~Console() {
   SetRunErrorSink(previous_sink_);
 }
 
-void Console::SetDisplay(TextDisplay& display) {
-  display_->Flush();
-  display_ = &display;
+void Console::SetOutput(TextOutput& output) {
+  output_->Flush();
+  output_ = &output;
 }
 
 // Ctrl-Break is noticed at output and key reads: as a signal, or as a Ctrl-C among the keys
@@ -89,25 +89,25 @@ void Console::CheckBreak() {
 
 void Console::Break() {
   typed_ahead_.clear();
-  // The break stays signalled while the "^C" is written: a display whose output is blocked then
+  // The break stays signalled while the "^C" is written: an output that is blocked then
   // waits for it only briefly.
   g_break_signalled = true;
   struct ClearedAfter {
     ~ClearedAfter() { g_break_signalled = false; }
   } cleared;
-  display_->Write("^C\n");
-  display_->Flush();
+  output_->Write("^C\n");
+  output_->Flush();
   throw ProgramExit{kExitCtrlBreak};
 }
 
 void Console::ClearScreen() {
   CheckBreak();
-  display_->Clear();
+  output_->Clear();
 }
 
 void Console::Write(std::string_view cp866) {
   CheckBreak();
-  display_->Write(cp866);
+  output_->Write(cp866);
 }
 
 void Console::WriteInteger(std::int64_t value) {
@@ -120,16 +120,16 @@ void Console::WriteReal(long double value, int width, int decimals) {
 
 void Console::WriteLine(std::string_view cp866) {
   Write(cp866);
-  display_->Write("\n");
+  output_->Write("\n");
 }
 
 void Console::Flush() {
-  display_->Flush();
+  output_->Flush();
 }
 
 void Console::Echo(std::string_view cp866) {
-  display_->Write(cp866);
-  display_->Flush();
+  output_->Write(cp866);
+  output_->Flush();
   if (observer_ != nullptr) observer_->AfterEcho();
 }
 
@@ -143,7 +143,7 @@ std::optional<Key> Console::NextKey() {
     if (key.Is(keycode::kCtrlC)) Break();
     return key;
   }
-  display_->Flush();
+  output_->Flush();
   if (observer_ != nullptr) observer_->BeforeWait();
   std::optional<Key> key;
   while (!(key = keys_.Read())) {  // a signal interrupted the wait
@@ -194,7 +194,7 @@ Number Console::ReadNumber(Parse parse, CodeSite site) {
   for (;;) {
     const std::optional<std::string> line = ReadLine();
     if (!line) {
-      display_->Flush();
+      output_->Flush();
       std::fputs("fourier: standard input ended while a number was awaited\n", stderr);
       throw ProgramExit{kExitEndOfInput};
     }
@@ -230,13 +230,13 @@ Key Console::ReadAnyKey() {
 
 void Console::Pause(int ms) {
   CheckBreak();
-  display_->Flush();
+  output_->Flush();
   if (ms > 0) clock_.SleepMs(ms);
 }
 
 void Console::WriteRunErrorReport(std::string_view report) {
-  display_->Flush();
-  if (report_display_->WriteRaw(report)) return;
+  output_->Flush();
+  if (report_output_->WriteRaw(report)) return;
   std::fwrite(report.data(), 1, report.size(), stdout);
   std::fflush(stdout);
 }

@@ -11,7 +11,7 @@
 #include "platform/runtime/exit_codes.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "platform/text_console/key_source.hpp"
-#include "platform/text_console/text_display.hpp"
+#include "platform/text_console/text_output.hpp"
 
 namespace fourier {
 
@@ -35,13 +35,13 @@ class ConsoleObserver {
  public:
   virtual ~ConsoleObserver() = default;
   virtual void BeforeWait() = 0;      // the console is about to wait for a key
-  virtual void AfterEcho() = 0;       // the echo of a key changed what the display shows
+  virtual void AfterEcho() = 0;       // the echo of a key changed what the output shows
   virtual void PollWhileWaiting() {}  // called now and then while the console waits
 };
 
 class Console : public RunErrorSink {
  public:
-  Console(KeySource& keys, TextDisplay& display, Clock& clock);
+  Console(KeySource& keys, TextOutput& output, Clock& clock);
   ~Console() override;
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -54,7 +54,7 @@ class Console : public RunErrorSink {
   void WriteLine(std::string_view cp866 = {});
   void Flush();
 
-  // Reads a line with editing, echoed on the display, the line end included. nullopt when the
+  // Reads a line with editing, echoed on the output, the line end included. nullopt when the
   // input ended before any character of a line was typed.
   std::optional<std::string> ReadLine();
 
@@ -83,8 +83,8 @@ class Console : public RunErrorSink {
   void CheckBreak();
 
   // Where the characters go from now on (a picture's cells, or back to the terminal).
-  void SetDisplay(TextDisplay& display);
-  TextDisplay& display() { return *display_; }
+  void SetOutput(TextOutput& output);
+  TextOutput& output() { return *output_; }
   void SetObserver(ConsoleObserver* observer) { observer_ = observer; }
 
   void WriteRunErrorReport(std::string_view report) override;
@@ -97,8 +97,8 @@ class Console : public RunErrorSink {
   Number ReadNumber(Parse parse, CodeSite site);
 
   KeySource& keys_;
-  TextDisplay* display_;
-  TextDisplay* report_display_;  // the display the report goes to: the one the console began with
+  TextOutput* output_;
+  TextOutput* report_output_;  // the output the report goes to: the one the console began with
   Clock& clock_;
   ConsoleObserver* observer_ = nullptr;
   RunErrorSink* previous_sink_;

@@ -172,4 +172,12 @@ std::string_view Translated(std::string_view cp866) {
   return catalogue->Find(cp866).value_or(cp866);
 }
 
+std::string Filled(std::string text, std::string_view placeholder, std::string_view value) {
+  for (std::size_t at = 0; (at = text.find(placeholder, at)) != std::string::npos;) {
+    text.replace(at, placeholder.size(), value);
+    at += value.size();
+  }
+  return text;
+}
+
 }  // namespace fourier

@@ -42,4 +42,8 @@ void UseMessages(std::optional<MessageCatalogue> catalogue);
 // The view stays valid for the rest of the run.
 std::string_view Translated(std::string_view cp866);
 
+// The text with every `placeholder` ("{k}") replaced by `value`: how a text takes its numbers
+// after its translation, which may put them elsewhere.
+std::string Filled(std::string text, std::string_view placeholder, std::string_view value);
+
 }  // namespace fourier

@@ -1,7 +1,7 @@
 // Code page 866 text as the bytes of an 80-column screen.
 #include "platform/text_console/screen_text.hpp"
 
-#include "platform/text_console/text_display.hpp"
+#include "platform/text_console/text_output.hpp"
 
 namespace fourier {
 

@@ -2,16 +2,20 @@
 // widget's files and one of the program's own pictures: every file but index.html and sw.js
 // named by its content (long cached), the page's icons and manifest, the service worker with
 // the list of files and a cache named by the build, and beside each text and WebAssembly file
-// its gzip and Brotli forms.
+// its gzip and Brotli forms. The page's own script and style are minified (esbuild, pinned by
+// the lock file), each with its source map beside it (NAME.HASH.js.map, the sources inside).
 //
-// Usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE
+// Usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE QRCODE_JS
 //   SITE: the folder made (emptied first); PAGE_DIR: platform/web; PROGRAM_DIR: the folder of
 //   fourier.js and fourier.wasm; XTERM_DIR: the @xterm/xterm package; PICTURE: what
-//   fourier_icon wrote (the palette, then 640 x 350 palette indices).
+//   fourier_icon wrote (the palette, then 640 x 350 palette indices); QRCODE_JS: the browser
+//   script of the qrcode-generator package.
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { basename, extname, join } from 'node:path';
 import { brotliCompressSync, constants, deflateSync, gzipSync } from 'node:zlib';
+
+import { transformSync } from 'esbuild';
 
 const kScreenWidth = 640;
 const kScreenHeight = 350;
@@ -19,7 +23,7 @@ const kScreenHeight = 350;
 // screen as it is shown (at 4:3, so 320 columns by 233 rows).
 const kIconArea = { left: 140, top: 84, width: 320, height: 233 };
 const kIconSizes = [192, 512];
-const kCompressed = new Set(['.html', '.js', '.css', '.wasm', '.webmanifest', '.json']);
+const kCompressed = new Set(['.html', '.js', '.css', '.wasm', '.webmanifest', '.json', '.map']);
 
 function ContentHash(bytes) {
   return createHash('sha256').update(bytes).digest('hex').slice(0, 16);
@@ -108,9 +112,9 @@ function IconPixels(picture, size) {
 
 // --- the folder --------------------------------------------------------------------------
 
-function Main([site, pageDir, programDir, xtermDir, picturePath]) {
-  if (!picturePath) {
-    console.error('usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE');
+function Main([site, pageDir, programDir, xtermDir, picturePath, qrcodePath]) {
+  if (!qrcodePath) {
+    console.error('usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE QRCODE_JS');
     process.exit(2);
   }
   const picture = readFileSync(picturePath);
@@ -131,11 +135,30 @@ function Main([site, pageDir, programDir, xtermDir, picturePath]) {
     put(contentName, bytes);
   };
 
+  // The minified file named by its content, its map by the same name and .map, the comment
+  // that points to the map at its end.
+  const putMinified = (name) => {
+    const source = readFileSync(join(pageDir, name), 'utf8');
+    const loader = extname(name).slice(1);
+    const { code, map } = transformSync(source, {
+      loader, minify: true, sourcemap: 'external', sourcefile: name, sourcesContent: true,
+      target: loader === 'js' ? 'es2022' : undefined, legalComments: 'none',
+    });
+    const contentName = ContentName(name, Buffer.from(code));
+    const pointer = loader === 'js' ? `//# sourceMappingURL=${contentName}.map\n`
+      : `/*# sourceMappingURL=${contentName}.map */\n`;
+    named.set(name, contentName);
+    put(contentName, Buffer.from(code + pointer));
+    put(`${contentName}.map`, Buffer.from(map));
+  };
+
   for (const [name, folder] of [['fourier.wasm', programDir], ['fourier.js', programDir],
-    ['page.js', pageDir], ['page.css', pageDir], ['xterm.js', join(xtermDir, 'lib')],
-    ['xterm.css', join(xtermDir, 'css')]]) {
+    ['xterm.js', join(xtermDir, 'lib')], ['xterm.css', join(xtermDir, 'css')]]) {
     putNamed(name, readFileSync(join(folder, name)));
   }
+  putMinified('page.js');
+  putMinified('page.css');
+  putNamed('qrcode.js', readFileSync(qrcodePath));
   for (const size of kIconSizes) {
     putNamed(`icon-${size}.png`, EncodePng(IconPixels(picture, size), size));
   }

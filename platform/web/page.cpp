@@ -36,9 +36,15 @@ EM_JS(void, fourier_page_describe_order,
         });
       });
 
+EM_JS(void, fourier_page_offer_sound, (int order, int tone_hz),
+      { Module.page.offerSound(order, tone_hz); });
+EM_JS(void, fourier_page_play_sound, (const std::int16_t* samples, int count, int sample_rate),
+      { Module.page.playSound(HEAP16.slice(samples >> 1, (samples >> 1) + count), sample_rate); });
+EM_JS(void, fourier_page_stop_sound, (), { Module.page.stopSound(); });
+
 // A work break: the page's events and drawing run, and the program goes on at once after them
 // (a sleep of 0 ms waits for a timer, which the browser holds back 4 ms when timers nest).
-EM_ASYNC_JS(void, fourier_page_yield, (), { await Module.page.yieldToPage(); });
+EM_ASYNC_JS(void, fourier_page_work_break, (), { await Module.page.takeWorkBreak(); });
 
 // A wait for a key that ends as soon as the page has one (or after ms milliseconds).
 EM_ASYNC_JS(void, fourier_page_wait_for_input, (int ms), { await Module.page.typedOrAfter(ms); });
@@ -46,7 +52,7 @@ EM_ASYNC_JS(void, fourier_page_wait_for_input, (int ms), { await Module.page.typ
 // The longest stretch of work without a break: with the page's own work between (its drawing,
 // the terminal taking the text), the page's events then wait about a frame at most. (Shorter
 // stretches slow the work down more than they shorten the wait.)
-constexpr double kFrameMs = 6.0;
+constexpr double kLongestWorkMs = 6.0;
 double g_last_break_ms = 0.0;
 
 }  // namespace
@@ -86,6 +92,18 @@ void DescribeExploredOrder(const ExploredOrder& shown) {
                               size(shown.rms_text));
 }
 
+void OfferSound(int order, int tone_hz) {
+  fourier_page_offer_sound(order, tone_hz);
+}
+
+void PlaySound(std::span<const std::int16_t> samples, int sample_rate) {
+  fourier_page_play_sound(samples.data(), static_cast<int>(samples.size()), sample_rate);
+}
+
+void StopSound() {
+  fourier_page_stop_sound();
+}
+
 void Sleep(int ms) {
   emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0));
   g_last_break_ms = emscripten_get_now();
@@ -96,9 +114,9 @@ void SleepUntilTyped(int ms) {
   g_last_break_ms = emscripten_get_now();
 }
 
-void YieldIfDue() {
-  if (emscripten_get_now() - g_last_break_ms < kFrameMs) return;
-  fourier_page_yield();
+void WorkBreakIfDue() {
+  if (emscripten_get_now() - g_last_break_ms < kLongestWorkMs) return;
+  fourier_page_work_break();
   g_last_break_ms = emscripten_get_now();
 }
 

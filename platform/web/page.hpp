@@ -43,6 +43,15 @@ struct ExploredOrder {
 // Tells the page which order the picture on the canvas shows while the orders are explored.
 void DescribeExploredOrder(const ExploredOrder& shown);
 
+// Tells the page which sound its Listen button asks for while the orders are explored: that of
+// S_order at tone_hz (the button's label says so).
+void OfferSound(int order, int tone_hz);
+// Plays 16-bit mono samples at the sample rate with the page's Web Audio, handed over as they are;
+// a sound still playing stops first.
+void PlaySound(std::span<const std::int16_t> samples, int sample_rate);
+// Stops the sound playing, if any.
+void StopSound();
+
 // Sleeps for ms milliseconds while the page runs on (its events, its drawing).
 void Sleep(int ms);
 
@@ -50,6 +59,6 @@ void Sleep(int ms);
 void SleepUntilTyped(int ms);
 
 // Lets the page run when the program has worked a few milliseconds without a break: a work break.
-void YieldIfDue();
+void WorkBreakIfDue();
 
 }  // namespace fourier::page

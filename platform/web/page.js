@@ -15,8 +15,13 @@
   const kExit = FourierExitCodes;
   const kExitStopped = kExit.kExitAborted;
   // The parameters of the address that are typed at the prompts, in the order they are asked
-  // for; the others are options.
+  // for; the page's own (where the exploring starts); the words that turn a switch off. The
+  // program's options are those of its option table (FourierOptions, put into its .js when the
+  // page is built: each name, and whether it takes a value).
   const kTypedParameters = ['l', 'n', 'mode'];
+  const kPageParameters = ['start', 'spectrum'];
+  const kOffWords = ['0', 'false', 'no', 'off'];
+  const kOptions = FourierOptions;
   const kFontFamily = "'DejaVu Sans Mono', 'Liberation Mono', Menlo, Consolas, monospace";
 
   const address = new URLSearchParams(window.location.search);
@@ -32,6 +37,7 @@
       why: {
         [kExit.kExitUsage]: 'параметры адреса не поняты (см. терминал)',
         [kExit.kExitInvalidNumber]: 'число не прочитано — пишите его с точкой, например 1.5',
+        wholeNumber: 'число не прочитано — нужно целое число от 1 до 100',
         [kExit.kExitOverflow]: 'слишком большой интервал: такое l программа не хранит',
         [kExit.kExitInvalidOperation]: 'слишком большой интервал: для такого l нет сетки',
         [kExit.kExitCtrlBreak]: 'прервано клавишами Ctrl-C',
@@ -56,6 +62,24 @@
         `; наибольшее значение S_${k} внутри ${inside}: ${largest}, среднеквадратичная ошибка ${rms}.`,
       orderValue: (k, n) => `S_${k} (n = ${n})`,
       none: 'нет',
+      // the teacher's link
+      linkTyped: (values) => `Из ссылки набрано: ${values}.`,
+      linkNotTyped: (names) => `Не набрано: ${names} — программа ждёт ответа.`,
+      linkEmpty: (name) => `${name} (пусто)`,
+      linkAfterMissing: (name) => `${name} (после пропущенного)`,
+      linkModeEnds: (mode) => `mode = ${mode} — не 1 и не 2: программа завершится после ряда.`,
+      linkIgnored: (names) => `Не для программы, пропущено: ${names}.`,
+      linkCopied: 'Ссылка скопирована.',
+      linkShown: 'Ссылка на то, что на экране:',
+      // the listing as a table
+      listingCaption: (n) => `Коэффициенты ряда, k = 0 … ${n}, как в распечатке`,
+      listingSummary: (count) => `Ряд из ${count} строк коэффициентов — таблица под терминалом.`,
+      // what a sighted student reads off the picture
+      peak: (k, x, value, atZero) => `Пик S_${k} у скачка в 0 — при x ≈ ${x} (S_${k} ≈ ${value}); ` +
+        `с ростом k пик ближе к 0, а выброс остаётся около 1.18, тогда как вдали от скачка S_k ` +
+        `приближается к f. S_${k}(0) = ${atZero}.`,
+      noPeak: (k, atZero) => `S_${k} — постоянная ${atZero}: пика у скачка нет.`,
+      spectrumTerms: (b, a) => `Ненулевые b_k: ${b}; ${a ? `ненулевые a_k: ${a}` : 'все a_k — 0.00'}.`,
     },
     en: {
       terminalInput: 'Terminal input',
@@ -64,6 +88,7 @@
       why: {
         [kExit.kExitUsage]: 'the options in the address were not understood (see the terminal)',
         [kExit.kExitInvalidNumber]: 'not a number the program can read — use a point, as in 1.5',
+        wholeNumber: 'not a number the program can read — write a whole number from 1 to 100',
         [kExit.kExitOverflow]: 'too large an interval: an l the program cannot store',
         [kExit.kExitInvalidOperation]: 'too large an interval: no grid can be laid over it',
         [kExit.kExitCtrlBreak]: 'stopped by Ctrl-C',
@@ -89,6 +114,24 @@
         `; S_${k} reaches ${largest} inside ${inside}, RMS error ${rms}.`,
       orderValue: (k, n) => `S_${k} (n = ${n})`,
       none: 'none',
+      // the teacher's link
+      linkTyped: (values) => `Typed from the link: ${values}.`,
+      linkNotTyped: (names) => `Not typed: ${names}; the program waits for an answer.`,
+      linkEmpty: (name) => `${name} (empty)`,
+      linkAfterMissing: (name) => `${name} (after a missing one)`,
+      linkModeEnds: (mode) => `mode = ${mode} is neither 1 nor 2: the program ends after the listing.`,
+      linkIgnored: (names) => `Not for the program, ignored: ${names}.`,
+      linkCopied: 'The link is copied.',
+      linkShown: 'The link of what is on the screen:',
+      // the listing as a table
+      listingCaption: (n) => `The coefficients of the series, k = 0 … ${n}, as listed`,
+      listingSummary: (count) => `The series in ${count} lines of coefficients: the table is under the terminal.`,
+      // what a sighted student reads off the picture
+      peak: (k, x, value, atZero) => `S_${k}'s peak beside the jump at 0 is at x ≈ ${x} ` +
+        `(S_${k} ≈ ${value}); as k grows the peak moves nearer 0 while the overshoot stays near ` +
+        `1.18, and away from the jump S_k nears f. S_${k}(0) = ${atZero}.`,
+      noPeak: (k, atZero) => `S_${k} is the constant ${atZero}: no peak beside the jump.`,
+      spectrumTerms: (b, a) => `The non-zero b_k: ${b}; ${a ? `the non-zero a_k: ${a}` : 'every a_k is 0.00'}.`,
     },
   };
   const words = kWords[language];
@@ -137,6 +180,45 @@
     fontSize: BoxFontSize(),
   });
   terminal.open(terminalBox);
+
+  // The reading view: where the terminal's cells would be smaller than 11 pixels (a phone, a
+  // high zoom: a window at most 560 pixels wide, the style sheet's query) the terminal's text
+  // is shown as the screen has it, its lines reflowed at the page's own size (a line the
+  // terminal wrapped is one line), and the answers typed on a line of their own, each key going
+  // to the program as the terminal's would. The terminal goes on under it at its 80 columns, out
+  // of sight, unreachable by Tab.
+  const kReadingView = window.matchMedia('(max-width: 560px)');
+  const reading = document.getElementById('reading');
+  const answerLine = document.getElementById('answer');
+  const readingView = {
+    on: false,
+    pending: false,
+    choose() {
+      const on = kReadingView.matches;
+      if (on === this.on) return;
+      const focused = document.activeElement === answerLine || terminalBox.contains(document.activeElement);
+      this.on = on;
+      terminalBox.inert = on;
+      if (on) this.update();
+      if (focused) this.focus();
+    },
+    focus() {
+      // Without scrolling: the page stays at its top when it loads.
+      (this.on ? answerLine : terminal.textarea)?.focus({preventScroll: true});
+    },
+    // After each write the terminal has taken in, once a frame.
+    update() {
+      if (!this.on || this.pending) return;
+      this.pending = true;
+      requestAnimationFrame(() => {
+        this.pending = false;
+        const lines = LogicalLines();
+        while (lines.length > 0 && lines[lines.length - 1] === '') lines.pop();
+        reading.textContent = lines.join('\n');
+        reading.scrollTop = reading.scrollHeight;
+      });
+    },
+  };
   // The box follows the window's width (a phone turned, say): the cells follow the box.
   let resizing = null;
   window.addEventListener('resize', () => {
@@ -146,6 +228,7 @@
       if (size !== terminal.options.fontSize) terminal.options.fontSize = size;
     }, 100);
   });
+  kReadingView.addEventListener('change', () => readingView.choose());
   // Tab and Shift-Tab move the focus on, as everywhere on the page (the program ignores Tab).
   terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
   const canvas = document.getElementById('picture');
@@ -158,28 +241,104 @@
   const tableText = document.getElementById('table-text');
   const tableLink = document.getElementById('save-table');
   const noPictureYet = caption.textContent;
-  const encoder = new TextEncoder();
+  const linkNote = document.getElementById('link-note');
+  const againLinkButton = document.getElementById('again-link');
+  const copyLinkButton = document.getElementById('copy-link');
+  const share = document.getElementById('share');
+  const shareLink = document.getElementById('share-link');
+  const shareCode = document.getElementById('share-code');
+  const listingBox = document.getElementById('listing');
+  const listingTable = document.getElementById('listing-table');
+  const pictureDetails = document.getElementById('picture-details');
+  let listingRows = [];  // [k, a_k, b_k] as the listing prints them
 
-  // Every parameter of the address but the typed ones is an option: ?lang=en&fit runs
-  // `fourier --lang=en --fit`.
-  function ArgumentsOf(parameters) {
-    const args = [];
-    for (const [name, value] of parameters) {
-      if (kTypedParameters.includes(name) || name === 'explore') continue;
-      args.push(value === '' ? `--${name}` : `--${name}=${value}`);
-    }
-    return args;
+  // The status line is written only when its words change: a screen reader says them once.
+  function SetStatus(text) {
+    if (statusLine.textContent !== text) statusLine.textContent = text;
   }
+  // The same for what changes often (the exploring's steps): at once after a rest, else once
+  // the changes rest for kSettledStatusMs.
+  let statusTimer = null;
+  let settledAt = -Infinity;
+  const kSettledStatusMs = 500;
+  function SetStatusSettled(text) {
+    clearTimeout(statusTimer);
+    const write = () => {
+      SetStatus(text);
+      settledAt = performance.now();
+    };
+    if (performance.now() - settledAt >= kSettledStatusMs) write();
+    else statusTimer = setTimeout(write, kSettledStatusMs);
+  }  const encoder = new TextEncoder();
 
-  // l, n and mode as a student would type them at the prompts (l and n with Enter), as far as
-  // the address gives them in that order.
-  function TypedAnswers(parameters) {
-    const answers = [];
-    for (const name of kTypedParameters) {
-      if (!parameters.has(name)) break;
-      answers.push(parameters.get(name) + (name === 'mode' ? '' : '\r'));
+  // The address as a lesson. The program's own options go on its command line (?lang=en&fit
+  // runs `fourier --lang=en --fit`; a switch given 0, false, no or off is left out, explore
+  // too, which the page's choice passes); l, n and mode are typed at the prompts as a student
+  // types them (l and n with Enter), as far as each is given and not empty, the rest left to
+  // the student; start and spectrum are the page's own; anything else (fbclid, utm_source, …,
+  // added on the way) is ignored. The notes say what was typed, what not, and what ignored.
+  function ReadLink(parameters) {
+    const link = {options: [], optionParameters: [], explore: false, answers: [], notes: [],
+      start: null, spectrum: false};
+    const ignored = [];
+    for (const [name, value] of parameters) {
+      if (kTypedParameters.includes(name) || kPageParameters.includes(name)) continue;
+      if (!Object.hasOwn(kOptions, name)) {
+        ignored.push(name);
+      } else if (kOptions[name]) {
+        link.options.push(`--${name}=${value}`);
+        link.optionParameters.push([name, value]);
+      } else if (kOffWords.includes(value.toLowerCase())) {
+        if (name === 'explore') link.explore = false;
+      } else if (name === 'explore') {
+        link.explore = true;
+      } else {
+        link.options.push(`--${name}`);
+        link.optionParameters.push([name, '']);
+      }
     }
-    return answers;
+    const typed = [];
+    const notTyped = [];
+    let stopped = false;  // at an answer missing or empty: the student answers from there on
+    for (const name of kTypedParameters) {
+      const value = parameters.get(name);
+      if (!stopped && value) {
+        link.answers.push(value + (name === 'mode' ? '' : '\r'));
+        typed.push(`${name} = ${value}`);
+        if (name === 'mode' && value !== '1' && value !== '2') link.modeEnds = value;
+        continue;
+      }
+      if (value === '' && !stopped) notTyped.push(words.linkEmpty(name));
+      else if (value !== null && stopped) notTyped.push(words.linkAfterMissing(name));
+      stopped = true;
+    }
+    const start = parameters.get('start');
+    if (start !== null && /^\d+$/u.test(start)) link.start = Number(start);
+    link.spectrum = parameters.has('spectrum') &&
+      !kOffWords.includes(parameters.get('spectrum').toLowerCase());
+    if (typed.length > 0) link.notes.push(words.linkTyped(typed.join(', ')));
+    if (notTyped.length > 0) link.notes.push(words.linkNotTyped(notTyped.join(', ')));
+    if (link.modeEnds !== undefined) link.notes.push(words.linkModeEnds(link.modeEnds));
+    if (ignored.length > 0) link.notes.push(words.linkIgnored(ignored.join(', ')));
+    return link;
+  }
+  const link = ReadLink(address);
+
+  // The address of what the run shows: the link's options, the exploring, l, n and mode as the
+  // program took them, and while it explores the order and the view (start, spectrum).
+  function LinkOfTheScreen(shown) {
+    const parameters = [...link.optionParameters];
+    if (shown.explores) parameters.push(['explore', '']);
+    if (shown.listing) parameters.push(['l', shown.listing.l], ['n', String(shown.listing.n)]);
+    if (shown.listing && shown.mode) parameters.push(['mode', String(shown.mode)]);
+    if (shown.explored && shown.running) {
+      parameters.push(['start', String(shown.explored.order)]);
+      if (shown.explored.spectrum) parameters.push(['spectrum', '']);
+    }
+    const query = parameters.map(([name, value]) => (value === ''
+      ? encodeURIComponent(name) : `${encodeURIComponent(name)}=${encodeURIComponent(value)}`));
+    return `${window.location.origin}${window.location.pathname}` +
+      (query.length > 0 ? `?${query.join('&')}` : '');
   }
 
   // S_from ... S_to as the words name them.
@@ -197,24 +356,122 @@
     return `(0, ${Minus(l)})`;
   }
 
+  // The terminal's lines as a screen shows them: a line the terminal wrapped is one line.
+  function LogicalLines() {
+    const buffer = terminal.buffer.active;
+    const lines = [];
+    for (let i = 0; i < buffer.length; ++i) {
+      const line = buffer.getLine(i);
+      const text = line.translateToString(true);
+      if (line.isWrapped && lines.length > 0) lines[lines.length - 1] += text;
+      else lines.push(text);
+    }
+    return lines.map((line) => line.trimEnd());
+  }
+
+  // A line of the listing: the constant term, or the terms of order k (their coefficients as
+  // the listing prints them).
+  const kConstantLine = /^\s*(\S+) \+\s*$/u;
+  const kPartialTermsLine = /^\s*\S+\* cos\(\d+pi\*x\/l\)/u;
+  const kTermsLine = /^\s*(\S+)\* cos\((\d+)pi\*x\/l\)\s+(\S+)\* sin\(\d+pi\*x\/l\)\s*$/u;
+
+  // The listing as a table of k, a_k and b_k, their cells the listing's own strings.
+  function ShowListing(n) {
+    const rows = [];
+    for (const line of LogicalLines()) {
+      const constant = line.match(kConstantLine);
+      const terms = line.match(kTermsLine);
+      if (constant) rows.splice(0, rows.length, ['0', constant[1], '']);
+      else if (terms && rows.length > 0) rows.push([terms[2], terms[1], terms[3]]);
+    }
+    if (rows.length === 0) return;
+    const cell = (tag, text, scope) => {
+      const element = document.createElement(tag);
+      element.textContent = text;
+      if (scope) element.scope = scope;
+      return element;
+    };
+    const caption = cell('caption', words.listingCaption(rows.length - 1));
+    const head = document.createElement('thead');
+    head.append(document.createElement('tr'));
+    head.firstChild.append(...['k', 'a_k', 'b_k'].map((name) => cell('th', name, 'col')));
+    const body = document.createElement('tbody');
+    for (const [k, a, b] of rows) {
+      const row = document.createElement('tr');
+      row.append(cell('th', k, 'row'), cell('td', a), cell('td', b));
+      body.append(row);
+    }
+    listingTable.replaceChildren(caption, head, body);
+    listingRows = rows;
+    listingBox.hidden = false;
+  }
+
+  function ClearListing() {
+    listingRows = [];
+    listingBox.hidden = true;
+    listingTable.replaceChildren();
+  }
+
+  // S_k from the listed coefficients (doubles) at x.
+  function SumAt(listing, k, x) {
+    const l = Number(listing.l);
+    let sum = listing.a[0];
+    for (let j = 1; j <= Math.min(k, listing.a.length - 1); ++j) {
+      const t = (j * Math.PI * x) / l;
+      sum += listing.a[j] * Math.cos(t) + listing.b[j] * Math.sin(t);
+    }
+    return sum;
+  }
+  // What a sighted student reads off S_k's curve: where its first peak to the right of the
+  // jump at 0 lies (the first maximum, found in steps of l / 4000), its value, and S_k(0).
+  function CurveDetails(listing, k) {
+    const atZero = SumAt(listing, k, 0).toFixed(2);
+    if (k === 0 || listing.a.length < 2) return words.noPeak(k, atZero);
+    const l = Math.abs(Number(listing.l));
+    const step = l / 4000;
+    let x = step;
+    while (x + step < l && SumAt(listing, k, x + step) >= SumAt(listing, k, x)) x += step;
+    return words.peak(k, Minus(x.toPrecision(3)), SumAt(listing, k, x).toFixed(3), Minus(atZero));
+  }
+  // The spectrum's: the non-zero coefficients as the listing prints them.
+  function SpectrumDetails(highest) {
+    const nonZero = (column, name) => listingRows
+      .filter((row) => Number(row[0]) >= 1 && Number(row[0]) <= highest && Number(row[column]) !== 0)
+      .map((row) => `${name}_${row[0]} = ${Minus(row[column])}`);
+    const [a, b] = [nonZero(1, 'a'), nonZero(2, 'b')];
+    return words.spectrumTerms(b.length > 0 ? b.join(', ') : words.none, a.length > 0 ? a.join(', ') : null);
+  }
+  function ShowDetails(text) {
+    if (pictureDetails.textContent !== text) pictureDetails.textContent = text;
+  }
+
   // The terminal's text for screen readers, a line at a time in a log (a live region): each line
-  // once it is complete, and the line the program waits on (a prompt) once the output pauses;
-  // a prompt's line, completed by the answer, is not announced again. The terminal's own rows
-  // are hidden from them. The log keeps the last kKeptLines lines.
+  // once it is complete, and the line the program waits on (a prompt) once the output pauses
+  // before anything is typed on it; the line being typed is left alone until Enter completes
+  // it. A listing of more than kShortListing orders is one line that points to its table. The
+  // terminal's own rows are hidden from them. The log keeps the last kKeptLines lines.
   class Transcript {
     static kKeptLines = 500;
     static kPauseMs = 100;
+    static kShortListing = 10;
 
     constructor(log) {
       this.log = log;
       this.next = 0;  // the buffer's line up to which the log has the complete lines
       this.waiting = null;  // {line, element}: the partial line announced, if any
       this.timer = null;
+      this.typed = false;  // a key was typed since the last complete line
+      this.terms = [];  // the listing's lines of terms, held until the listing ends
     }
     clear() {
       this.log.replaceChildren();
       this.next = 0;
       this.waiting = null;
+      this.typed = false;
+      this.terms = [];
+    }
+    keyTyped() {
+      this.typed = true;
     }
     // After each write that the terminal has taken in.
     update() {
@@ -242,19 +499,31 @@
       return terminal.buffer.active.getLine(line)?.translateToString(true).trimEnd() ?? '';
     }
     complete(line, text) {
+      this.typed = false;
       if (this.waiting?.line === line) {
         this.waiting.element.textContent = text;  // a change, not an addition: not announced
         this.waiting = null;
+      } else if (kTermsLine.test(text)) {
+        this.terms.push(text);
       } else if (text.trim() !== '') {
+        this.endListing();
         this.add(text);
       }
+    }
+    // The listing's lines of terms, or its one line when it is long.
+    endListing() {
+      const terms = this.terms;
+      this.terms = [];
+      if (terms.length > Transcript.kShortListing) this.add(words.listingSummary(terms.length + 1));
+      else for (const text of terms) this.add(text);
     }
     pause() {
       const buffer = terminal.buffer.active;
       const line = buffer.baseY + buffer.cursorY;
       const text = this.text(line);
-      if (this.waiting?.line === line) this.waiting.element.textContent = text;
-      else if (text.trim() !== '') this.waiting = {line, element: this.add(text)};
+      // A listing's line half written is no prompt: it comes whole, with its listing.
+      if (this.waiting?.line === line || this.typed || kPartialTermsLine.test(text)) return;
+      if (text.trim() !== '') this.waiting = {line, element: this.add(text)};
     }
     add(text) {
       const element = document.createElement('p');
@@ -281,7 +550,7 @@
   const breaks = new MessageChannel();
   const breaksWaiting = [];
   breaks.port1.onmessage = () => breaksWaiting.shift()();
-  function YieldToPage() {
+  function TakeWorkBreak() {
     return new Promise((resolve) => {
       breaksWaiting.push(resolve);
       breaks.port2.postMessage(null);
@@ -320,12 +589,17 @@
       this.description = null;  // what the picture on the canvas shows (describePicture)
       this.wakeReader = null;  // ends the program's wait for a key, while it waits
       this.unwritten = [];  // the program's text not yet given to the terminal
+      this.listing = null;  // l and n as the program took them, once listed
+      this.mode = null;  // 1 or 2, once a picture is drawn
+      this.explores = false;
+      this.linesSinceClear = 0;
     }
     get running() {
       return this.exitCode === null;
     }
     type(text) {
       if (!this.running || text.length === 0) return;
+      transcript.keyTyped();
       this.chunks.push(encoder.encode(text));
       this.wakeReader?.();
     }
@@ -358,14 +632,29 @@
     inputWaiting() {
       return this.chunks.length > 0;
     }
-    yieldToPage() {
-      return YieldToPage();
+    takeWorkBreak() {
+      return TakeWorkBreak();
     }
     // The program's text goes to the terminal in one piece for each time the program lets the
     // page run: the terminal parses one write, and the transcript follows once.
     write(bytes) {
       if (this.unwritten.length === 0) queueMicrotask(() => this.writeUnwritten());
       this.unwritten.push(bytes);
+      this.countLines(bytes);
+    }
+    // The lines the program has ended since it last cleared the screen (the dialogue's first
+    // prompt comes after a clear): a prompt and its echoed answer are two.
+    countLines(bytes) {
+      for (let i = 0; i < bytes.length; ++i) {
+        if (bytes[i] === 0x0a) ++this.linesSinceClear;
+        else if (bytes[i] === 0x1b && bytes[i + 1] === 0x5b && bytes[i + 2] === 0x32 && bytes[i + 3] === 0x4a) {
+          this.linesSinceClear = 0;
+        }
+      }
+    }
+    // How many answers the dialogue had taken when a line of its own (an error report) ended it.
+    answeredLines() {
+      return Math.floor(this.linesSinceClear / 2);
     }
     writeLine(text) {
       this.write(encoder.encode(text.replace(/\n/g, '\r\n') + '\r\n'));
@@ -382,7 +671,17 @@
           at += piece.length;
         }
       }
-      terminal.write(bytes, () => transcript.update());
+      terminal.write(bytes, () => {
+        transcript.update();
+        readingView.update();
+      });
+    }
+    // The listing is written (l as text, n): its table follows once the terminal has its lines.
+    listed(listing) {
+      if (!this.running) return;
+      this.listing = listing;
+      SetMoment('mode');
+      queueMicrotask(() => terminal.write('', () => ShowListing(listing.n)));
     }
     showPicture(indices, palette) {
       canvasPicture.show(indices, palette);
@@ -390,6 +689,7 @@
     // Each finished picture is on the canvas now, and in view; an event tells whoever watches.
     pictureFinished() {
       ++this.pictures;
+      saveLink.parentElement.hidden = false;
       BringIntoView(canvas);
       window.dispatchEvent(new CustomEvent('fourier-picture', {detail: this.pictures}));
     }
@@ -405,8 +705,10 @@
       else if (complete) text += words.largest(to, Inside(l), largestText);
       else text += words.finding(to, Inside(l));
       caption.textContent = text;
-      statusLine.textContent = all ? words.allOnScreen(Orders(from, to))
-        : words.oneOnScreen(from, top + 1);
+      if (this.mode === null) this.mode = all ? 1 : 2;
+      SetMoment('pictures');
+      SetStatus(all ? words.allOnScreen(Orders(from, to)) : words.oneOnScreen(from, top + 1));
+      if (this.listing && to >= from) ShowDetails(CurveDetails(this.listing, to));
       if (complete) window.dispatchEvent(new CustomEvent('fourier-described', {detail: text}));
     }
     // The table in CSV (its UTF-8 bytes) below the terminal; the link saves the same bytes.
@@ -422,6 +724,7 @@
     describeOrder(shown) {
       if (!this.running) return;
       this.explored = shown;
+      SetMoment('exploring');
       const {order, highest, spectrum, l, largest, largestText, rms, rmsText} = shown;
       const [largestWords, rmsWords] = [[largest, largestText], [rms, rmsText]]
         .map(([value, text]) => (Number.isNaN(value) ? words.none : text));
@@ -429,9 +732,22 @@
         : words.exploredCurve(order, Interval(l))) +
         words.exploredValues(order, Inside(l), largestWords, rmsWords);
       caption.textContent = text;
-      statusLine.textContent = words.exploring(order, highest, largestWords, rmsWords);
+      if (this.listing) {
+        ShowDetails(spectrum ? SpectrumDetails(highest) : CurveDetails(this.listing, order));
+      }
+      SetStatusSettled(words.exploring(order, highest, largestWords, rmsWords));
       explorer.shown(shown);
       window.dispatchEvent(new CustomEvent('fourier-described', {detail: text}));
+    }
+    // The exploring's sounds (see `sound` below): what Listen plays, the samples to play.
+    offerSound(order, toneHz) {
+      if (this.running) sound.offer(order, toneHz);
+    }
+    playSound(samples, rate) {
+      if (this.running) sound.play(samples, rate);
+    }
+    stopSound() {
+      sound.stop();
     }
     // Why the run could not go on, told before its exit code: 'memory' or 'error'.
     noteStop(why) {
@@ -440,10 +756,18 @@
     runEnded(code) {
       if (!this.running) return;
       this.exitCode = code;
-      const why = words.why[code === kExitStopped ? this.stopReason : code];
-      statusLine.textContent = words.ended(code, why);
+      let why = words.why[code === kExitStopped ? this.stopReason : code];
+      if (code === kExit.kExitInvalidNumber && this.answeredLines() >= 2) why = words.why.wholeNumber;
+      clearTimeout(statusTimer);
+      // A listing cut short by the end: heard once the terminal has all of it.
+      queueMicrotask(() => terminal.write('', () => transcript.endListing()));
+      SetStatus(words.ended(code, why));
       againButton.hidden = false;
+      againLinkButton.hidden = link.answers.length === 0;
+      SetMoment('ended');
       explorer.runEnded();
+      // Narrow, the rows above the picture grew: the picture stays in view.
+      if (this.pictures > 0 && readingView.on) BringIntoView(canvas);
     }
     // The program could not go on: it aborted, or an error escaped it (thrown is what was
     // thrown: the runtime's error, or a C++ exception's address).
@@ -465,6 +789,17 @@
     const height = visible ? visible.height : window.innerHeight;
     if (box.top < top || box.bottom > top + height) element.scrollIntoView({block: 'nearest'});
   }
+  // The picture and the controls under it (the exploring's slider) in view together where they
+  // fit, else the picture's top.
+  function BringIntoViewWith(element, below) {
+    const box = element.getBoundingClientRect();
+    const bottom = below.getBoundingClientRect().bottom;
+    const visible = window.visualViewport;
+    const top = visible ? visible.offsetTop : 0;
+    const height = visible ? visible.height : window.innerHeight;
+    if (box.top >= top && bottom <= top + height) return;
+    window.scrollBy(0, Math.min(box.top - top, bottom - (top + height)));
+  }
 
   let run = null;
 
@@ -475,7 +810,6 @@
   const kExploreKeys = {down: '-', up: '+', first: '\x1b[H', last: '\x1b[F', view: 's'};
   const exploreChoice = document.getElementById('explore-choice');
   const exploreChoiceBox = exploreChoice.parentElement;
-  exploreChoice.checked = address.has('explore');
   const explorer = {
     box: document.getElementById('explore'),
     slider: document.getElementById('order'),
@@ -483,9 +817,12 @@
     target: 0,  // the order the keys sent so far lead to
     highest: 0,
     inFlight: 0,  // keys sent whose pictures have not come yet
-    // A new run: the controls hidden, their room kept if this run explores.
-    reset(asked) {
+    starting: null,  // {start, spectrum}: where the link's exploring starts
+    // A new run: the controls hidden, their room kept if this run explores; from the link, the
+    // order and the view it starts at.
+    reset(asked, starting = null) {
       exploreChoiceBox.hidden = true;
+      this.starting = asked ? starting : null;
       this.box.hidden = true;
       this.box.classList.toggle('asked', asked);
       this.slider.disabled = this.spectrum.disabled = false;
@@ -496,18 +833,29 @@
       if (this.box.hidden) {
         this.box.hidden = false;
         this.highest = this.slider.max = highest;
+        BringIntoViewWith(canvas, this.box);
       }
       this.inFlight = Math.max(0, this.inFlight - 1);
       if (this.inFlight === 0) {
         this.target = order;
         this.slider.value = order;
       }
+      const starting = this.starting;
+      this.starting = null;
+      if (starting?.start !== null && starting?.start !== undefined) {
+        this.goTo(Math.min(starting.start, highest));
+      }
+      if (starting?.spectrum && !spectrum) this.send([kExploreKeys.view]);
       this.slider.setAttribute('aria-valuetext', words.orderValue(order, highest));
       this.spectrum.setAttribute('aria-pressed', String(spectrum));
     },
+    // The run is over: the focus, if on the controls (or left nowhere), goes to "Run again".
     runEnded() {
+      const focus = document.activeElement;
+      const focusLeft = !this.box.hidden && (this.box.contains(focus) || focus === document.body);
       exploreChoiceBox.hidden = false;
-      this.slider.disabled = this.spectrum.disabled = true;
+      this.slider.disabled = this.spectrum.disabled = sound.button.disabled = true;
+      if (focusLeft) againButton.focus();
     },
     send(keys) {
       if (!run.running) return;
@@ -538,10 +886,55 @@
   });
   // end of exploring the orders
 
+  // Hearing the orders: "Listen" (and 'p' typed in the terminal) asks the program for the sound
+  // of the order shown, and the program hands over its samples, the same that the native program
+  // saves, to play with the Web Audio API. Browsers start audio only after a gesture of the
+  // user's: the button's click wakes the audio, and a key typed is such a gesture as well.
+  const kListenWords = {
+    ru: (k, hz) => `Слушать S_${k}, ${hz} Гц (p)`,
+    en: (k, hz) => `Listen to S_${k}, ${hz} Hz (p)`,
+  };
+  const sound = {
+    button: document.getElementById('listen'),
+    context: null,
+    source: null,
+    wake() {
+      this.context ??= new AudioContext();
+      if (this.context.state === 'suspended') this.context.resume();
+    },
+    offer(order, toneHz) {
+      this.button.textContent = kListenWords[language](order, toneHz);
+      this.button.hidden = false;
+      this.button.disabled = false;
+    },
+    play(samples, rate) {
+      this.stop();
+      this.wake();
+      const buffer = this.context.createBuffer(1, samples.length, rate);
+      buffer.copyToChannel(Float32Array.from(samples, (sample) => sample / 32768), 0);
+      this.source = this.context.createBufferSource();
+      this.source.buffer = buffer;
+      this.source.connect(this.context.destination);
+      this.source.start();
+    },
+    stop() {
+      this.source?.stop();
+      this.source = null;
+    },
+  };
+  sound.button.addEventListener('click', () => {
+    if (!run?.running) return;
+    sound.wake();
+    run.type('p');
+  });
+  // end of hearing the orders
+
   function ClearPicture() {
     context.fillStyle = '#000';
     context.fillRect(0, 0, kWidth, kHeight);
     caption.textContent = noPictureYet;
+    saveLink.parentElement.hidden = true;  // "Save the picture" once there is one
+    pictureDetails.textContent = '';
   }
 
   // No table until a run shows one.
@@ -568,20 +961,27 @@
     return programBytes;
   }
 
-  function Start() {
+  // A run: with the link's answers (the first run, and the second button's), or the dialogue
+  // empty for the student's own (Run again, Enter after a run).
+  function Start(withLink = false) {
     run = new Run();
     terminal.reset();
     transcript.clear();
     ClearPicture();
     ClearTable();
-    explorer.reset(exploreChoice.checked);
-    againButton.hidden = true;
-    statusLine.textContent = words.running;
+    ClearListing();
+    HideShare();
+    linkNote.hidden = !withLink || link.notes.length === 0;
+    explorer.reset(exploreChoice.checked, withLink ? link : null);
+    againButton.hidden = againLinkButton.hidden = true;
+    clearTimeout(statusTimer);
+    SetStatus(words.running);
     const thisRun = run;
-    for (const answer of TypedAnswers(address)) thisRun.type(answer);
+    thisRun.explores = exploreChoice.checked;
+    if (withLink) for (const answer of link.answers) thisRun.type(answer);
     ProgramBytes().then((wasmBinary) => FourierProgram({
       wasmBinary,
-      arguments: [...ArgumentsOf(address), ...(exploreChoice.checked ? ['--explore'] : [])],
+      arguments: [...link.options, ...(exploreChoice.checked ? ['--explore'] : [])],
       page: thisRun,
       locateFile: (file) => (file === 'fourier.wasm' ? wasmFile : file),
       print: (text) => thisRun.writeLine(text),
@@ -598,7 +998,9 @@
         if (thrown?.name !== 'ExitStatus') thisRun.stopped(thrown);
       },
     })).catch((error) => thisRun.stopped(error));  // it could not start
-    terminal.focus();
+    SetMoment('number');
+    readingView.update();
+    readingView.focus();
   }
 
   // Keys from the terminal, the touch keys, the picture: to the program while it runs; after
@@ -608,14 +1010,125 @@
     else if (text.includes('\r')) Start();
   }
 
+  // "Copy link": the link of what is on the screen, copied where the browser lets the page, and
+  // shown with its QR code (drawn by the page, for a projector: students scan it).
+  const qrcodeFile = document.currentScript?.dataset.qrcode || 'qrcode.js';
+  let qrcodeLoaded = null;
+  function LoadQrCode() {
+    qrcodeLoaded ??= new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = qrcodeFile;
+      script.onload = resolve;
+      script.onerror = () => {
+        qrcodeLoaded = null;
+        reject(new Error('qrcode'));
+      };
+      document.head.append(script);
+    });
+    return qrcodeLoaded;
+  }
+  // The code's modules as black squares on white, four modules of quiet zone around them.
+  function DrawQrCode(text) {
+    const code = qrcode(0, 'M');
+    code.addData(text);
+    code.make();
+    const modules = code.getModuleCount();
+    const kModulePixels = 4;
+    const kQuiet = 4;
+    const size = (modules + 2 * kQuiet) * kModulePixels;
+    shareCode.width = shareCode.height = size;
+    const drawing = shareCode.getContext('2d');
+    drawing.fillStyle = '#fff';
+    drawing.fillRect(0, 0, size, size);
+    drawing.fillStyle = '#000';
+    for (let row = 0; row < modules; ++row) {
+      for (let column = 0; column < modules; ++column) {
+        if (code.isDark(row, column)) {
+          drawing.fillRect((column + kQuiet) * kModulePixels, (row + kQuiet) * kModulePixels,
+            kModulePixels, kModulePixels);
+        }
+      }
+    }
+  }
+  function HideShare() {
+    share.hidden = true;
+  }
+  async function CopyLink() {
+    const text = LinkOfTheScreen(run);
+    shareLink.href = shareLink.textContent = text;
+    share.hidden = false;
+    try {
+      await navigator.clipboard.writeText(text);
+      document.getElementById('share-words').textContent = words.linkCopied + ' ' + words.linkShown;
+    } catch {
+      document.getElementById('share-words').textContent = words.linkShown;
+    }
+    try {
+      await LoadQrCode();
+      DrawQrCode(text);
+      shareCode.hidden = false;
+      shareCode.setAttribute('aria-label', `QR: ${text}`);
+    } catch {
+      shareCode.hidden = true;
+    }
+  }
+  copyLinkButton.addEventListener('click', CopyLink);
+
+  // Full screen: the picture alone, at 4:3 as on the page and as large as the screen allows
+  // (1440 x 1080 on a 1920 x 1080 projector), its pixels crisp. Esc there only leaves the full
+  // screen: the program does not get it.
+  const fullScreenButton = document.getElementById('full-screen');
+  fullScreenButton.hidden = !document.fullscreenEnabled;
+  fullScreenButton.addEventListener('click', () => {
+    document.getElementById('picture-frame').requestFullscreen?.().then(() => canvas.focus({preventScroll: true})).catch(() => {});
+  });
+  window.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape' || !document.fullscreenElement) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    document.exitFullscreen().catch(() => {});
+  }, true);
+
   terminal.onData(Type);
   const kNamedKeys = {Enter: '\r', Backspace: '\x7f', Escape: '\x1b', 'Ctrl-C': '\x03',
     ArrowLeft: '\x1b[D', ArrowRight: '\x1b[C', Home: '\x1b[H', End: '\x1b[F'};
-  for (const button of document.querySelectorAll('.keys button')) {
-    // The focus stays where it is (the terminal, and a phone's keyboard with it).
+  const touchKeys = [...document.querySelectorAll('.keys button')];
+  for (const button of touchKeys) {
+    // The focus stays where it is (the terminal or the answer line, and a phone's keyboard
+    // with it).
     button.addEventListener('mousedown', (event) => event.preventDefault());
-    button.addEventListener('click', () => Type(kNamedKeys[button.dataset.key]));
+    button.addEventListener('click', () => Type(kNamedKeys[button.dataset.key] ?? button.dataset.key));
   }
+  // The touch keys the moment needs ('number': l or n is asked for; 'mode': the question after
+  // the listing; 'pictures': drawn, Enter for the next; 'exploring'; 'ended'); Ctrl-C always.
+  function SetMoment(moment) {
+    for (const button of touchKeys) {
+      const moments = button.dataset.moments;
+      button.hidden = moments !== undefined && !moments.split(' ').includes(moment);
+    }
+  }
+
+  // The answer line: what is typed or put in (a phone's keyboard, a paste) goes to the program
+  // at once, the line left empty; the keys the terminal sends for Enter, Backspace, Esc, the
+  // arrows and Ctrl-C as well.
+  answerLine.addEventListener('keydown', (event) => {
+    let text = event.ctrlKey && event.key.toLowerCase() === 'c' ? '\x03' : kNamedKeys[event.key];
+    if (event.ctrlKey && !text) return;
+    if (!text || event.isComposing) return;
+    event.preventDefault();
+    Type(text);
+  });
+  const SendAnswerLine = () => {
+    const text = answerLine.value;
+    answerLine.value = '';
+    if (text !== '') Type(text);
+  };
+  answerLine.addEventListener('input', (event) => {
+    if (!event.isComposing) SendAnswerLine();
+  });
+  answerLine.addEventListener('compositionend', SendAnswerLine);
+  // A tap on the reading view is one on the answer line (and raises a phone's keyboard).
+  reading.addEventListener('click', () => answerLine.focus({preventScroll: true}));
   // A click or a tap on the picture is Enter; keys typed while it has the focus reach the
   // program as the terminal's do (characters, Enter, Backspace, Esc, Ctrl-C).
   canvas.addEventListener('click', () => Type('\r'));
@@ -627,14 +1140,18 @@
     event.preventDefault();
     Type(text);
   });
-  againButton.addEventListener('click', Start);
+  againButton.addEventListener('click', () => Start());
+  againLinkButton.addEventListener('click', () => Start(true));
   saveLink.addEventListener('click', () => {
     saveLink.href = canvas.toDataURL('image/png');
   });
 
   // For the tests and the benchmark: the terminal and the current run.
   window.fourierPage = {terminal, get run() { return run; }};
-  Start();
+  readingView.choose();
+  exploreChoice.checked = link.explore;
+  linkNote.textContent = link.notes.join(' ');
+  Start(true);
 
   // Once loaded, the site is kept for visits without the network.
   if ('serviceWorker' in navigator) {

@@ -10,8 +10,8 @@ void PageClock::SleepMs(int ms) {
   page::Sleep(ms);
 }
 
-void LetThePageRunDuringWork() {
-  SetWorkBreakHook(&page::YieldIfDue);
+void SetPageWorkBreaks() {
+  SetWorkBreakHook(&page::WorkBreakIfDue);
 }
 
 }  // namespace fourier

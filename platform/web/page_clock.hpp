@@ -13,6 +13,6 @@ class PageClock : public Clock {
 };
 
 // From now on long work lets the page run about once a frame (at the work breaks).
-void LetThePageRunDuringWork();
+void SetPageWorkBreaks();
 
 }  // namespace fourier

@@ -1,5 +1,7 @@
 // A static file server for the page's folder on 127.0.0.1, for trying the page, its tests and
-// its benchmark. Usage: node platform/web/serve.mjs FOLDER [PORT]   (PORT 0 or none: a free port)
+// its benchmark; with --lan on the machine's own addresses too, for a classroom, each address
+// printed with a QR code of the first (Debian's qrencode) for the students' phones.
+// Usage: node platform/web/serve.mjs FOLDER [PORT] [--lan]   (PORT 0 or none: a free port)
 //
 // It answers GET and HEAD with the folder's files and nothing outside it (a symbolic link that
 // leads out of the folder is not found), a request it cannot read with 400, and a conditional
@@ -11,7 +13,9 @@
 // sniffing and carries the page's content security policy.
 import { createReadStream } from 'node:fs';
 import { realpath, stat } from 'node:fs/promises';
+import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
+import { networkInterfaces } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { pipeline } from 'node:stream';
 import { pathToFileURL } from 'node:url';
@@ -24,6 +28,7 @@ const kTypes = {
   '.png': 'image/png',
   '.json': 'application/json',
   '.webmanifest': 'application/manifest+json',
+  '.map': 'application/json',
 };
 
 // Scripts only from the site itself, WebAssembly compiled from them; no plug-ins, no framing.
@@ -44,7 +49,7 @@ export const kContentSecurityPolicy = [
 // The compressed forms looked for, the best compression first: the encoding and the suffix of
 // its file.
 const kEncodings = [['br', '.br'], ['gzip', '.gz']];
-const kCompressible = new Set(['.html', '.js', '.css', '.wasm', '.json', '.webmanifest']);
+const kCompressible = new Set(['.html', '.js', '.css', '.wasm', '.json', '.webmanifest', '.map']);
 const kContentNamed = /\.[0-9a-f]{16}\.[a-z]+$/u;
 
 const kCommonHeaders = {
@@ -187,27 +192,54 @@ function AnswerError(response, error) {
   response.writeHead(status, headers).end(status === 500 ? 'server error\n' : error.message);
 }
 
-// Serves the folder's files (index.html for /) until the server is closed; resolves to the
-// server and its address, http://127.0.0.1:PORT/.
-export async function serve(folder, port = 0) {
+// Serves the folder's files (index.html for /) until the server is closed, on 127.0.0.1 or
+// (host '0.0.0.0') on every IPv4 address of the machine; resolves to the server and its
+// loopback address, http://127.0.0.1:PORT/.
+export async function serve(folder, port = 0, host = '127.0.0.1') {
   const rootReal = await realpath(resolve(folder));
   const server = createServer((request, response) => {
     Answer(rootReal, request, response).catch((error) => AnswerError(response, error));
   });
   return new Promise((resolvePromise, reject) => {
     server.once('error', reject);
-    server.listen(port, '127.0.0.1', () => {
+    server.listen(port, host, () => {
       resolvePromise({ server, address: `http://127.0.0.1:${server.address().port}/` });
     });
   });
 }
 
+// The addresses other machines reach this one at: its IPv4 addresses but the loopback ones.
+export function LanAddresses(port) {
+  return Object.values(networkInterfaces()).flat()
+    .filter((entry) => entry.family === 'IPv4' && !entry.internal)
+    .map((entry) => `http://${entry.address}:${port}/`);
+}
+
+// The QR code of the text as lines of block characters, light modules drawn (qrencode's UTF8
+// form); null without qrencode.
+export function QrCodeLines(text) {
+  const made = spawnSync('qrencode', ['-t', 'UTF8', '-m', '2', text], { encoding: 'utf8' });
+  return made.status === 0 ? made.stdout : null;
+}
+
 if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
-  const [folder, port] = process.argv.slice(2);
+  const words = process.argv.slice(2);
+  const lan = words.includes('--lan');
+  const [folder, port] = words.filter((word) => word !== '--lan');
   if (!folder) {
-    console.error('usage: node platform/web/serve.mjs FOLDER [PORT]');
+    console.error('usage: node platform/web/serve.mjs FOLDER [PORT] [--lan]');
     process.exit(2);
   }
-  const { address } = await serve(folder, Number(port ?? 0));
-  console.log(`fourier's page: ${address}  (Ctrl-C stops the server)`);
+  const { server, address } = await serve(folder, Number(port ?? 0), lan ? '0.0.0.0' : '127.0.0.1');
+  if (!lan) {
+    console.log(`fourier's page: ${address}  (Ctrl-C stops the server)`);
+  } else {
+    const addresses = LanAddresses(server.address().port);
+    console.log(`fourier's page: ${address} on this machine, and for the class:`);
+    for (const each of addresses) console.log(`  ${each}`);
+    if (addresses.length === 0) console.log('  (no network address: this machine is on no network)');
+    const code = QrCodeLines(addresses[0] ?? address);
+    console.log(code ?? '(no QR code: qrencode is not installed; scripts/install-deps web installs it)');
+    console.log('Ctrl-C stops the server.');
+  }
 }

@@ -84,7 +84,7 @@ std::optional<Key> KeyWithoutCharacter(WORD virtual_key) {
   return KeyWithoutCode(virtual_key);
 }
 
-GdiWindowPresenter::GdiWindowPresenter(ConsoleKeySource& keys, TextDisplay& terminal,
+GdiWindowPresenter::GdiWindowPresenter(WindowsKeySource& keys, TextOutput& terminal,
                                        const Codeset& codeset, bool tell_on_error)
     : WindowPresenter(terminal),
       keys_(keys),
@@ -108,7 +108,7 @@ bool GdiWindowPresenter::Start() {
     thread_.join();
     return false;
   }
-  SetTitleTo(WindowText::kTitle);
+  SetTitleTo(TitleText::kTitle);
   keys_.Join(&mailbox_);
   return true;
 }

@@ -16,10 +16,10 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/presenters/window/window_presenter.hpp"
 #include "platform/text_console/codeset.hpp"
-#include "platform/text_console/text_display.hpp"
-#include "platform/windows/console_keys.hpp"
+#include "platform/text_console/text_output.hpp"
 #include "platform/windows/key_mailbox.hpp"
 #include "platform/windows/utf16_keys.hpp"
+#include "platform/windows/windows_key_source.hpp"
 
 namespace fourier {
 
@@ -40,7 +40,7 @@ class GdiWindowPresenter : public WindowPresenter {
  public:
   // `terminal` is the console's text on standard output; `tell_on_error` whether standard error
   // is a console, where the end of the run is told too.
-  GdiWindowPresenter(ConsoleKeySource& keys, TextDisplay& terminal, const Codeset& codeset,
+  GdiWindowPresenter(WindowsKeySource& keys, TextOutput& terminal, const Codeset& codeset,
                      bool tell_on_error);
   ~GdiWindowPresenter() override;
   GdiWindowPresenter(const GdiWindowPresenter&) = delete;
@@ -64,8 +64,8 @@ class GdiWindowPresenter : public WindowPresenter {
   void Paint(HWND window);
   void Close();
 
-  ConsoleKeySource& keys_;
-  TextDisplay& terminal_;
+  WindowsKeySource& keys_;
+  TextOutput& terminal_;
   const Codeset& codeset_;
   bool tell_on_error_;
   KeyMailbox mailbox_;

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "platform/windows/console_picture.hpp"
 #include "platform/windows/gdi_window.hpp"
+#include "platform/windows/terminal_picture.hpp"
 
 namespace fourier {
 
@@ -19,19 +19,19 @@ std::unique_ptr<PictureObserver> WindowsPictureHost::TextSide(const TextSideWish
     return nullptr;
   }
   if (!wish.protocol && !wish.by_name) return nullptr;  // the console's protocol is not known
-  const ConsoleSession& session = devices_.session;
-  if (session.output_kind() != StreamKind::kConsole || !session.output_has_virtual_terminal()) {
+  const WindowsSession& session = devices_.session;
+  if (session.output_kind() != StreamKind::kTerminal || !session.output_has_virtual_terminal()) {
     return nullptr;
   }
   const HANDLE output = session.output();
-  return std::make_unique<ConsolePicturePresenter>(devices_.display,
-                                                   wish.protocol.value_or(TerminalProtocol::kSixel),
-                                                   [output] { return QueryConsoleSize(output); });
+  return std::make_unique<WindowsTerminalPicture>(
+      devices_.text, wish.protocol.value_or(TerminalProtocol::kSixel),
+      [output] { return QueryWindowsTerminalSize(output); });
 }
 
 std::unique_ptr<PictureObserver> WindowsPictureHost::Window(bool) {
-  return std::make_unique<GdiWindowPresenter>(devices_.keys, devices_.display, devices_.codeset,
-                                              devices_.session.error_is_console());
+  return std::make_unique<GdiWindowPresenter>(devices_.keys, devices_.text, devices_.codeset,
+                                              devices_.session.error_is_terminal());
 }
 
 }  // namespace fourier

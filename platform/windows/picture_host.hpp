@@ -6,17 +6,17 @@
 #include "platform/graphics/graphics.hpp"
 #include "platform/presenters/presenters.hpp"
 #include "platform/text_console/codeset.hpp"
-#include "platform/windows/console_display.hpp"
-#include "platform/windows/console_keys.hpp"
-#include "platform/windows/console_session.hpp"
+#include "platform/windows/windows_key_source.hpp"
+#include "platform/windows/windows_session.hpp"
+#include "platform/windows/windows_text_output.hpp"
 
 namespace fourier {
 
 // The console's devices that the pictures are shown beside.
 struct WindowsDevices {
-  const ConsoleSession& session;
-  ConsoleKeySource& keys;
-  ConsoleDisplay& display;  // standard output's text
+  const WindowsSession& session;
+  WindowsKeySource& keys;
+  WindowsTextOutput& text;  // standard output's text
   const Codeset& codeset;
 };
 

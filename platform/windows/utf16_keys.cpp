@@ -60,7 +60,7 @@ void Utf16Keys::FeedUnit(wchar_t unit, std::deque<Key>& keys) {
   keys.push_back(cp866 < 0 ? Key::NoCode() : Key::Char(static_cast<unsigned char>(cp866)));
 }
 
-void Utf16Keys::FeedConsoleKey(const KEY_EVENT_RECORD& event, std::deque<Key>& keys) {
+void Utf16Keys::FeedKeyEvent(const KEY_EVENT_RECORD& event, std::deque<Key>& keys) {
   const wchar_t unit = event.uChar.UnicodeChar;
   if (!event.bKeyDown) {
     // Alt held and a number typed on the number pad: the character comes as Alt is released.

@@ -30,7 +30,7 @@ class Utf16Keys {
   // or a key without a code (KeyWithoutCode) for a pressed key without a character that is no
   // modifier (and not held with Alt). A released key gives nothing, but for the character that Alt
   // and the number pad compose.
-  void FeedConsoleKey(const KEY_EVENT_RECORD& event, std::deque<Key>& keys);
+  void FeedKeyEvent(const KEY_EVENT_RECORD& event, std::deque<Key>& keys);
 
   // One UTF-16 unit of a character typed in a window.
   void FeedUnit(wchar_t unit, std::deque<Key>& keys);

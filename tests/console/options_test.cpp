@@ -75,6 +75,8 @@ std::string Described(const Options& options) {
                                     : "detected";
   text += " lang=" + std::string(options.language.code);
   if (options.save_pictures) text += " save=" + *options.save_pictures;
+  if (options.save_sound) text += " sound=" + *options.save_sound;
+  if (options.tone_hz != kDefaultToneHz) text += " tone=" + std::to_string(options.tone_hz);
   if (options.export_to) {
     text += " export=" + options.export_to->path;
     text += "(" + std::string(options.export_to->format->suffix.substr(1)) + ")";
@@ -114,6 +116,13 @@ TEST(ParseOptions, EachOptionSetsItsOwnField) {
       {{"--lang", "ru"}, kDefaults},
       {{"--export=Out.JSON"}, kDefaults + " export=Out.JSON(json)"},
       {{"--export=-"}, kDefaults + " export=-(csv)"},
+      {{"--save-sound=sounds"}, kDefaults + " sound=sounds"},
+      {{"--save-sound", "s", "--save-pictures=p"}, kDefaults + " save=p sound=s"},
+      {{"--tone=440"}, kDefaults + " tone=440"},
+      {{"--tone", "50"}, kDefaults + " tone=50"},
+      {{"--tone=2000"}, kDefaults + " tone=2000"},
+      {{"--tone=0440"}, kDefaults + " tone=440"},
+      {{"--tone=330", "--tone=220"}, kDefaults},
       {{"--fit"}, kDefaults + " fit"},
       {{"--explore"}, kDefaults + " explore"},
       {{"--explore", "--fit"}, kDefaults + " fit explore"},
@@ -150,6 +159,15 @@ TEST(ParseOptions, UsageErrorsSayWhatWasWrongAndNameTheAlternatives) {
       {{"--terminal-graphics=ascii"},
        "unknown terminal graphics 'ascii' (auto, kitty, sixel, iterm2 or symbols)"},
       {{"--lang=de"}, "unknown language 'de' (ru or en)"},
+      {{"--tone=49"}, "the tone must be a whole number of hertz from 50 to 2000, not '49'"},
+      {{"--tone=2001"}, "the tone must be a whole number of hertz from 50 to 2000, not '2001'"},
+      {{"--tone=220.5"}, "the tone must be a whole number of hertz from 50 to 2000, not '220.5'"},
+      {{"--tone=-220"}, "the tone must be a whole number of hertz from 50 to 2000, not '-220'"},
+      {{"--tone=+220"}, "the tone must be a whole number of hertz from 50 to 2000, not '+220'"},
+      {{"--tone="}, "the tone must be a whole number of hertz from 50 to 2000, not ''"},
+      {{"--tone=99999999999"},
+       "the tone must be a whole number of hertz from 50 to 2000, not '99999999999'"},
+      {{"--save-sound"}, "unrecognised or incomplete option '--save-sound'"},
       {{"--export=series.txt"},
        "the export file 'series.txt' must end in .csv or .json (or be - for standard output)"},
   };
@@ -227,7 +245,7 @@ TEST(UsageText, EveryOptionItListsIsOneTheParserTakes) {
   // A value each option's placeholder may stand for.
   const std::map<std::string, std::string> sample_values = {
       {"KIND", "none"},   {"PROTOCOL", "sixel"},   {"DIR", "pictures"},
-      {"LANGUAGE", "en"}, {"FILE", "series.json"},
+      {"LANGUAGE", "en"}, {"FILE", "series.json"}, {"HZ", "440"},
   };
   const std::vector<std::string> headings = OptionHeadings(UsageText());
   for (const char* known : {"-h, --help", "--display=KIND"}) {
@@ -252,6 +270,29 @@ TEST(UsageText, EveryOptionItListsIsOneTheParserTakes) {
       EXPECT_EQ(outcome.rfind("error", 0), std::string::npos) << spelling << ": " << outcome;
     }
   }
+}
+
+// The page passes on only the options of this list: it must be the table --help shows, each with
+// whether it takes a value, so that an option added to the table reaches the page unchanged.
+TEST(OptionNames, AreTheLongOptionsOfTheHelpWithTheirValues) {
+  std::vector<std::pair<std::string, bool>> listed;
+  for (const OptionName& option : OptionNames())
+    listed.emplace_back(option.name, option.takes_value);
+  std::vector<std::pair<std::string, bool>> in_help;
+  for (const std::string& heading : OptionHeadings(UsageText())) {
+    const std::size_t dashes = heading.find("--");
+    ASSERT_NE(dashes, std::string::npos) << heading;
+    const std::string spelling = heading.substr(dashes + 2);
+    const std::size_t equals = spelling.find('=');
+    in_help.emplace_back(spelling.substr(0, equals), equals != std::string::npos);
+  }
+  std::sort(listed.begin(), listed.end());
+  std::sort(in_help.begin(), in_help.end());
+  EXPECT_EQ(listed, in_help);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), std::pair<std::string, bool>{"explore", false}),
+            listed.end());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), std::pair<std::string, bool>{"lang", true}),
+            listed.end());
 }
 
 TEST(UsageText, ListsEveryExitCodeWithItsMeaningWithinEightyColumns) {

@@ -4,7 +4,7 @@
 # transcript byte for byte (Windows' included: its pipes get '\n' line ends as everywhere), and
 # the same saved pictures pixel for pixel (the cross builds encode their PNG files otherwise, stored
 # uncompressed or by zlib without libpng, so their pixels and palettes are compared, not their
-# bytes).
+# bytes), and the same saved sounds byte for byte (an @ in a case's options is its sounds' folder).
 # Usage: compare.sh X86_FOURIER OTHER_BUILD_DIR PNG_PIXELS [aarch64|windows]
 #   (exit 77: no other build given)
 set -uo pipefail
@@ -48,6 +48,9 @@ cases=(
   "error-205|205|0||1e39\n"
   "error-207|207|0||2e6\n"
   "error-106|106|0||1x\n"
+  "sounds-l1-n7|0|8|--save-sound=@|1\n7\n2"
+  "sounds-high-tone-l0.3-n20|0|1|--save-sound=@ --tone=2000|0.3\n20\n1"
+  "sounds-explored-l2.5-n5|0|4|--save-sound=@ --tone=331 --explore|2.5\n5\n1--f+q"
 )
 
 # Cases run side by side, so each leaves its failures in a file of its own.
@@ -61,7 +64,8 @@ run_side() {
   local dir="$1" options="$2" typed="$3"
   shift 3
   mkdir -p "$dir/pictures"
-  # shellcheck disable=SC2086  # the options are words, none or one
+  options=${options//@/$dir/sounds}
+  # shellcheck disable=SC2086  # the options are words, none or a few
   printf '%b' "$typed" | "$@" --display=none --save-pictures="$dir/pictures" $options >"$dir/out" 2>/dev/null
   echo $? >"$dir/code"
 }
@@ -85,6 +89,12 @@ compare_case() {
     base=$(basename "$file")
     cmp -s <("$png_pixels" "$file") <("$png_pixels" "$b/pictures/$base") ||
       fail "$name" "$base differs"
+  done
+  [ -d "$a/sounds" ] || return 0
+  [ -n "$(ls "$a/sounds")" ] || fail "$name" "x86-64 saved no sounds"
+  [ "$(ls "$a/sounds")" = "$(ls "$b/sounds")" ] || fail "$name" "different sounds saved"
+  for file in "$a/sounds"/*.wav; do
+    cmp -s "$file" "$b/sounds/$(basename "$file")" || fail "$name" "$(basename "$file") differs"
   done
 }
 

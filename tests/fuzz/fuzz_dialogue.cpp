@@ -20,7 +20,7 @@ constexpr std::int32_t kLargestGrid = 2000;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace fourier;
   testing::StringKeys keys(std::string(reinterpret_cast<const char*>(data), size));
-  testing::RecordingDisplay text;
+  testing::RecordingOutput text;
   testing::FakeClock clock;
   Console console(keys, text, clock);
   Graphics graphics(console);

@@ -20,7 +20,7 @@ std::string TrimRight(std::string text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace fourier;
   testing::StringKeys keys(std::string(reinterpret_cast<const char*>(data), size));
-  testing::RecordingDisplay screen;
+  testing::RecordingOutput screen;
   testing::FakeClock clock;
   Console console(keys, screen, clock);
   try {

@@ -37,6 +37,9 @@ cases=(
   "auto iterm2 kitty sixel symbols|fourier|--terminal-graphics|=|"
   "sixel symbols|fourier|--save-pictures|out|--terminal-graphics|s"
   "out|fourier|--save-pictures|"
+  "out|fourier|--save-sound|"
+  "110 220 440 880|fourier|--tone|"
+  "220|fourier|--tone|=|2"
   "en ru|fourier|--lang|"
   "|fourier|--version|x"
 )

@@ -18,6 +18,7 @@ expected_files() {  # expected_files PREFIX: the installed files, sorted
   sort <<EOF2
 .$prefix/bin/fourier
 .$prefix/lib/fourier/modules/fourier-png.so
+.$prefix/lib/fourier/modules/fourier-sound.so
 .$prefix/lib/fourier/modules/fourier-terminal-images.so
 .$prefix/lib/fourier/modules/fourier-window.so
 .$prefix/share/bash-completion/completions/fourier

@@ -19,7 +19,7 @@ namespace fourier {
 namespace {
 
 using testing::FakeClock;
-using testing::RecordingDisplay;
+using testing::RecordingOutput;
 using testing::StringKeys;
 
 using Pixels = std::vector<std::uint8_t>;
@@ -57,7 +57,7 @@ struct Rig {
   }
   SeriesSetup setup;
   StringKeys keys;
-  RecordingDisplay text;
+  RecordingOutput text;
   FakeClock clock;
   Console console;
   Graphics graphics;
@@ -77,6 +77,8 @@ TEST(ExploreActionOf, TheKeysOfTheExploring) {
       {Key::NoCode(scancode::kHome), ExploreAction::kFirst},
       {Key::NoCode(scancode::kEnd), ExploreAction::kLast},
       {Key::Char('s'), ExploreAction::kSwitchView},
+      {Key::Char('p'), ExploreAction::kPlayOrder},
+      {Key::Char('f'), ExploreAction::kPlayFunction},
       {Key::Char(keycode::kEsc), ExploreAction::kEnd},
       {Key::Char('q'), ExploreAction::kEnd},
       {Key::Char(keycode::kEnter), ExploreAction::kEnd},
@@ -84,6 +86,8 @@ TEST(ExploreActionOf, TheKeysOfTheExploring) {
       {Key::NoCode(), ExploreAction::kNothing},  // Up, Insert, F5 ...
       {Key::Char('Q'), ExploreAction::kNothing},
       {Key::Char('S'), ExploreAction::kNothing},
+      {Key::Char('P'), ExploreAction::kNothing},
+      {Key::Char('F'), ExploreAction::kNothing},
       {Key::Char('='), ExploreAction::kNothing},
       {Key::Char('1'), ExploreAction::kNothing},
       {Key::Char(' '), ExploreAction::kNothing},
@@ -238,6 +242,47 @@ TEST(ExploreOrders, CtrlBreakEndsTheProgramWithItsMarkOnThePicture) {
     }
     EXPECT_GT(grey, 0) << cell;
   }
+}
+
+// Records what the exploring asks of its player, one word a call.
+class RecordingPlayer : public SoundPlayer {
+ public:
+  void Play(std::span<const std::int16_t> samples, int sample_rate) noexcept override {
+    calls.push_back("play");
+    played.emplace_back(samples.begin(), samples.end());
+    rates.push_back(sample_rate);
+  }
+  void Stop() noexcept override { calls.push_back("stop"); }
+  void Finish() noexcept override { calls.push_back("finish"); }
+
+  std::vector<std::string> calls;
+  std::vector<std::vector<std::int16_t>> played;
+  std::vector<int> rates;
+};
+
+// p plays the order shown and f the step function, at the tone asked for; every key stops what
+// plays before it acts, and the end of input lets it play out. The sounds change no picture.
+TEST(ExploreOrders, PAndFPlayTheirSoundsAndEveryKeyStopsOne) {
+  Rig rig(1, 7, "-p-fx");
+  RecordingPlayer player;
+  ExploreOrders(rig.setup, rig.graphics, rig.console, Framing::kFixed, {&player, 440});
+  EXPECT_EQ(rig.recorder.names, (std::vector<std::string>{"explore-7", "explore-6", "explore-5"}));
+  EXPECT_EQ(player.calls, (std::vector<std::string>{"stop", "stop", "play", "stop", "stop", "play",
+                                                    "stop", "finish"}));
+  ASSERT_EQ(player.played.size(), 2u);
+  EXPECT_EQ(player.played[0], OrderSound(rig.setup, 6, 440));
+  EXPECT_EQ(player.played[1], FunctionSound(rig.setup, 440));
+  EXPECT_EQ(player.rates, (std::vector<int>{kSampleRate, kSampleRate}));
+}
+
+TEST(ExploreOrders, NoSoundWithoutAKeyAndNoneWithoutAPlayer) {
+  Rig rig(1, 3, "--+q");
+  RecordingPlayer player;
+  ExploreOrders(rig.setup, rig.graphics, rig.console, Framing::kFixed, {&player, 220});
+  EXPECT_TRUE(player.played.empty());
+  Rig silent(1, 3, "p-fq");
+  ExploreOrders(silent.setup, silent.graphics, silent.console);  // p and f do nothing else
+  EXPECT_EQ(silent.recorder.names, (std::vector<std::string>{"explore-3", "explore-2"}));
 }
 
 TEST(ExploreOrders, NothingToExploreWithoutOrders) {

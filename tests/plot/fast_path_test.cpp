@@ -21,7 +21,7 @@ namespace fourier {
 namespace {
 
 using testing::FakeClock;
-using testing::RecordingDisplay;
+using testing::RecordingOutput;
 using testing::StringKeys;
 
 struct Case {
@@ -194,7 +194,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Draw(
     const SeriesSetup& setup, bool one_by_one, Evaluation evaluation,
     Framing framing = Framing::kFixed) {
   StringKeys keys(std::string(200, '\r'));
-  RecordingDisplay text;
+  RecordingOutput text;
   FakeClock clock;
   Console console(keys, text, clock);
   Graphics graphics(console);

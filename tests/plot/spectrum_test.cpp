@@ -16,7 +16,7 @@ namespace fourier {
 namespace {
 
 using testing::FakeClock;
-using testing::RecordingDisplay;
+using testing::RecordingOutput;
 using testing::StringKeys;
 
 // A bar found in the picture: the columns it fills and its rows.
@@ -61,7 +61,7 @@ struct Rig {
     return graphics.screen();
   }
   StringKeys keys;
-  RecordingDisplay text;
+  RecordingOutput text;
   FakeClock clock;
   Console console;
   Graphics graphics;

@@ -1,4 +1,4 @@
-// Stand-ins for the keyboard, the display and the clock, so that the console runs on strings.
+// Stand-ins for the keyboard, the text output and the clock, so that the console runs on strings.
 #pragma once
 
 #include <string>
@@ -31,7 +31,7 @@ class StringKeys : public KeySource {
 };
 
 // An 80-column text screen that keeps what was written, as a person would see it.
-class RecordingDisplay : public TextDisplay {
+class RecordingOutput : public TextOutput {
  public:
   void Clear() override {
     rows_.assign(1, std::string());

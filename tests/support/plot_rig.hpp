@@ -49,7 +49,7 @@ struct Rig {
 
   SeriesSetup setup;
   StringKeys keys;
-  RecordingDisplay text;
+  RecordingOutput text;
   FakeClock clock;
   Console console;
   Graphics graphics;

@@ -768,8 +768,9 @@ describe('the page for a class', () => {
       assert.equal((await focused()).terminalOutline, 'solid', 'the terminal shows its focus');
       await page.keyboard.press('Tab');
       assert.deepEqual(await focused(), { id: 'picture', outline: 'solid', terminalOutline: 'none' });
+      // "Save the picture" comes once there is a picture: before, the link's button is next.
       await page.keyboard.press('Tab');
-      assert.deepEqual(await focused(), { id: 'save', outline: 'solid', terminalOutline: 'none' });
+      assert.deepEqual(await focused(), { id: 'copy-link', outline: 'solid', terminalOutline: 'none' });
       await page.keyboard.press('Shift+Tab');
       await page.keyboard.press('Shift+Tab');
       assert.equal((await focused()).id, 'xterm-helper-textarea');
@@ -1082,10 +1083,10 @@ function DeployNextBuild(folder) {
 
 // The native program exploring with the keys after the answers, through a pipe: its exit code
 // and the saved pictures by name (base64 PNG).
-function NativeExplored(keys) {
+function NativeExplored(keys, options = []) {
   const directory = mkdtempSync(join(tmpdir(), 'fourier-explore-test-'));
   try {
-    const run = spawnSync(kNative, ['--explore', `--save-pictures=${directory}`], {
+    const run = spawnSync(kNative, ['--explore', `--save-pictures=${directory}`, ...options], {
       input: keys,
       env: { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8', FOURIER_DISPLAY: 'none' },
     });
@@ -1164,8 +1165,10 @@ describe('exploring the orders in the page', () => {
       assert.equal(shown.largest, values.largest, 'the largest value is the export\'s');
       assert.equal(shown.rms, values.rms, 'the RMS error is the export\'s');
       const [largest, rms] = [values.largest.toFixed(4), values.rms.toFixed(4)];
-      assert.equal(await page.textContent('#status'),
-        `S_5 (n = 7): наибольшее ${largest}, ср. кв. ошибка ${rms}. Esc, q или Enter — конец.`);
+      // The status follows the quick steps once they rest.
+      const status = `S_5 (n = 7): наибольшее ${largest}, ср. кв. ошибка ${rms}. Esc, q или Enter — конец.`;
+      await until('the status of S_5', async () => (await page.textContent('#status')) === status);
+      assert.equal(await page.textContent('#status'), status);
       assert.match(await PictureName(page), new RegExp('img "Ступенчатая функция f и S_5 на ' +
         `\\(−1\\.3, 1\\.3\\); наибольшее значение S_5 внутри \\(0, 1\\.3\\): ${largest.replace('.', '\\.')}, ` +
         `среднеквадратичная ошибка ${rms.replace('.', '\\.')}\\."`, 'u'));
@@ -1200,7 +1203,7 @@ describe('exploring the orders in the page', () => {
       await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
       assert.equal(await page.isVisible('#order'), false, 'no slider without the exploring');
       await page.check('#explore-choice');
-      await page.click('#again');
+      await page.click('#again-link');  // the link's answers again, exploring this time
       const shown = await WaitForExplored(page, 3);
       assert.equal(shown.highest, 3);
       assert.match(await page.textContent('#status'), /^S_3 \(n = 3\): largest \d\.\d{4}, RMS error \d\.\d{4}\. Esc, q or Enter ends\.$/u);
@@ -1235,6 +1238,455 @@ describe('exploring the orders in the page', () => {
       assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 255, 'Ctrl-C while exploring');
     } finally {
       await page.close();
+    }
+  });
+});
+
+// The teacher's link as links travel: shared through platforms that add their own parameters,
+// written by hand with a value missing, copied from what is on the screen. The tests of this
+// suite and the next ones run three at a time, each in a page of its own.
+describe('the teacher\'s link as links travel', { concurrency: 3 }, () => {
+  const RunEnded = (page) => page.evaluate(() => window.fourierPage.run.exitCode !== null);
+  const Note = (page) => page.textContent('#link-note');
+
+  // The dialogue stays at the prompt, nothing typed on it, the run going on.
+  async function AssertWaitsAt(page, prompt, what) {
+    await until(`${what}: "${prompt}"`, async () => TextEnds(await PageText(page), prompt));
+    await sleep(300);
+    assert.ok(TextEnds(await PageText(page), prompt), `${what}: nothing typed at "${prompt}"`);
+    assert.equal(await RunEnded(page), false, `${what}: the run waits`);
+  }
+
+  test('parameters added on the way are ignored and named; Run again is empty, the second button repeats the link', async () => {
+    const { page } = await OpenPage(['--l=1', '--n=7', '--mode=2', '--fbclid=x', '--utm_source=y']);
+    try {
+      const first = await WaitForDescription(page, 0);
+      assert.deepEqual([first.from, first.top, first.l, first.all], [0, 7, '1', false], 'S_0 of 7 for l = 1');
+      assert.equal(await page.isVisible('#link-note'), true);
+      assert.match(await Note(page), /Из ссылки набрано: l = 1, n = 7, mode = 2\./u);
+      assert.match(await Note(page), /пропущено: fbclid, utm_source\./u);
+      await page.focus('#terminal textarea');
+      await page.keyboard.press('Control+c');
+      await until('the end of the run', () => RunEnded(page));
+      assert.equal(await page.isVisible('#again-link'), true, 'the second button after a link run');
+      await page.click('#again');
+      await AssertWaitsAt(page, kAskL, 'Run again');
+      assert.equal(await page.isVisible('#link-note'), false, 'no word of the link in an empty run');
+      assert.equal(await page.isVisible('#again-link'), false, 'the second button waits for the end');
+      await TypeInPage(page, '\x03');
+      await until('the end of the run', () => RunEnded(page));
+      await page.click('#again-link');
+      const again = await WaitForDescription(page, 0);
+      assert.deepEqual([again.from, again.top, again.l], [0, 7, '1'], 'the link\'s values again');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a faulty link types what it gives up to a missing or empty value and says so', async () => {
+    const cases = [
+      [['--l=', '--n=7', '--mode=2'], kAskL, /Не набрано: l \(пусто\), n \(после пропущенного\), mode \(после пропущенного\)/u],
+      [['--n=7'], kAskL, /Не набрано: n \(после пропущенного\)/u],
+      [['--l=1', '--n=', '--mode=1'], kAskN, /набрано: l = 1\. Не набрано: n \(пусто\), mode \(после/u],
+    ];
+    for (const [options, prompt, note] of cases) {
+      const { page } = await OpenPage(options);
+      try {
+        await AssertWaitsAt(page, prompt, options.join(' '));
+        assert.match(await Note(page), note, `${options.join(' ')}: the note`);
+        assert.equal((await PageText(page)).includes('7'), false, `${options.join(' ')}: 7 is typed nowhere`);
+      } finally {
+        await page.close();
+      }
+    }
+    // A mode other than 1 or 2 is typed, and the run ends as for any key, with a word.
+    const { page } = await OpenPage(['--l=1', '--n=3', '--mode=a']);
+    try {
+      await until('the end of the run', () => RunEnded(page));
+      assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 0);
+      assert.match(await Note(page), /mode = a — не 1 и не 2: программа завершится после ряда\./u);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a switch given 0, false or no is off; an option the program refuses gets its own answer', async () => {
+    for (const off of ['0', 'false', 'no']) {
+      const { page } = await OpenPage([`--explore=${off}`, `--fit=${off}`, '--l=1', '--n=3', '--mode=1']);
+      try {
+        await until('the end of the run', () => RunEnded(page));
+        assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 0, `explore=${off}`);
+        assert.equal(await page.isChecked('#explore-choice'), false, `explore=${off}: not checked`);
+        assert.equal(await page.isVisible('#order'), false, `explore=${off}: no slider`);
+      } finally {
+        await page.close();
+      }
+    }
+    const { page } = await OpenPage(['--lang=xx', '--l=1']);
+    try {
+      await until('the end of the run', () => RunEnded(page));
+      assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 2);
+      assert.match(await PageText(page), /unknown language 'xx'/u, 'the program\'s own words');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('"copy link" while exploring at S_5 with the spectrum opens there; its QR code reads the same', async () => {
+    const native = NativeExplored('1.3\n7\n1--sq', ['--lang=en']);
+    const { page, context } = await OpenPage(['--explore', '--lang=en', '--l=1.3', '--n=7', '--mode=1', '--gclid=z']);
+    let shared;
+    try {
+      await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+      await WaitForExplored(page, 7);
+      await page.focus('#order');
+      await page.keyboard.press('ArrowLeft');
+      await page.keyboard.press('ArrowLeft');
+      await WaitForExplored(page, 5);
+      await page.click('#spectrum');
+      await WaitForExplored(page, 5, true);
+      await page.click('#copy-link');
+      await until('the QR code', () => page.isVisible('#share-code'));
+      shared = await page.getAttribute('#share-link', 'href');
+      assert.equal(shared, `${address}?lang=en&explore&l=1.3&n=7&mode=1&start=5&spectrum`);
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), shared, 'copied');
+      const picture = join(mkdtempSync(join(tmpdir(), 'fourier-qr-test-')), 'code.png');
+      await page.locator('#share-code').screenshot({ path: picture });
+      const read = spawnSync('zbarimg', ['--raw', '-q', picture], { encoding: 'utf8' });
+      assert.equal(read.status, 0, `zbarimg: ${read.stderr}`);
+      assert.equal(read.stdout.trim(), shared, 'the QR code is the link');
+      rmSync(join(picture, '..'), { recursive: true, force: true });
+      assert.deepEqual(await AxeViolations(page), [], 'axe-core with the link shown');
+    } finally {
+      await page.close();
+    }
+    const opened = await OpenPage(shared.slice(address.length + 1).split('&').map((p) => `--${p}`));
+    try {
+      await WaitForExplored(opened.page, 5, true);
+      await AssertCanvasIs(opened.page, native.pictures.get('spectrum-5.png'), 'the spectrum of S_5');
+      assert.equal(await opened.page.inputValue('#order'), '5', 'the slider at 5');
+    } finally {
+      await opened.page.close();
+    }
+  });
+});
+
+// Heard once, found again: the status line and the console's log say each thing once, the
+// listing is a table, the picture's description says what it shows, the focus is never lost.
+describe('the page heard once, found again', { concurrency: 3 }, () => {
+  const RunEnded = (page) => page.evaluate(() => window.fourierPage.run.exitCode !== null);
+  // Every text the status line and the log are given from now on.
+  function Listen() {
+    window.heard = { status: [], log: [] };
+    new MutationObserver(() => window.heard.status.push(document.getElementById('status').textContent))
+      .observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.addedNodes) window.heard.log.push(node.textContent);
+        if (change.type === 'characterData' || (change.type === 'childList' && change.target.tagName === 'P')) {
+          window.heard.log.push(`changed: ${change.target.textContent}`);
+        }
+      }
+    }).observe(document.getElementById('transcript'), { childList: true, characterData: true, subtree: true });
+  }
+  const Heard = (page) => page.evaluate(() => window.heard);
+
+  test('one status per mode-2 picture; nothing heard while an answer is typed, one line at Enter', async () => {
+    const { page } = await OpenPage();
+    try {
+      await until(kAskL, async () => TextEnds(await PageText(page), kAskL));
+      await sleep(200);
+      await page.evaluate(Listen);
+      for (const key of ['1', '.', '5', '\x7f']) {
+        await TypeInPage(page, key);
+        await sleep(150);  // longer than the log's pause
+      }
+      assert.deepEqual(await Heard(page), { status: [], log: [] }, 'nothing while typing "1.5", Backspace');
+      await TypeInPage(page, '\r');
+      await until(kAskN, async () => TextEnds(await PageText(page), kAskN));
+      await sleep(200);
+      assert.deepEqual((await Heard(page)).log, ['1.', `Введите количество приближений функции рядами Фурье, ${kAskN}`],
+        'the answer once, then the next prompt');
+      await TypeInPage(page, '3\r2');
+      for (let picture = 1; picture <= 4; ++picture) {
+        await until(`picture ${picture}`, () => page.evaluate((k) => window.fourierPage.run.description?.complete &&
+          window.fourierPage.run.description.to === k, picture - 1));
+        await sleep(100);
+        if (picture < 4) await TypeInPage(page, '\r');
+      }
+      await TypeInPage(page, '\r');
+      await until('the end of the run', () => RunEnded(page));
+      const { status } = await Heard(page);
+      assert.deepEqual(status.slice(0, 4), [0, 1, 2, 3].map((k) =>
+        `На рисунке S_${k}, рисунок ${k + 1} из 4. Следующий — Enter или касание рисунка.`), 'each picture once');
+      assert.equal(status.length, 5, `then the end: ${status.at(-1)}`);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the listing as a table of the listing\'s own strings; a long listing heard as one line', async () => {
+    const expected = native.get('signs that print as -0.00 (l = 2.5, n = 12, no graphs)').lines
+      .map((line) => line.trim().split(/\s+/u))
+      .filter((words) => words.length === 4 && words[1].startsWith('cos('))
+      .map(([a, cos, b]) => [cos.match(/\d+/u)[0], a.replace(/\*$/u, ''), b.replace(/\*$/u, '')]);
+    assert.equal(expected.length, 12, 'the native listing\'s terms');
+    assert.ok(expected.some(([, a]) => a === '-0.00'), 'a -0.00 among them');
+    const { page } = await OpenPage(['--l=2.5', '--n=12', '--mode=q']);
+    try {
+      await until('the end of the run', () => RunEnded(page));
+      const rows = await page.$$eval('#listing-table tbody tr',
+        (trs) => trs.map((tr) => [...tr.cells].map((cell) => cell.textContent)));
+      assert.deepEqual(rows.slice(1), expected, 'k, a_k and b_k as listed');
+      assert.equal(rows[0][0], '0');
+      assert.equal(await page.textContent('#listing-table caption'), 'Коэффициенты ряда, k = 0 … 12, как в распечатке');
+      assert.deepEqual(await page.$$eval('#listing-table thead th', (ths) => ths.map((th) => th.scope)),
+        ['col', 'col', 'col']);
+      await page.click('#listing summary');
+      assert.deepEqual(await AxeViolations(page), [], 'axe-core with the table open');
+      const log = await page.$$eval('#transcript p', (ps) => ps.map((p) => p.textContent));
+      assert.equal(log.filter((line) => line.includes('cos(')).length, 0, 'the terms are in the table');
+      assert.equal(log.filter((line) => line.startsWith('Ряд из 13 строк')).length, 1, 'one line says so');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the picture\'s description: the peak\'s place nearer 0 as k grows, S_k(0)', async () => {
+    const { page } = await OpenPage(['--l=1', '--n=7', '--mode=2']);
+    try {
+      assert.equal(await page.getAttribute('#picture', 'aria-describedby'), 'picture-details');
+      const places = [];
+      for (let k = 0; k <= 7; ++k) {
+        await WaitForDescription(page, k);
+        const details = await page.textContent('#picture-details');
+        if (k === 0) {
+          assert.match(details, /^S_0 — постоянная 0\.00: пика у скачка нет\.$/u);
+        } else {
+          const [, x, value] = details.match(/^Пик S_\d у скачка в 0 — при x ≈ (0\.\d+) \(S_\d ≈ (1\.\d+)\);/u) ?? [];
+          assert.ok(x, `S_${k}: the peak's place: ${details}`);
+          assert.ok(Number(value) > 1.08 && Number(value) < 1.3, `S_${k}: the overshoot ${value}`);
+          assert.match(details, new RegExp(`S_${k}\\(0\\) = −?0\\.\\d\\d\\.$`, 'u'), `S_${k}(0)`);
+          places.push(Number(x));
+        }
+        await page.focus('#terminal textarea');
+        await page.keyboard.press('Enter');
+      }
+      for (let i = 2; i < places.length; i += 2) {
+        assert.ok(places[i] < places[i - 2], `the peak nearer 0 as k grows: ${places}`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('Esc on the slider ends the exploring with the focus on Run again', async () => {
+    const { page } = await OpenPage(['--explore', '--l=1', '--n=3', '--mode=1']);
+    try {
+      await WaitForExplored(page, 3);
+      await page.focus('#order');
+      await page.keyboard.press('Escape');
+      await until('the end of the run', () => RunEnded(page));
+      await until('the focus', () => page.evaluate(() => document.activeElement.id === 'again'));
+      assert.equal(await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle), 'solid',
+        'the focus is seen');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('error 106 at the n prompt asks for a whole number from 1 to 100', async () => {
+    for (const [options, words] of [[['--l=1', '--n=1.5'], /106: число не прочитано — нужно целое число от 1 до 100/u],
+      [['--lang=en', '--l=1', '--n=1.5'], /106: not a number the program can read — write a whole number from 1 to 100/u],
+      [['--l=1.5x'], /106: число не прочитано — пишите его с точкой, например 1\.5/u]]) {
+      const { page } = await OpenPage(options);
+      try {
+        await until('the end of the run', () => RunEnded(page));
+        assert.match(await page.textContent('#status'), words, options.join(' '));
+      } finally {
+        await page.close();
+      }
+    }
+  });
+});
+
+// Legible on a phone: the reading view, the answer line and the touch keys of each moment.
+describe('the page on a phone', { concurrency: 3 }, () => {
+  const VisibleKeys = (page) => page.$$eval('.keys button', (buttons) =>
+    buttons.filter((button) => button.offsetParent !== null).map((button) => button.textContent));
+
+  test('the dialogue at a legible size, answered on the answer line and the touch keys, as the native program', async () => {
+    const { page } = await OpenPage([], kPhone);
+    try {
+      await until(kAskL, async () => TextEnds(await PageText(page), kAskL));
+      assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page at its top');
+      const view = await page.evaluate(() => {
+        const reading = document.getElementById('reading');
+        return { size: parseFloat(getComputedStyle(reading).fontSize), shown: reading.offsetParent !== null,
+          focus: document.activeElement.id, terminal: document.getElementById('terminal').inert };
+      });
+      assert.ok(view.shown && view.size >= 14, `the dialogue's text at ${view.size} px`);
+      assert.equal(view.focus, 'answer', 'the answer line has the focus');
+      assert.equal(view.terminal, true, 'the terminal out of reach');
+      assert.match(await page.textContent('#reading'), /Введите число l\.$/u, 'the prompt in the reading view');
+      assert.deepEqual(await VisibleKeys(page), ['.', '-', 'e', 'Backspace', 'Enter', 'Ctrl-C'], 'at a number');
+      assert.equal(await page.isVisible('#save'), false, 'nothing to save yet');
+      const dialogue = { steps: [kAskL, '-1.5e0\r', kAskN, '3\r', kAskMode, '1'] };
+      const expected = await RunNative(dialogue);
+      const moments = [];
+      const shown = await RunInPage(page, { steps: [kAskL, { tap: '-' }, { insert: '1' }, { tap: '.' }, { insert: '5' },
+        { tap: 'e' }, { insert: '0' }, { tap: 'Enter' }, kAskN, { insert: '3' }, { tap: 'Enter' }, kAskMode,
+        { sleepMs: 100 }, { tap: '1' }] });
+      moments.push(await VisibleKeys(page));
+      assert.equal(shown.code, 0);
+      assert.deepEqual(shown.lines, AfterLastClear(expected.lines), 'the terminal text');
+      assert.equal(FirstDifference(await page.evaluate((png) => window.decodePng(png), expected.pictures[0]),
+        shown.pictures[0]), -1, 'the native picture');
+      assert.deepEqual(moments[0], ['Enter', 'Ctrl-C'], 'after the run');
+      assert.equal(await page.isVisible('#save'), true, 'the picture can be saved');
+      const text = await page.textContent('#reading');
+      assert.ok(text.includes('Нажмите 1 если все одновременно,\n и 2 если поочерёдно, а для выхода из прогр любую клавишу.'),
+        'the reading view\'s lines are the terminal\'s');
+      assert.ok((await Geometry(page, '#reading')).scrollWidth <= 390, 'no sideways scroll');
+      AssertInView(await Geometry(page, '#picture'), 'the picture');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the touch keys of each moment: the mode question, between pictures, exploring', async () => {
+    const { page } = await OpenPage(['--explore', '--l=1', '--n=1'], kPhone);
+    try {
+      const keysAt = async (what, condition) => {
+        await until(what, condition);
+        await sleep(50);
+        return VisibleKeys(page);
+      };
+      assert.deepEqual(await keysAt('the mode question', async () => TextEnds(await PageText(page), kAskMode)),
+        ['1', '2', 'конец', 'Ctrl-C']);
+      await page.tap('.keys button[data-key="2"]');
+      assert.deepEqual(await keysAt('a picture', () => page.evaluate(() => window.fourierPage.run.pictures >= 1)),
+        ['Enter', 'Ctrl-C']);
+      await page.tap('.keys button[data-key="Enter"]');
+      await until('the second picture', () => page.evaluate(() => window.fourierPage.run.pictures >= 2));
+      await page.tap('.keys button[data-key="Enter"]');
+      assert.deepEqual(await keysAt('exploring', () => page.evaluate(() => window.fourierPage.run.explored)),
+        ['←', '→', 'Esc', 'q', 'Ctrl-C']);
+      AssertInView(await Geometry(page, '#picture'), 'the picture while exploring');
+      AssertInView(await Geometry(page, '#order'), 'the slider with it');
+      await page.tap('.keys button[data-key="ArrowLeft"]');
+      await WaitForExplored(page, 0);
+      await page.tap('.keys button[data-key="Escape"]');
+      await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode === 0));
+      assert.deepEqual(await AxeViolations(page), [], 'axe-core in the reading view');
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+// The projector and high contrast.
+describe('the page on a projector and in high contrast', { concurrency: 3 }, () => {
+  test('at 1920 x 1080 the picture grows; full screen shows it alone over 80 % of the height; Esc only leaves it', async () => {
+    const { page } = await OpenPage(['--explore', '--l=1', '--n=3', '--mode=1'], { viewport: { width: 1920, height: 1080 } });
+    try {
+      await WaitForExplored(page, 3);
+      const onPage = await Geometry(page, '#picture');
+      assert.ok(onPage.right - onPage.left > 640, `the picture beside the console: ${onPage.right - onPage.left} px`);
+      AssertInView(onPage, 'the picture at 1920 x 1080');
+      AssertInView(await Geometry(page, '#terminal'), 'the terminal at 1920 x 1080');
+      await page.click('#full-screen');
+      await until('full screen', () => page.evaluate(() => document.fullscreenElement?.id === 'picture-frame'));
+      const full = await page.evaluate(() => {
+        const box = document.getElementById('picture').getBoundingClientRect();
+        return { width: box.width, height: box.height, screen: window.innerHeight };
+      });
+      assert.ok(full.height >= 0.8 * full.screen, `${full.height} of ${full.screen} px high`);
+      assert.ok(Math.abs(full.width / full.height - 4 / 3) < 0.01, 'at 4:3');
+      await page.keyboard.press('Escape');
+      await until('the full screen left', () => page.evaluate(() => document.fullscreenElement === null));
+      await sleep(200);
+      assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), null, 'the program did not get Esc');
+      await page.focus('#order');
+      await page.keyboard.press('Escape');
+      await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode === 0));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('forced colours: the terminal, the reading view and the picture keep their edges', async () => {
+    for (const contextOptions of [{}, kPhone]) {
+      const { page } = await OpenPage([], { ...contextOptions, forcedColors: 'active' });
+      try {
+        await until(kAskL, async () => TextEnds(await PageText(page), kAskL));
+        const edges = await page.evaluate(() => ['#terminal', '#reading', '#picture']
+          .map((what) => document.querySelector(what))
+          .filter((element) => element.offsetParent !== null || element.id === 'picture')
+          .map((element) => [element.id, getComputedStyle(element).borderTopStyle]));
+        assert.ok(edges.length >= 2, JSON.stringify(edges));
+        for (const [id, style] of edges) assert.equal(style, 'solid', `${id}'s edge`);
+      } finally {
+        await page.close();
+      }
+    }
+  });
+});
+
+// Lean: the page's own script and style minified, each with a source map that leads back to
+// every line of its source.
+describe('the page\'s files minified', () => {
+  // The source lines a map's segments point to (its mappings in base-64 VLQ).
+  function MappedLines(mappings) {
+    const kDigits = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+    const lines = new Set();
+    let sourceLine = 0;
+    for (const group of mappings.split(';')) {
+      for (const segment of group.split(',').filter(Boolean)) {
+        const values = [];
+        let value = 0;
+        let shift = 0;
+        for (const character of segment) {
+          const digit = kDigits.indexOf(character);
+          assert.ok(digit >= 0, `a base-64 digit: ${character}`);
+          value += (digit & 31) << shift;
+          shift += 5;
+          if ((digit & 32) === 0) {
+            values.push(value & 1 ? -(value >> 1) : value >> 1);
+            value = 0;
+            shift = 0;
+          }
+        }
+        assert.ok([1, 4, 5].includes(values.length), `a segment of 1, 4 or 5 values: ${segment}`);
+        if (values.length >= 4) {
+          sourceLine += values[2];
+          lines.add(sourceLine);
+        }
+      }
+    }
+    return lines;
+  }
+
+  test('page.js and page.css minified, their source maps valid', async () => {
+    const page = await (await fetch(address)).text();
+    for (const [pattern, source] of [[/page\.[0-9a-f]{16}\.js/u, 'page.js'], [/page\.[0-9a-f]{16}\.css/u, 'page.css']]) {
+      const name = page.match(pattern)?.[0];
+      assert.ok(name, `${source} in index.html`);
+      const original = readFileSync(join(kRoot, 'platform/web', source), 'utf8');
+      const minified = await (await fetch(`${address}${name}`)).text();
+      assert.ok(minified.length < 0.7 * original.length, `${source}: ${minified.length} of ${original.length} bytes`);
+      const pointer = minified.trimEnd().split('\n').at(-1).match(/sourceMappingURL=(\S+?)(?: \*\/)?$/u)?.[1];
+      assert.equal(pointer, `${name}.map`, `${source}: the map's name`);
+      const response = await fetch(`${address}${pointer}`);
+      assert.equal(response.status, 200);
+      const map = await response.json();
+      assert.equal(map.version, 3);
+      assert.deepEqual(map.sources, [source]);
+      assert.equal(map.sourcesContent[0], original, `${source}: the source inside its map`);
+      const lines = MappedLines(map.mappings);
+      const sourceLines = original.split('\n').length;
+      assert.ok([...lines].every((line) => line >= 0 && line < sourceLines), `${source}: lines within the source`);
+      assert.ok(lines.size > 0.3 * sourceLines, `${source}: ${lines.size} of ${sourceLines} lines mapped`);
     }
   });
 });

@@ -6,7 +6,7 @@
 //
 // Usage: node --test tests/web/server_test.mjs
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { connect } from 'node:net';
@@ -16,6 +16,8 @@ import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { kContentSecurityPolicy, serve } from '../../platform/web/serve.mjs';
+
+const kRoot = resolve(import.meta.dirname, '../..');
 
 // One request as it is written (no client-side checks of the path); resolves to the status,
 // the headers and the body.
@@ -304,5 +306,66 @@ describe('the page\'s server and its open files', () => {
       assert.match(head, /^HTTP\/1\.1 200 /u, `request ${i + 1}`);
     }
     assert.equal(await settled(), before, 'the server\'s open descriptors');
+  });
+});
+
+// scripts/web --lan (serve.mjs FOLDER PORT --lan): bound to every address, it answers on the
+// loopback one too, and prints the class's addresses with a QR code of the first (that of this
+// machine alone when it is on no network) that zbarimg reads back.
+describe('the page\'s server for a classroom', () => {
+  // qrencode's UTF8 lines as a PGM picture, kScale pixels a module: each character is a column
+  // of two modules, its drawn half light ('█' both, '▀' the upper, '▄' the lower, ' ' none).
+  const kScale = 4;
+  function QrPicture(lines) {
+    const halves = { '█': [1, 1], '▀': [1, 0], '▄': [0, 1], ' ': [0, 0] };
+    const rows = [];
+    for (const line of lines) {
+      const characters = [...line];
+      rows.push(characters.map((c) => halves[c][0]), characters.map((c) => halves[c][1]));
+    }
+    const width = rows[0].length * kScale;
+    const pixels = [];
+    for (const row of rows) {
+      const line = row.flatMap((light) => Array(kScale).fill(light ? 255 : 0));
+      for (let i = 0; i < kScale; ++i) pixels.push(...line);
+    }
+    return Buffer.concat([Buffer.from(`P5 ${width} ${rows.length * kScale} 255\n`), Buffer.from(pixels)]);
+  }
+
+  test('--lan answers on loopback and prints a QR code of the printed address', async () => {
+    const top = mkdtempSync(join(tmpdir(), 'fourier-lan-test-'));
+    const site = join(top, 'site');
+    mkdirSync(site);
+    writeFileSync(join(site, 'index.html'), '<!doctype html><title>class</title>\n');
+    const server = spawn(process.execPath, [join(kRoot, 'platform/web/serve.mjs'), site, '0', '--lan'],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
+    try {
+      let output = '';
+      server.stdout.on('data', (bytes) => { output += bytes; });
+      const deadline = Date.now() + 20000;
+      while (!output.includes('Ctrl-C stops the server.')) {
+        assert.ok(Date.now() < deadline, `the server's words: ${output}`);
+        await new Promise((done) => setTimeout(done, 20));
+      }
+      const lines = output.split('\n');
+      const loopback = lines[0].match(/^fourier's page: (http:\/\/127\.0\.0\.1:\d+\/) on this machine/u)?.[1];
+      assert.ok(loopback, `the loopback address: ${lines[0]}`);
+      const answer = await Get(loopback, '/');
+      assert.equal(answer.status, 200);
+      assert.match(answer.body, /<title>class<\/title>/u);
+      const port = new URL(loopback).port;
+      const printed = lines.map((line) => line.match(/^ {2}(http:\/\/[\d.]+:\d+\/)$/u)?.[1]).filter(Boolean);
+      for (const each of printed) assert.equal(new URL(each).port, port, `${each}: the same port`);
+      const code = lines.filter((line) => /^[█▀▄ ]+$/u.test(line) && line.includes('█'));
+      assert.ok(code.length > 10, 'a QR code is printed');
+      const picture = join(top, 'code.pgm');
+      writeFileSync(picture, QrPicture(code));
+      const read = spawnSync('zbarimg', ['--raw', '-q', picture], { encoding: 'utf8' });
+      assert.equal(read.status, 0, `zbarimg: ${read.stderr}`);
+      assert.equal(read.stdout.trim(), printed[0] ?? loopback, 'the QR code is the first address');
+    } finally {
+      server.kill();
+      rmSync(top, { recursive: true, force: true });
+    }
   });
 });

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/presenters/terminal_images/symbol_text.hpp"
-#include "platform/presenters/window/window_texts.hpp"
+#include "platform/presenters/window/title_texts.hpp"
 #include "platform/terminal/terminal_session.hpp"
 
 namespace fourier {
@@ -67,7 +67,7 @@ std::optional<TerminalProtocol> ProtocolOfAnswers(std::string_view answers) {
   return std::nullopt;
 }
 
-std::string AskTerminal(TextDisplay& terminal, ModuleKeys& keys, int output_fd) {
+std::string AskTerminal(TextOutput& terminal, ModuleKeys& keys, int output_fd) {
   // The answers are copied here, on this side of the module's boundary.
   class Answers final : public ModuleKeys::AnswerSink {
    public:
@@ -120,7 +120,7 @@ TerminalSize QueryTerminalSize(int fd) {
   return size;
 }
 
-TerminalPresenter::TerminalPresenter(TextDisplay& terminal, int fd, bool is_terminal,
+TerminalPresenter::TerminalPresenter(TextOutput& terminal, int fd, bool is_terminal,
                                      TerminalAbilities abilities)
     : terminal_(terminal), fd_(fd), is_terminal_(is_terminal), abilities_(abilities) {}
 

@@ -10,7 +10,7 @@
 #include "platform/presenters/module_boundary.hpp"
 #include "platform/presenters/terminal_images/terminal_image.hpp"
 #include "platform/text_console/codeset.hpp"
-#include "platform/text_console/text_display.hpp"
+#include "platform/text_console/text_output.hpp"
 
 namespace fourier {
 
@@ -39,7 +39,7 @@ std::optional<TerminalProtocol> ProtocolOfAnswers(std::string_view answers);
 // Asks the terminal that `keys` read and `terminal` writes (on `output_fd`), and waits at most
 // a tenth of a second for the answers; keys typed meanwhile stay the dialogue's. Empty when
 // the input is not that terminal, or nothing came in time.
-std::string AskTerminal(TextDisplay& terminal, ModuleKeys& keys, int output_fd);
+std::string AskTerminal(TextOutput& terminal, ModuleKeys& keys, int output_fd);
 
 // The size of the terminal in cells and, where it tells, in pixels.
 struct TerminalSize {
@@ -51,7 +51,7 @@ TerminalSize QueryTerminalSize(int fd);
 class TerminalPresenter : public PictureObserver {
  public:
   // Draws on `terminal`'s file descriptor (standard output), after its pending text.
-  TerminalPresenter(TextDisplay& terminal, int fd, bool is_terminal, TerminalAbilities abilities);
+  TerminalPresenter(TextOutput& terminal, int fd, bool is_terminal, TerminalAbilities abilities);
 
   bool Start() override;  // only on a terminal
   void ModeSet(const Screen& screen) override;
@@ -74,7 +74,7 @@ class TerminalPresenter : public PictureObserver {
   void Show(const Screen& screen);
   std::string Encode(const Screen& screen, int& rows_used);
 
-  TextDisplay& terminal_;
+  TextOutput& terminal_;
   int fd_;
   bool is_terminal_;
   TerminalAbilities abilities_;

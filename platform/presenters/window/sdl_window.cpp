@@ -98,7 +98,7 @@ void SayXErrorsOurWay() {
 
 }  // namespace
 
-SdlWindowPresenter::SdlWindowPresenter(ModuleKeys& keys, TextDisplay& terminal,
+SdlWindowPresenter::SdlWindowPresenter(ModuleKeys& keys, TextOutput& terminal,
                                        const Codeset& codeset, bool tell_why_not)
     : WindowPresenter(terminal),
       keys_(keys),
@@ -168,7 +168,7 @@ std::optional<std::string> SdlWindowPresenter::Open() {
   window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kShownWidth * scale, kShownHeight * scale, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return std::string(SDL_GetError());
-  SetTitleTo(WindowText::kTitle);
+  SetTitleTo(TitleText::kTitle);
   // A picture that changes only on a key needs no graphics card: the software renderer works
   // on every display, and leaves no driver state behind.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

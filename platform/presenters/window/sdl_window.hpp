@@ -9,7 +9,7 @@
 #include "platform/presenters/module_boundary.hpp"
 #include "platform/presenters/window/window_presenter.hpp"
 #include "platform/text_console/codeset.hpp"
-#include "platform/text_console/text_display.hpp"
+#include "platform/text_console/text_output.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -23,7 +23,7 @@ class SdlWindowPresenter : public WindowPresenter, public ModuleKeys::Pump {
  public:
   // `terminal` is the text the program writes on standard output, in the terminal's `codeset`.
   // `tell_why_not`: a window that cannot be opened says why on standard error (a terminal).
-  SdlWindowPresenter(ModuleKeys& keys, TextDisplay& terminal, const Codeset& codeset,
+  SdlWindowPresenter(ModuleKeys& keys, TextOutput& terminal, const Codeset& codeset,
                      bool tell_why_not);
   ~SdlWindowPresenter() override;
   SdlWindowPresenter(const SdlWindowPresenter&) = delete;
@@ -58,7 +58,7 @@ class SdlWindowPresenter : public WindowPresenter, public ModuleKeys::Pump {
   bool Handle(const void* event);
 
   ModuleKeys& keys_;
-  TextDisplay& terminal_;
+  TextOutput& terminal_;
   const Codeset& codeset_;
   bool tell_why_not_;
   SDL_Window* window_ = nullptr;

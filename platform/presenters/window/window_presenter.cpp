@@ -39,8 +39,8 @@ void WindowPresenter::Waiting(const Screen& screen) {
   shown_current_ = false;  // what comes next (an echo, a new picture) changes it
 }
 
-void WindowPresenter::SetTitleTo(WindowText text) {
-  SetTitle(Utf8().FromCp866(WindowTextOf(text)));
+void WindowPresenter::SetTitleTo(TitleText text) {
+  SetTitle(Utf8().FromCp866(TitleTextOf(text)));
 }
 
 void WindowPresenter::WaitForTheEnd() {
@@ -58,12 +58,12 @@ void WindowPresenter::RunEnded(const Screen& screen, int exit_code) {
   if (exit_code == kExitCtrlBreak) {
     // Stopped at once (Ctrl-C in either place, or the window closed): the console's transcript
     // ends as the picture does.
-    console_.Write("^C\n");
-    console_.Flush();
+    text_.Write("^C\n");
+    text_.Flush();
   } else if (open()) {
     Show(screen);
-    SetTitleTo(WindowText::kTitleRunOver);
-    TellOnError(WindowTextOf(WindowText::kHowToFinish));
+    SetTitleTo(TitleText::kTitleRunOver);
+    TellOnError(TitleTextOf(TitleText::kHowToFinish));
     WaitForTheEnd();
   }
   CloseAtTheEnd();

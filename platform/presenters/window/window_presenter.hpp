@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "platform/graphics/graphics.hpp"
-#include "platform/presenters/window/window_texts.hpp"
+#include "platform/presenters/window/title_texts.hpp"
 #include "platform/text_console/keys.hpp"
-#include "platform/text_console/text_display.hpp"
+#include "platform/text_console/text_output.hpp"
 
 namespace fourier {
 
@@ -27,8 +27,8 @@ class WindowPresenter : public PictureObserver {
   void RunEnded(const Screen& screen, int exit_code) override;
 
  protected:
-  // `console` is the text the program writes on standard output.
-  explicit WindowPresenter(TextDisplay& console) : console_(console) {}
+  // `text` is the text the program writes on standard output.
+  explicit WindowPresenter(TextOutput& text) : text_(text) {}
 
   // What the device does:
   // whether the window is open;
@@ -47,15 +47,15 @@ class WindowPresenter : public PictureObserver {
   // closes the window and parts its keys from the console's.
   virtual void CloseAtTheEnd() = 0;
 
-  // Sets the title to one of the window's texts.
-  void SetTitleTo(WindowText text);
+  // Sets the title to one of the title texts.
+  void SetTitleTo(TitleText text);
 
  private:
   void Show(const Screen& screen);
   // Waits until the window is closed or a key that ends the wait is typed in either place.
   void WaitForTheEnd();
 
-  TextDisplay& console_;
+  TextOutput& text_;
   bool shown_current_ = false;
 };
 

@@ -11,9 +11,9 @@
 namespace fourier {
 namespace {
 
-TEST(ScreenTextDisplay, CellsWrapEraseAndScroll) {
+TEST(ScreenTextOutput, CellsWrapEraseAndScroll) {
   Screen screen;
-  ScreenTextDisplay cells(screen);
+  ScreenTextOutput cells(screen);
   cells.Write("A");
   // The cell at the top-left corner holds the 8x14 glyph in light grey.
   const auto& a = kFont8x14['A'];

@@ -13,7 +13,7 @@
 #include "platform/graphics/screen.hpp"
 #include "platform/presenters/module_host.hpp"
 #include "platform/terminal/fd_key_source.hpp"
-#include "platform/terminal/terminal_display.hpp"
+#include "platform/terminal/terminal_output.hpp"
 
 namespace fourier {
 namespace {
@@ -84,7 +84,7 @@ TEST(ModuleGuard, WhatTheTerminalThrowsIsThrownAgainOnTheProgramsSide) {
   int input[2];
   ASSERT_EQ(pipe(input), 0);
   const Codeset codeset("UTF-8");
-  TerminalDisplay terminal(output[1], false, codeset);
+  TerminalOutput terminal(output[1], false, codeset);
   FdKeySource keys(input[0], false, codeset);
   ModuleGuard guard(terminal, keys);
 

@@ -44,7 +44,7 @@ TEST(JoinedKeys, TextOfAWindowIsReadLikeTypedKeysAfterTheInputEnded) {
   FdKeySource keys(fileno(empty), false, codeset);
   TypingWindow window("Жx\b1\r");
   keys.SetPump(&window);
-  testing::RecordingDisplay screen;
+  testing::RecordingOutput screen;
   testing::FakeClock clock;
   Console console(keys, screen, clock);
   EXPECT_EQ(console.ReadLine(), std::optional<std::string>("\x86"

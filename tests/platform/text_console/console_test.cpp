@@ -12,7 +12,7 @@ namespace fourier {
 namespace {
 
 using testing::FakeClock;
-using testing::RecordingDisplay;
+using testing::RecordingOutput;
 using testing::StringKeys;
 
 struct Edited {
@@ -23,7 +23,7 @@ struct Edited {
 // Reads lines until the input ends; returns them and what the screen shows.
 Edited ReadAllLines(const std::string& typed) {
   StringKeys keys(typed);
-  RecordingDisplay screen;
+  RecordingOutput screen;
   FakeClock clock;
   Console console(keys, screen, clock);
   Edited edited;
@@ -105,7 +105,7 @@ TEST(LineEditor, EndOfInputCompletesAPartialLine) {
 
 TEST(Console, ReadsTheFirstNumberOfTheFirstLineThatHasOne) {
   StringKeys keys("\r  \r 2.5 7 x\r $10 3\r");
-  RecordingDisplay screen;
+  RecordingOutput screen;
   FakeClock clock;
   Console console(keys, screen, clock);
   EXPECT_EQ(console.ReadReal(), 2.5L);
@@ -114,10 +114,10 @@ TEST(Console, ReadsTheFirstNumberOfTheFirstLineThatHasOne) {
 
 // Runs fn on a console over the given keys; returns the exit code it ended with, or -1.
 template <typename Fn>
-int ExitCodeOf(const std::string& typed, Fn fn, RecordingDisplay* screen_out = nullptr,
+int ExitCodeOf(const std::string& typed, Fn fn, RecordingOutput* screen_out = nullptr,
                bool typed_ahead = false) {
   StringKeys keys(typed, typed_ahead);
-  RecordingDisplay screen;
+  RecordingOutput screen;
   FakeClock clock;
   Console console(keys, screen, clock);
   struct Quiet : RunErrorSink {
@@ -152,7 +152,7 @@ TEST(Console, WaysOutOfANumberRead) {
 }
 
 TEST(Console, CtrlBreakWritesCaretC) {
-  RecordingDisplay screen;
+  RecordingOutput screen;
   EXPECT_EQ(ExitCodeOf(
                 "1\x03", [](Console& console) { console.ReadLine(); }, &screen),
             kExitCtrlBreak);
@@ -160,7 +160,7 @@ TEST(Console, CtrlBreakWritesCaretC) {
 }
 
 TEST(Console, CtrlBreakTypedAheadIsNoticedAtTheNextOutput) {
-  RecordingDisplay screen;
+  RecordingOutput screen;
   EXPECT_EQ(ExitCodeOf(
                 "1\x03", [](Console& console) { console.Write("text"); }, &screen, true),
             kExitCtrlBreak);
@@ -169,7 +169,7 @@ TEST(Console, CtrlBreakTypedAheadIsNoticedAtTheNextOutput) {
 
 TEST(Console, ReadKeyTakesKeysTypedAheadWithoutEcho) {
   StringKeys keys("2\x1b[Ax", true);
-  RecordingDisplay screen;
+  RecordingOutput screen;
   FakeClock clock;
   Console console(keys, screen, clock);
   console.Write("listing");  // looks at the keys typed so far
@@ -185,7 +185,7 @@ TEST(Console, ReadKeyTakesKeysTypedAheadWithoutEcho) {
 TEST(Console, ReadAnyKeyKeepsTheScanCodesOfTheCursorKeys) {
   for (const bool typed_ahead : {true, false}) {
     StringKeys keys("\x1b[D+\x1b[F\x1b[A", typed_ahead);
-    RecordingDisplay screen;
+    RecordingOutput screen;
     FakeClock clock;
     Console console(keys, screen, clock);
     console.Write("listing");
@@ -199,7 +199,7 @@ TEST(Console, ReadAnyKeyKeepsTheScanCodesOfTheCursorKeys) {
     EXPECT_EQ(screen.written, "listing") << "no echo";
   }
   StringKeys keys("1\x1b[D2\r");
-  RecordingDisplay screen;
+  RecordingOutput screen;
   FakeClock clock;
   Console console(keys, screen, clock);
   EXPECT_EQ(console.ReadLine(), "12");
@@ -207,7 +207,7 @@ TEST(Console, ReadAnyKeyKeepsTheScanCodesOfTheCursorKeys) {
 
 TEST(Console, PauseSleepsOnlyForAPositiveTime) {
   StringKeys keys("");
-  RecordingDisplay screen;
+  RecordingOutput screen;
   FakeClock clock;
   Console console(keys, screen, clock);
   console.Pause(0);

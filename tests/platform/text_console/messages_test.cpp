@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -230,6 +231,23 @@ TEST(Messages, Utf8ToCodePage866) {
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8ToCp866(c.utf8), c.cp866) << c.utf8;
     EXPECT_EQ(Utf8ToCp866(c.utf8, '?'), c.with_unknown) << c.utf8;
+  }
+}
+
+TEST(Messages, FilledReplacesEveryPlaceholderAndNothingElse) {
+  struct Case {
+    std::string_view text, placeholder, value, filled;
+  };
+  const Case cases[] = {
+      {"S_{k} из {n}", "{k}", "3", "S_3 из {n}"},
+      {"{dash} a {dash}", "{dash}", "-", "- a -"},
+      {"{k}{k}", "{k}", "{k}{k}", "{k}{k}{k}{k}"},  // a value holding the placeholder stays
+      {"no placeholder", "{k}", "3", "no placeholder"},
+      {"{k", "{k}", "3", "{k"},
+      {"{k}", "{k}", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Filled(std::string(c.text), c.placeholder, c.value), c.filled) << c.text;
   }
 }
 
