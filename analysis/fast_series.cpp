@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "analysis/fast_series_common.hpp"
+#include "analysis/fast_series_steps.hpp"
 #include "analysis/grid_walk.hpp"
 #include "analysis/real.hpp"
 #include "analysis/trig.hpp"
@@ -324,7 +325,7 @@ void AddHarmonicTerms(const SeriesSetup& setup, std::int32_t plus_one, std::int3
   AddTermsOfSplitPoints<HarmonicSineCosine>(setup, plus_one, first, trig, pair);
 }
 
-Real ConstantTerm(const SeriesSetup& setup, StopToken stop, void (*between_runs)()) {
+Real ConstantTermOneByOne(const SeriesSetup& setup, StopToken stop, void (*between_runs)()) {
   const ExtendedDivisor l(setup.l.value());
   const Extended h = setup.h.value();
   Real s;
@@ -333,6 +334,24 @@ Real ConstantTerm(const SeriesSetup& setup, StopToken stop, void (*between_runs)
     s = Real::Store(s.value() + l.Divide(f * (h * 0.5L)));
   });
   return s;
+}
+
+Real ConstantTermOfStep(const SeriesSetup& setup) {
+  if (setup.m < 1) return Real{};
+  // The terms (f (h 0.5)) / l: one increment for the points where f is -1, then its negation.
+  const ExtendedDivisor l(setup.l.value());
+  const Extended half_h = setup.h.value() * 0.5L;
+  const std::int32_t plus_one = FirstPointAtPlusOne(setup);
+  const Real below = AddEqualSteps(Real{}, l.Divide(-1.0L * half_h), std::int64_t{plus_one} - 1);
+  return AddEqualSteps(below, l.Divide(1.0L * half_h), std::int64_t{setup.m} - plus_one + 1);
+}
+
+Real ConstantTerm(const SeriesSetup& setup, StopToken stop, void (*between_runs)()) {
+  // The step function's sum, a few thousand operations whatever the grid: nothing to stop or to
+  // break between. A target function whose terms are not all equal takes ConstantTermOneByOne.
+  static_cast<void>(between_runs);
+  if (stop.stop_requested()) return Real{};
+  return ConstantTermOfStep(setup);
 }
 
 template <typename TrigT>

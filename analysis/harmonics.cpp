@@ -22,9 +22,12 @@ ParallelHarmonics::ParallelHarmonics(const SeriesSetup& setup, std::int16_t n, u
       records_(count_ + 1),
       under_way_(count_ + 1, nullptr) {
   // Without threads the pairs are computed in Wait, on the calling thread. A thread for each
-  // order, and more while there are pieces of the harmonics to share.
+  // order, and more while there are pieces of the harmonics to share: a harmonic under way keeps
+  // at most kPiecesAhead threads busy (its own and a helper for each piece ahead), so more would
+  // only wait.
   const std::int64_t pieces = PieceCount(setup_.m, kPiece);
-  const std::int64_t useful = 1 + count_ * std::max<std::int64_t>(pieces, 1);
+  const std::int64_t useful =
+      1 + count_ * std::clamp<std::int64_t>(pieces, 1, std::int64_t{kPiecesAhead});
   const unsigned workers =
       ThreadsAvailable() ? static_cast<unsigned>(std::min<std::int64_t>(threads, useful)) : 0;
   if (workers == 0) return;
@@ -111,6 +114,8 @@ void ParallelHarmonics::AddPieces(Progress& progress, HarmonicPair& pair, const 
     const std::int32_t first = PieceFirst(piece, kPiece), size = PieceSize(setup_.m, piece, kPiece);
     if (mine) {
       lock.unlock();
+      // The pieces ahead of this one are the helpers' to take now.
+      if (piece + 1 < progress.pieces) pieces_.notify_all();
       ForBlocks(first, first + (size - 1), kOwnBlock, [&](std::int32_t start, std::int32_t count) {
         const std::span<HarmonicSineCosine> trig(block.data(), static_cast<std::size_t>(count));
         HarmonicTrig(setup_, progress.k, start, trig);
@@ -120,16 +125,27 @@ void ParallelHarmonics::AddPieces(Progress& progress, HarmonicPair& pair, const 
     } else {
       // A helper took it, and finishes it whatever happens.
       const std::size_t slot = static_cast<std::size_t>(piece % kPiecesAhead);
-      pieces_.wait(lock, [&] { return progress.ready[slot]; });
+      progress.piece_ready.wait(lock, [&] { return progress.ready[slot]; });
       lock.unlock();
       AddHarmonicTerms(setup_, plus_one_, first, Slot(progress, piece), pair);
       lock.lock();
       progress.ready[slot] = false;
     }
     progress.added = piece + 1;
+    // One more piece within reach of the helpers. A helper awake takes the pieces within reach
+    // one after another; a sleeping one is woken only once half of them wait, so that it finds
+    // several (one woken for each piece would sleep and wake again for every piece).
+    const bool wake = PiecesForHelpers(progress) >= kPiecesAhead / 2;
     lock.unlock();
-    pieces_.notify_all();
+    if (wake) pieces_.notify_one();
   }
+}
+
+std::int64_t ParallelHarmonics::PiecesForHelpers(const Progress& progress) {
+  // Until its own thread has taken the piece it is at, the helpers' pieces start after none.
+  if (progress.taken <= progress.added) return 0;
+  const std::int64_t reach = std::min(progress.pieces, progress.added + kPiecesAhead);
+  return std::max<std::int64_t>(0, reach - progress.taken);
 }
 
 bool ParallelHarmonics::Help(std::unique_lock<std::mutex>& lock) {
@@ -138,17 +154,14 @@ bool ParallelHarmonics::Help(std::unique_lock<std::mutex>& lock) {
     Progress& progress = *entry;
     // The piece after the one its own thread is at, within the pieces ahead.
     const std::int64_t piece = progress.taken;
-    if (piece >= progress.pieces || piece <= progress.added ||
-        piece >= progress.added + kPiecesAhead) {
-      continue;
-    }
+    if (PiecesForHelpers(progress) == 0) continue;
     if (progress.trig.empty() && !MakeRoomForHelpers(progress)) return false;
     ++progress.taken;
     lock.unlock();
     HarmonicTrig(setup_, progress.k, PieceFirst(piece, kPiece), Slot(progress, piece));
     lock.lock();
     progress.ready[static_cast<std::size_t>(piece % kPiecesAhead)] = true;
-    pieces_.notify_all();
+    progress.piece_ready.notify_one();  // its own thread, the only one that waits for it
     return true;
   }
   return false;

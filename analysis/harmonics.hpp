@@ -50,6 +50,7 @@ class ParallelHarmonics {
     std::int64_t added = 0;  // pieces whose terms are in the sums
     std::array<bool, kPiecesAhead> ready{};
     std::vector<HarmonicSineCosine> trig;  // a piece each, by piece number modulo kPiecesAhead
+    std::condition_variable piece_ready;   // a helper's piece of it is ready: its own thread waits
   };
 
   void Work(StopToken stop);
@@ -59,6 +60,9 @@ class ParallelHarmonics {
   // Takes the trigonometry of a piece of the lowest harmonic under way that has one to spare,
   // computes it without the lock and marks it ready; false when no harmonic had one.
   bool Help(std::unique_lock<std::mutex>& lock);
+  // How many pieces of a harmonic under way a helper may take now (under mutex_): those after
+  // the one its own thread is at, within the pieces ahead, not taken yet.
+  static std::int64_t PiecesForHelpers(const Progress& progress);
   // Gives a harmonic under way the room for its helpers' pieces; false when memory is short.
   bool MakeRoomForHelpers(Progress& progress);
   std::span<HarmonicSineCosine> Slot(Progress& progress, std::int64_t piece) const;
@@ -78,8 +82,11 @@ class ParallelHarmonics {
   bool closing_ = false;  // under mutex_: the threads are to stop
   std::mutex mutex_;
   std::condition_variable finished_;  // a pair is done
-  std::condition_variable pieces_;    // a piece is taken, ready or added, or a harmonic done
-  StoppingThreads threads_;           // last: they go first
+  // Helpers wait here for a piece to take: all are woken when a harmonic's own thread takes a
+  // piece itself (the pieces ahead of it become theirs) or a harmonic ends, one when a piece is
+  // added and half the pieces ahead are left to take; a helper with nothing to take sleeps.
+  std::condition_variable pieces_;
+  StoppingThreads threads_;  // last: they go first
 };
 
 }  // namespace fourier

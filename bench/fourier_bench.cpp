@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "analysis/analysis.hpp"
+#include "analysis/fast_series_steps.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/null_devices.hpp"
@@ -179,6 +180,38 @@ void HarmonicTermsPerPoint(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * setup.m);
 }
 BENCHMARK(HarmonicTermsPerPoint);
+
+// The constant term on one thread: counted a binade at a time (ConstantTerm), and point by point
+// as every step was added before (ConstantTermOneByOne), which the benchmark keeps to compare.
+void ConstantTermOfGrid(benchmark::State& state, double l, bool one_by_one) {
+  const SeriesSetup setup = GridFor(l, 0);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(one_by_one ? ConstantTermOneByOne(setup) : ConstantTerm(setup));
+  }
+}
+BENCHMARK_CAPTURE(ConstantTermOfGrid, binades_l1000, 1000.0, false);
+BENCHMARK_CAPTURE(ConstantTermOfGrid, one_by_one_l1000, 1000.0, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConstantTermOfGrid, binades_l10000, 10000.0, false);
+
+// The coefficients on a given number of threads (the machine's cores for 0): more cores must
+// never make them slower, the constant term and a single harmonic (l = 10000, n = 1) included.
+void CoefficientsOnThreads(benchmark::State& state, double l, int n) {
+  const auto threads = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) {
+    SeriesSetup setup = GridFor(l, n);
+    ParallelHarmonics harmonics(setup, setup.n, threads == 0 ? WorkerCount() : threads);
+    setup.a[0] = harmonics.ConstantTerm();
+    for (std::int16_t k = 1; k <= setup.n; ++k) setup.b[k] = harmonics.Wait(k).b;
+    benchmark::DoNotOptimize(setup.b[n]);
+  }
+}
+BENCHMARK_CAPTURE(CoefficientsOnThreads, l10000_n1, 10000.0, 1)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The partial-sum table per entry on one thread (l = 1, n = 100): every order's sum at every grid
 // point, four points at a time, and its pixel row, as the mode 1 picture makes them.

@@ -21,6 +21,8 @@ fourier_unit_test(sine_cosine_test SOURCES analysis/sine_cosine_test.cpp LIBS fo
 fourier_unit_test(accuracy_test SOURCES analysis/accuracy_test.cpp LIBS fourier_analysis)
 fourier_unit_test(functions_test SOURCES analysis/functions_test.cpp LIBS fourier_analysis)
 fourier_unit_test(grid_walk_test SOURCES analysis/grid_walk_test.cpp LIBS fourier_analysis)
+fourier_unit_test(fast_series_steps_test SOURCES analysis/fast_series_steps_test.cpp
+                  LIBS fourier_analysis)
 fourier_unit_test(sound_test SOURCES analysis/sound_test.cpp LIBS fourier_analysis)
 # Its own program: it replaces operator new to make allocations fail on the worker threads.
 fourier_unit_test(harmonics_memory_test SOURCES analysis/harmonics_memory_test.cpp
