@@ -347,9 +347,10 @@ Real ConstantTermOfStep(const SeriesSetup& setup) {
 }
 
 Real ConstantTerm(const SeriesSetup& setup, StopToken stop, void (*between_runs)()) {
+  // A target function whose terms are not all equal adds them one by one.
+  if (!IsStep(setup)) return ConstantTermOneByOne(setup, stop, between_runs);
   // The step function's sum, a few thousand operations whatever the grid: nothing to stop or to
-  // break between. A target function whose terms are not all equal takes ConstantTermOneByOne.
-  static_cast<void>(between_runs);
+  // break between.
   if (stop.stop_requested()) return Real{};
   return ConstantTermOfStep(setup);
 }
