@@ -28,6 +28,10 @@ expected_files() {  # expected_files PREFIX: the installed files, sorted
 .$prefix/share/doc/fourier/copyright
 .$prefix/share/doc/fourier/docs/architecture.md
 .$prefix/share/doc/fourier/docs/explore.png
+.$prefix/share/doc/fourier/docs/function-parabola.png
+.$prefix/share/doc/fourier/docs/function-pulse.png
+.$prefix/share/doc/fourier/docs/function-sawtooth.png
+.$prefix/share/doc/fourier/docs/function-triangle.png
 .$prefix/share/doc/fourier/docs/performance-figures.md
 .$prefix/share/doc/fourier/docs/performance.md
 .$prefix/share/doc/fourier/docs/testing.md
