@@ -298,7 +298,12 @@ std::string ExitCodesHelp() {
   return text;
 }
 
+// Where a user finds more: Windows has no manual pages, and README.txt is beside fourier.exe.
+#ifdef _WIN32
+constexpr const char* kMoreHelp = "README.txt beside the program tells more\n";
+#else
 constexpr const char* kMoreHelp = "The manual page tells more: man fourier\n";
+#endif
 
 }  // namespace
 

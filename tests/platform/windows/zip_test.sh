@@ -57,6 +57,9 @@ options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
 for option in $options; do
   grep -q -- "$option" <<<"$readme" || { echo "README.txt does not tell $option"; exit 1; }
 done
+# It points to the README beside it, not to a manual page Windows does not have.
+grep -q "^README.txt beside the program tells more$" <<<"$help" ||
+  { echo "--help does not point to README.txt:"; tail -n 2 <<<"$help"; exit 1; }
 closing=$(sed -n 's/^  in the window  *at the end of the run, \(.*\) closes it$/\1/p' <<<"$help")
 [ -n "$closing" ] || { echo "--help names no keys that close the window"; exit 1; }
 grep -qF "press $closing" <<<"$(tr -s ' \n' ' ' <<<"$readme")" ||
