@@ -88,12 +88,6 @@ const kDialogues = [
     steps: [kAskL, '12\x7f\r', kAskN, '3x\x1b2\r', kAskMode, 'q'],
   },
   {
-    // The constant term alone takes the page minutes: Ctrl-C must stop it, not wait for it.
-    name: 'Ctrl-C during the computation (l = 100000)',
-    steps: [kAskL, '100000\r', kAskN, '1\r\x03'],
-    code: 255,
-  },
-  {
     name: 'in English (lang=en), mode 2',
     options: ['--lang=en'],
     steps: [kAskLInEnglish, '1\r', kAskNInEnglish, '3\r', kAskModeInEnglish, '2', { pictures: 1 },
@@ -382,6 +376,23 @@ describe('the page against the native program', () => {
       }
     });
   }
+
+  // The harmonics of l = 100000 take the page minutes: Ctrl-C, typed while they are computed (the
+  // step's constant term is found at once), must stop them, not wait for them. The native program
+  // reads a pipe's keys ahead and stops before the listing, so this one is the page's alone.
+  test('Ctrl-C during the computation (l = 100000)', async () => {
+    const { page } = await OpenPage();
+    try {
+      const shown = await RunInPage(page, {
+        steps: [kAskL, '100000\r', kAskN, '100\r', { sleepMs: 500 }, '\x03'],
+      });
+      assert.equal(shown.code, 255);
+      assert.equal(shown.lines.at(-1), '^C');
+      assert.ok(await page.isVisible('#again'), 'Run again is offered');
+    } finally {
+      await page.close();
+    }
+  });
 
   // The long work of a fitted picture (l = 2000: four million grid points on the screen) gives
   // the keys their turn too.
