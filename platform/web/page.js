@@ -31,6 +31,10 @@
   let chosenFunction = address.get('function');
   let runFunction = 'step';
   const FunctionWords = () => words.functions[runFunction] ?? words.functions.step;
+  // The spectrum's first order: an even function's starts at 0 (a0's bar), an odd one's at 1.
+  // Its functions are those of the program's table (FourierFunctions, put into its .js when the
+  // page is built: each name, and whether it is even).
+  const SpectrumFrom = () => (FourierFunctions[runFunction]?.even ? 0 : 1);
 
   // The page's own words in each language of the dialogue. An interval is (-l, l) with l as the
   // program printed it.
@@ -62,7 +66,7 @@
         `S_${k} (n = ${n}): наибольшее ${largest}, ср. кв. ошибка ${rms}. Esc, q или Enter — конец.`,
       exploredCurve: (k, interval) => `${FunctionWords()} f и S_${k} на ${interval}`,
       exploredSpectrum: (k, n, interval) =>
-        `Спектр коэффициентов a_k и b_k ряда на ${interval}, k = 1 … ${n}, отмечен порядок ${k}`,
+        `Спектр коэффициентов a_k и b_k ряда на ${interval}, k = ${SpectrumFrom()} … ${n}, отмечен порядок ${k}`,
       exploredValues: (k, inside, largest, rms) =>
         `; наибольшее значение S_${k} внутри ${inside}: ${largest}, среднеквадратичная ошибка ${rms}.`,
       orderValue: (k, n) => `S_${k} (n = ${n})`,
@@ -117,7 +121,7 @@
         `S_${k} (n = ${n}): largest ${largest}, RMS error ${rms}. Esc, q or Enter ends.`,
       exploredCurve: (k, interval) => `The ${FunctionWords()} f and S_${k} on ${interval}`,
       exploredSpectrum: (k, n, interval) =>
-        `The spectrum of the coefficients a_k and b_k on ${interval}, k = 1 … ${n}, order ${k} marked`,
+        `The spectrum of the coefficients a_k and b_k on ${interval}, k = ${SpectrumFrom()} … ${n}, order ${k} marked`,
       exploredValues: (k, inside, largest, rms) =>
         `; S_${k} reaches ${largest} inside ${inside}, RMS error ${rms}.`,
       orderValue: (k, n) => `S_${k} (n = ${n})`,

@@ -812,6 +812,56 @@ describe('the page for a class', () => {
     }
   });
 
+  test('no empty band above the terminal or the picture while "Run again" is hidden; loaded at the top', async () => {
+    for (const viewport of [{ width: 800, height: 900 }, { width: 1280, height: 900 }]) {
+      const at = `${viewport.width}x${viewport.height}`;
+      const { page } = await OpenPage([], { viewport });
+      try {
+        await until('the l prompt', async () => (await PageText(page)).includes(kAskL));
+        const gaps = await page.evaluate(() => {
+          const box = (id) => document.querySelector(id).getBoundingClientRect();
+          const px = (id, property) => parseFloat(getComputedStyle(document.querySelector(id))[property]);
+          const words = document.createRange();
+          words.selectNodeContents(document.getElementById('status'));
+          return {
+            scrollY: window.scrollY, stacked: box('#picture').top > box('#terminal').bottom,
+            headerToTerminal: box('#terminal').top - box('header').bottom,
+            headerToPicture: box('#picture').top - box('header').bottom,
+            statusToPicture: box('#picture').top - box('.status').bottom,
+            statusRow: box('.status').height,
+            statusLines: new Set([...words.getClientRects()].map((line) => Math.round(line.top))).size,
+            lineHeight: px('#status', 'lineHeight'),
+            headerMargin: px('header p', 'marginBottom'), statusMargin: px('.status', 'marginTop'),
+            terminalToStatus: box('.status').top - box('#terminal').bottom, mainGap: px('main', 'rowGap'),
+          };
+        });
+        assert.equal(gaps.scrollY, 0, `${at}: loaded at the top`);
+        assert.equal(await page.isVisible('#again'), false, `${at}: Run again hidden`);
+        assert.equal(gaps.stacked, viewport.width < 1040, `${at}: the console ${gaps.stacked ? 'above' : 'beside'} the picture`);
+        // The header's margin alone above the terminal; the status row as tall as its words.
+        assert.ok(Math.abs(gaps.headerToTerminal - gaps.headerMargin) < 0.5, `${at}: ${JSON.stringify(gaps)}`);
+        assert.ok(Math.abs(gaps.statusRow - gaps.statusLines * gaps.lineHeight) < 0.5,
+          `${at}: the status row is its words' lines: ${JSON.stringify(gaps)}`);
+        assert.ok(Math.abs(gaps.terminalToStatus - gaps.statusMargin) < 0.5, `${at}: ${JSON.stringify(gaps)}`);
+        const expected = gaps.stacked ? gaps.statusToPicture - gaps.mainGap : gaps.headerToPicture - gaps.headerMargin;
+        assert.ok(Math.abs(expected) < 0.5, `${at}: the picture's top pushed down by ${expected} px: ${JSON.stringify(gaps)}`);
+        assert.equal(await page.evaluate(LayoutShifts), 0, `${at}: no layout shift while the page loads`);
+        // A run to its end: the status and "Run again" come with the student's keys, nothing
+        // shifting.
+        await page.focus('#terminal textarea');
+        for (const [prompt, keys] of [[kAskL, '1\r'], [kAskN, '7\r'], [kAskMode, '1']]) {
+          await until(`"${prompt}"`, async () => (await PageText(page)).includes(prompt));
+          await TypeInPage(page, keys);
+        }
+        await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
+        assert.ok(await page.isVisible('#again'), `${at}: Run again shown`);
+        assert.equal(await page.evaluate(LayoutShifts), 0, `${at}: no layout shift in the run`);
+      } finally {
+        await page.close();
+      }
+    }
+  });
+
   test('a phone: no sideways scroll, typed as a phone types, the picture in view, the touch keys', async () => {
     const { page } = await OpenPage([], kPhone);
     try {
@@ -1777,6 +1827,19 @@ describe('the function in the page', () => {
       assert.ok((await PageText(unknown.page)).includes('unknown function \'square\''));
     } finally {
       await unknown.page.close();
+    }
+  });
+  test('the spectrum\'s words start at k = 0 for an even function (a0\'s bar), at 1 for an odd one', async () => {
+    for (const [name, from] of [['triangle', 0], ['pulse', 0], ['parabola', 0], ['sawtooth', 1], ['step', 1]]) {
+      const { page } = await OpenPage(['--lang=en', '--explore', `--function=${name}`, '--l=1', '--n=3', '--mode=1']);
+      try {
+        await WaitForExplored(page, 3);
+        await page.click('#spectrum');
+        await WaitForExplored(page, 3, true);
+        assert.match(await PictureName(page), new RegExp(`img "The spectrum of the coefficients a_k and b_k on \\(−1, 1\\), k = ${from} … 3, order 3 marked;`, 'u'), name);
+      } finally {
+        await page.close();
+      }
     }
   });
 });
