@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <set>
 #include <string_view>
 
 namespace fourier {
@@ -99,6 +100,33 @@ bool SetTone(Options& options, std::string_view value, std::string& error) {
     return false;
   }
   options.tone_hz = hz;
+  return true;
+}
+
+// A whole number of at most three digits, as an order of the list is written.
+std::optional<int> OrderNumber(std::string_view text) {
+  const bool digits =
+      !text.empty() && text.size() <= 3 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) return std::nullopt;
+  return std::stoi(std::string(text));
+}
+
+// One item of an order list, "K" or "A-B" (A <= B), added to `orders`.
+bool AddOrderItem(std::string_view item, std::set<int>& orders) {
+  const std::size_t dash = item.find('-');
+  const std::optional<int> low = OrderNumber(item.substr(0, dash));
+  const std::optional<int> high =
+      dash == std::string_view::npos ? low : OrderNumber(item.substr(dash + 1));
+  if (!low || !high || *low > *high) return false;
+  for (int k = *low; k <= *high && k <= kMaxOrder + 1; ++k) orders.insert(k);
+  return true;
+}
+
+bool SetOrders(Options& options, std::string_view value, std::string& error) {
+  std::optional<std::vector<int>> orders = ParseOrderList(value, error);
+  if (!orders) return false;
+  options.orders = std::move(*orders);
   return true;
 }
 
@@ -193,6 +221,13 @@ const OptionEntry kOptionTable[] = {
      "the variable FOURIER_FUNCTION sets the default",
      [](Options& options, const char* value, std::string& error) {
        return SetFunction(options, value, error);
+     }},
+    {"orders", 0, "LIST",
+     "the orders mode 1 draws, each in its colour with a\n"
+     "legend, and mode 2 and the exploring step through:\n"
+     "e.g. 1,3,7,21 or 1-5, at most 13, none above n",
+     [](Options& options, const char* value, std::string& error) {
+       return SetOrders(options, value, error);
      }},
     {"help", 'h', nullptr, "show this help and exit",
      [](Options& options, const char*, std::string&) {
@@ -306,6 +341,30 @@ std::string UsageText() {
   return std::string(kAboutHelp) + "\nOptions:\n" + OptionsHelp() + "\n" + kKeysHelp +
          "  in the window      at the end of the run, " + ClosingKeyList(" or ") + " closes it\n" +
          "\n" + ExitCodesHelp() + "\n" + kMoreHelp;
+}
+
+std::optional<std::vector<int>> ParseOrderList(std::string_view list, std::string& error) {
+  std::set<int> orders;
+  std::string_view rest = list;
+  bool well_formed = !list.empty();
+  while (well_formed) {
+    const std::size_t comma = rest.find(',');
+    well_formed = AddOrderItem(rest.substr(0, comma), orders);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (!well_formed) {
+    error = "the orders must be a list of whole numbers and ranges such as 1,3,7,21 or 1-5, not " +
+            Quoted(list);
+  } else if (*orders.rbegin() > kMaxOrder) {
+    error = "the orders go up to " + std::to_string(kMaxOrder) + ", not " + Quoted(list);
+  } else if (orders.size() > kMostChosenOrders) {
+    error = "at most " + std::to_string(kMostChosenOrders) + " orders can be chosen, not " +
+            std::to_string(orders.size()) + " in " + Quoted(list);
+  } else {
+    return std::vector<int>(orders.begin(), orders.end());
+  }
+  return std::nullopt;
 }
 
 std::vector<OptionName> OptionNames() {

@@ -46,12 +46,20 @@ ExploreAction ExploreActionOf(Key key) {
   return ExploreAction::kNothing;
 }
 
-Explorer::Explorer(const SeriesSetup& setup, Framing framing)
+Explorer::Explorer(const SeriesSetup& setup, Framing framing, std::span<const int> chosen_orders)
     : setup_(setup),
       framing_(framing),
       curves_(AllCurves(setup, framing)),
       accuracy_(Accuracy(setup, setup.n)),
-      order_(setup.n) {}
+      chosen_(chosen_orders.begin(), chosen_orders.end()),
+      order_(chosen_.empty() ? setup.n : chosen_.back()) {}
+
+int Explorer::ChosenStep(int steps) const {
+  const auto at = std::lower_bound(chosen_.begin(), chosen_.end(), order_) - chosen_.begin();
+  const auto index =
+      std::clamp<std::ptrdiff_t>(at + steps, 0, static_cast<std::ptrdiff_t>(chosen_.size()) - 1);
+  return chosen_[static_cast<std::size_t>(index)];
+}
 
 bool Explorer::GoTo(int k) {
   const int kept = std::clamp(k, 0, static_cast<int>(setup_.n));
@@ -61,6 +69,20 @@ bool Explorer::GoTo(int k) {
 }
 
 bool Explorer::Apply(ExploreAction action) {
+  if (!chosen_.empty()) {
+    switch (action) {
+      case ExploreAction::kDown:
+        return GoTo(ChosenStep(-1));
+      case ExploreAction::kUp:
+        return GoTo(ChosenStep(1));
+      case ExploreAction::kFirst:
+        return GoTo(chosen_.front());
+      case ExploreAction::kLast:
+        return GoTo(chosen_.back());
+      default:
+        break;
+    }
+  }
   switch (action) {
     case ExploreAction::kDown:
       return GoTo(order_ - 1);
@@ -133,9 +155,9 @@ bool Played(ExploreAction action, const Explorer& explorer, const SeriesSetup& s
 }  // namespace
 
 void ExploreOrders(const SeriesSetup& setup, Graphics& graphics, Console& console, Framing framing,
-                   const ExploreSound& sound) {
+                   const ExploreSound& sound, std::span<const int> chosen_orders) {
   if (setup.n < 0) return;
-  Explorer explorer(setup, framing);
+  Explorer explorer(setup, framing, chosen_orders);
   explorer.Show(graphics);
   for (;;) {
     const Key key = console.ReadAnyKey();

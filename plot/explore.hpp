@@ -2,6 +2,7 @@
 // with its largest value and its error, or the coefficients' spectrum, stepped with keys.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,12 @@ enum class ExploreView { kCurve, kSpectrum };
 // order's accuracy. The setup must outlive it.
 class Explorer {
  public:
-  // The setup's n must be at least 0.
-  Explorer(const SeriesSetup& setup, Framing framing);
+  // The setup's n must be at least 0. With chosen orders (ascending, each at most n) only those
+  // are stepped through, from the highest, Home and End going to the lowest and the highest.
+  Explorer(const SeriesSetup& setup, Framing framing, std::span<const int> chosen_orders = {});
 
-  // Moves the order (kept within 0 ... n) or switches the view; whether either changed.
+  // Moves the order (kept within the orders stepped through) or switches the view; whether
+  // either changed.
   bool Apply(ExploreAction action);
   // Goes to order k, kept within 0 ... n; whether the order changed.
   bool GoTo(int k);
@@ -68,11 +71,14 @@ class Explorer {
  private:
   void ShowCurve(Graphics& graphics) const;
   void ShowSpectrum(Graphics& graphics) const;
+  // The order `steps` chosen orders up (down for negative) from the current one, kept within them.
+  int ChosenStep(int steps) const;
 
   const SeriesSetup& setup_;
   Framing framing_;
   ColumnPolylines curves_;
   std::vector<OrderAccuracy> accuracy_;
+  std::vector<int> chosen_;  // empty: every order 0 ... n
   int order_;
   ExploreView view_ = ExploreView::kCurve;
 };
@@ -87,8 +93,9 @@ struct ExploreSound {
 // or the end of input ends it; Ctrl-Break ends the program there as at every key. Nothing for
 // n < 0, which has no order to show. 'p' and 'f' play their sound (OrderSound, FunctionSound) on
 // the sound's player; a key pressed while a sound plays stops it and acts, and at the end of
-// input a sound playing is played to its end.
+// input a sound playing is played to its end. With chosen orders, those only.
 void ExploreOrders(const SeriesSetup& setup, Graphics& graphics, Console& console,
-                   Framing framing = Framing::kFixed, const ExploreSound& sound = {});
+                   Framing framing = Framing::kFixed, const ExploreSound& sound = {},
+                   std::span<const int> chosen_orders = {});
 
 }  // namespace fourier

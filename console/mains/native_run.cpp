@@ -140,7 +140,8 @@ int RunWithFiles(Console& console, Graphics& graphics, PictureObserver& presente
   graphics.AddObserver(presenter);
 
   const GraphOptions graph_options{options.fit ? Framing::kFitted : Framing::kFixed,
-                                   options.explore, ExploreSound{player, options.tone_hz}};
+                                   options.explore, ExploreSound{player, options.tone_hz},
+                                   options.orders};
   int code = RunToTheEnd(console, graphics, setup, graph_options, [&](const SeriesSetup& complete) {
     listed = true;
     if (MakesSounds(options, player)) NoteLeftOutHarmonics(complete, options.tone_hz);

@@ -84,6 +84,12 @@ std::string Described(const Options& options) {
   if (options.fit) text += " fit";
   if (options.explore) text += " explore";
   if (options.function != nullptr) text += " function=" + std::string(options.function->name);
+  if (!options.orders.empty()) {
+    text += " orders=";
+    for (std::size_t i = 0; i < options.orders.size(); ++i) {
+      text += (i > 0 ? "," : "") + std::to_string(options.orders[i]);
+    }
+  }
   if (options.help) text += " help";
   if (options.version) text += " version";
   return text;
@@ -131,6 +137,12 @@ TEST(ParseOptions, EachOptionSetsItsOwnField) {
       {{"--function", "parabola"}, kDefaults + " function=parabola"},
       // named, the step is chosen (the export names it) though it is the default
       {{"--function=pulse", "--function=step"}, kDefaults + " function=step"},
+      {{"--orders=1,3,7,21"}, kDefaults + " orders=1,3,7,21"},
+      // ranges, out of order and twice: ascending, each once
+      {{"--orders", "21,1-3,7,2"}, kDefaults + " orders=1,2,3,7,21"},
+      {{"--orders=0,100"}, kDefaults + " orders=0,100"},
+      {{"--orders=5-5"}, kDefaults + " orders=5"},
+      {{"--orders=1-13"}, kDefaults + " orders=1,2,3,4,5,6,7,8,9,10,11,12,13"},
       {{"-h"}, kDefaults + " help"},
       {{"--help"}, kDefaults + " help"},
       {{"-V"}, kDefaults + " version"},
@@ -180,7 +192,18 @@ TEST(ParseOptions, UsageErrorsSayWhatWasWrongAndNameTheAlternatives) {
       {{"--function=Step"},
        "unknown function 'Step' (step, sawtooth, triangle, pulse or parabola)"},
       {{"--function"}, "unrecognised or incomplete option '--function'"},
+      {{"--orders=101"}, "the orders go up to 100, not '101'"},
+      {{"--orders=1,3-999"}, "the orders go up to 100, not '1,3-999'"},
+      {{"--orders=1-14"}, "at most 13 orders can be chosen, not 14 in '1-14'"},
   };
+  for (const char* list :
+       {"", "1,", ",1", "1,,3", "5-3", "1-", "-3", "a", "1.5", "+1", "1 3", "1000"}) {
+    EXPECT_EQ(Outcome({std::string("--orders=") + list}),
+              "error: the orders must be a list of whole numbers and ranges such as 1,3,7,21 or "
+              "1-5, not '" +
+                  std::string(list) + "'")
+        << list;
+  }
   for (const Case& c : cases) {
     EXPECT_EQ(Outcome(c.arguments), "error: " + c.error) << ::testing::PrintToString(c.arguments);
   }
@@ -261,7 +284,7 @@ TEST(UsageText, EveryOptionItListsIsOneTheParserTakes) {
   // A value each option's placeholder may stand for.
   const std::map<std::string, std::string> sample_values = {
       {"KIND", "none"},        {"PROTOCOL", "sixel"}, {"DIR", "pictures"}, {"LANGUAGE", "en"},
-      {"FILE", "series.json"}, {"HZ", "440"},         {"NAME", "step"},
+      {"FILE", "series.json"}, {"HZ", "440"},         {"NAME", "step"},    {"LIST", "1,3,7,21"},
   };
   const std::vector<std::string> headings = OptionHeadings(UsageText());
   for (const char* known : {"-h, --help", "--display=KIND"}) {
