@@ -2,6 +2,7 @@
 #include "plot/explore.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -26,12 +27,68 @@ std::string Decimals(const std::optional<Extended>& value) {
   return FormatReal(static_cast<long double>(*value), 0, kReadoutDecimals);
 }
 
+// The overshoot's limit beside a jump, as a part of the jump: the Wilbraham-Gibbs constant.
+constexpr Extended kGibbsPart = 0.0895L;
+// The dashes of the Gibbs line: this many pixels drawn, then as many left out.
+constexpr int kDashPixels = 6;
+
+// f just beside a point given as a multiple of l, on the side `towards` (+1 right, -1 left), the
+// periodic extension's beyond the interval's ends.
+Extended ValueBeside(const SeriesSetup& setup, Extended at, int towards) {
+  constexpr Extended kBeside = 1e-6L;
+  Extended u = at + towards * kBeside;
+  if (u > 1) u -= 2;
+  if (u < -1) u += 2;
+  return TargetValue(setup, Real::Store(u * setup.l.value())).value();
+}
+
+void DrawGibbsLine(const SeriesSetup& setup, Graphics& graphics, const Mapping& mapping) {
+  const std::optional<Extended> level = GibbsLevel(setup);
+  if (!level) return;
+  const std::int64_t row = mapping.Row(Real::Store(*level));
+  graphics.SetColor(kGibbsLineColour);
+  for (int x = 0; x < kScreenWidth; x += 2 * kDashPixels) {
+    graphics.Line(x, row, x + kDashPixels - 1, row);
+  }
+}
+
+void DrawHarmonicTerm(const SeriesSetup& setup, Graphics& graphics, const Mapping& mapping, int k) {
+  graphics.SetColor(kHarmonicColour);
+  const StepRange steps = OnScreenSteps(setup, mapping);
+  for (std::int32_t i = steps.first; i <= steps.last; ++i) {
+    const Real left = Real::Store(GridPoint(setup, i - 1));
+    const Real right = Real::Store(GridPoint(setup, i));
+    DrawSegment(graphics, mapping, left, HarmonicTerm(setup, left, k), right,
+                HarmonicTerm(setup, right, k));
+  }
+}
+
 ColumnPolylines AllCurves(const SeriesSetup& setup, Framing framing) {
   const Mapping mapping = PictureMapping(setup, framing);
   return PartialSumPolylines(setup, OnScreenSteps(setup, mapping), setup.n, mapping);
 }
 
 }  // namespace
+
+Real HarmonicTerm(const SeriesSetup& setup, Real x, int k) {
+  const auto order = static_cast<std::size_t>(k);
+  const Extended a = setup.a[order].value();
+  if (k == 0) return Real::Store(a);
+  const Extended b = setup.b[order].value();
+  const Extended angle = k * kPi * x.value() / setup.l.value();
+  return Real::Store(a * std::cos(angle) + b * std::sin(angle));
+}
+
+std::optional<Extended> GibbsLevel(const SeriesSetup& setup) {
+  std::optional<Extended> level;
+  for (const Extended at : setup.function->jumps) {
+    const Extended left = ValueBeside(setup, at, -1), right = ValueBeside(setup, at, 1);
+    const Extended jump = left > right ? left - right : right - left;
+    const Extended top = std::max(left, right) + kGibbsPart * jump;
+    if (!level || top > *level) level = top;
+  }
+  return level;
+}
 
 ExploreAction ExploreActionOf(Key key) {
   if (key.kind == Key::Kind::kEnd) return ExploreAction::kEnd;
@@ -42,6 +99,8 @@ ExploreAction ExploreActionOf(Key key) {
   if (key.Is('s')) return ExploreAction::kSwitchView;
   if (key.Is('p')) return ExploreAction::kPlayOrder;
   if (key.Is('f')) return ExploreAction::kPlayFunction;
+  if (key.Is('h')) return ExploreAction::kToggleHarmonic;
+  if (key.Is('g')) return ExploreAction::kToggleGibbsLine;
   if (key.Is(keycode::kEsc) || key.Is('q') || key.Is(keycode::kEnter)) return ExploreAction::kEnd;
   return ExploreAction::kNothing;
 }
@@ -95,6 +154,12 @@ bool Explorer::Apply(ExploreAction action) {
     case ExploreAction::kSwitchView:
       view_ = view_ == ExploreView::kCurve ? ExploreView::kSpectrum : ExploreView::kCurve;
       return true;
+    case ExploreAction::kToggleHarmonic:
+      harmonic_ = !harmonic_;
+      return true;
+    case ExploreAction::kToggleGibbsLine:
+      gibbs_line_ = !gibbs_line_;
+      return true;
     case ExploreAction::kNothing:
     case ExploreAction::kPlayOrder:
     case ExploreAction::kPlayFunction:
@@ -124,6 +189,10 @@ void Explorer::ShowCurve(Graphics& graphics) const {
   DrawScene(setup_, graphics, Evaluation::kFast, framing_);
   graphics.SetColor(kYellow);
   curves_.Draw(order_, order_, graphics);
+  const Mapping mapping = PictureMapping(setup_, framing_);
+  if (harmonic_) DrawHarmonicTerm(setup_, graphics, mapping, order_);
+  if (gibbs_line_) DrawGibbsLine(setup_, graphics, mapping);
+  graphics.SetColor(kYellow);
   graphics.OutTextXY(kReadoutX, kReadoutY, Readout());
   graphics.OrderShown(order_, setup_.n, OrderView::kExplored);
   graphics.PictureFinished("explore-" + std::to_string(order_));

@@ -2,6 +2,7 @@
 // with its largest value and its error, or the coefficients' spectrum, stepped with keys.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,12 +28,15 @@ enum class ExploreAction {
   kSwitchView,
   kPlayOrder,
   kPlayFunction,
+  kToggleHarmonic,
+  kToggleGibbsLine,
   kEnd
 };
 
 // What a key does while exploring: Left or '-' one order down, Right or '+' one up, Home to
 // order 0, End to order n, 's' to the other view, 'p' plays the current order, 'f' the step
-// function; Esc, 'q', Enter and the end of input end it; any other key does nothing.
+// function, 'h' shows or hides the current order's own term, 'g' the line of the overshoot's limit;
+// Esc, 'q', Enter and the end of input end it; any other key does nothing.
 ExploreAction ExploreActionOf(Key key);
 
 enum class ExploreView { kCurve, kSpectrum };
@@ -65,6 +69,8 @@ class Explorer {
   int order() const { return order_; }
   int highest() const { return setup_.n; }
   ExploreView view() const { return view_; }
+  bool harmonic_shown() const { return harmonic_; }
+  bool gibbs_line_shown() const { return gibbs_line_; }
   // The accuracy of an order, 0 ... n.
   const OrderAccuracy& accuracy(int k) const { return accuracy_[static_cast<std::size_t>(k)]; }
 
@@ -81,7 +87,20 @@ class Explorer {
   std::vector<int> chosen_;  // empty: every order 0 ... n
   int order_;
   ExploreView view_ = ExploreView::kCurve;
+  bool harmonic_ = false;    // the term a_k cos + b_k sin drawn beside S_k
+  bool gibbs_line_ = false;  // the dashed line at the overshoot's limit
 };
+
+// The colour of the current order's own term in the harmonic view, and of the Gibbs line.
+inline constexpr std::uint8_t kHarmonicColour = kLightCyan;
+inline constexpr std::uint8_t kGibbsLineColour = kLightMagenta;
+
+// The value a_k cos(k pi x / l) + b_k sin(k pi x / l) of order k's own term (a_0 for k = 0).
+Real HarmonicTerm(const SeriesSetup& setup, Real x, int k);
+
+// The level the overshoot of the partial sums tends to beside the function's largest jump,
+// 1 + 0.0895 times the jump for the step (1.179); nullopt for a function without a jump.
+std::optional<Extended> GibbsLevel(const SeriesSetup& setup);
 
 // Where the exploring's sounds are played (nowhere without a player), and at which tone.
 struct ExploreSound {
