@@ -200,7 +200,7 @@ void Explorer::ShowCurve(Graphics& graphics) const {
 
 void Explorer::ShowSpectrum(Graphics& graphics) const {
   graphics.InitGraph(kEgaDriver, kEgaHighMode);
-  DrawSpectrum(setup_, graphics, order_);
+  DrawSpectrum(setup_, graphics, order_, gibbs_line_);
   graphics.SetColor(kYellow);
   graphics.OutTextXY(kReadoutX, kReadoutY, Readout());
   graphics.OrderShown(order_, setup_.n, OrderView::kExplored);
