@@ -321,8 +321,8 @@ constexpr const char* kKeysHelp =
     "  exploring          Left or - one order down, Right or + one up, Home order 0,\n"
     "  (--explore)        End order n, s the spectrum or the curve, p plays the order\n"
     "                     and f the function (any key stops a sound), h shows the\n"
-    "                     order's own term, g the Gibbs line and the envelope; Esc,\n"
-    "                     q or Enter ends the run\n"
+    "                     order's own term, g the Gibbs line and the envelope, z\n"
+    "                     magnifies the jump; Esc, q or Enter ends the run\n"
     "  at any time        Ctrl-C ends the program (writes ^C)\n";
 
 // "Exit codes:" and a line per code with its meaning beside it, from the table of exit codes.

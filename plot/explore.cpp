@@ -9,6 +9,7 @@
 #include "platform/text_console/cp866.hpp"
 #include "platform/text_console/messages.hpp"
 #include "platform/text_console/numbers.hpp"
+#include "plot/fitted_grid.hpp"
 #include "plot/mapping.hpp"
 #include "plot/spectrum.hpp"
 
@@ -79,6 +80,22 @@ Real HarmonicTerm(const SeriesSetup& setup, Real x, int k) {
   return Real::Store(a * std::cos(angle) + b * std::sin(angle));
 }
 
+Extended ZoomCentre(const SeriesSetup& setup) {
+  std::optional<Extended> nearest;
+  for (const Extended at : setup.function->jumps) {
+    if (at >= 0 && (!nearest || at < *nearest)) nearest = at;
+  }
+  return nearest.value_or(0) * setup.l.value();
+}
+
+Mapping ZoomMapping(const SeriesSetup& setup) {
+  if (setup.l.value() == 0) return kFixedMapping;
+  const Mapping fitted = FittedMapping(Real::Store(setup.l.value() / 4));
+  const std::int64_t centre_offset = Round(fitted.pixels_per_unit_x * ZoomCentre(setup));
+  return {fitted.pixels_per_unit_x, fitted.pixels_per_unit_y, fitted.origin_x - centre_offset,
+          fitted.origin_y};
+}
+
 std::optional<Extended> GibbsLevel(const SeriesSetup& setup) {
   std::optional<Extended> level;
   for (const Extended at : setup.function->jumps) {
@@ -101,6 +118,7 @@ ExploreAction ExploreActionOf(Key key) {
   if (key.Is('f')) return ExploreAction::kPlayFunction;
   if (key.Is('h')) return ExploreAction::kToggleHarmonic;
   if (key.Is('g')) return ExploreAction::kToggleGibbsLine;
+  if (key.Is('z')) return ExploreAction::kToggleZoom;
   if (key.Is(keycode::kEsc) || key.Is('q') || key.Is(keycode::kEnter)) return ExploreAction::kEnd;
   return ExploreAction::kNothing;
 }
@@ -160,6 +178,9 @@ bool Explorer::Apply(ExploreAction action) {
     case ExploreAction::kToggleGibbsLine:
       gibbs_line_ = !gibbs_line_;
       return true;
+    case ExploreAction::kToggleZoom:
+      zoomed_ = !zoomed_;
+      return true;
     case ExploreAction::kNothing:
     case ExploreAction::kPlayOrder:
     case ExploreAction::kPlayFunction:
@@ -184,12 +205,24 @@ void Explorer::Show(Graphics& graphics) const {
   }
 }
 
-// As mode 2 draws the picture of an order, with the readout for its message.
+// As mode 2 draws the picture of an order, with the readout for its message; magnified, the same
+// around the jump with the fitted grid.
 void Explorer::ShowCurve(Graphics& graphics) const {
-  DrawScene(setup_, graphics, Evaluation::kFast, framing_);
+  const bool zoomed = zoomed_ && setup_.l.value() != 0;
+  const Mapping mapping = zoomed ? ZoomMapping(setup_) : PictureMapping(setup_, framing_);
+  if (zoomed) {
+    graphics.InitGraph(kEgaDriver, kEgaHighMode);
+    DrawFittedGrid(graphics, mapping);
+    TargetPolyline(setup_, OnScreenSteps(setup_, mapping), mapping).Draw(0, 0, graphics);
+    if (!zoomed_curves_) {
+      zoomed_curves_ =
+          PartialSumPolylines(setup_, OnScreenSteps(setup_, mapping), setup_.n, mapping);
+    }
+  } else {
+    DrawScene(setup_, graphics, Evaluation::kFast, framing_);
+  }
   graphics.SetColor(kYellow);
-  curves_.Draw(order_, order_, graphics);
-  const Mapping mapping = PictureMapping(setup_, framing_);
+  (zoomed ? *zoomed_curves_ : curves_).Draw(order_, order_, graphics);
   if (harmonic_) DrawHarmonicTerm(setup_, graphics, mapping, order_);
   if (gibbs_line_) DrawGibbsLine(setup_, graphics, mapping);
   graphics.SetColor(kYellow);

@@ -30,12 +30,14 @@ enum class ExploreAction {
   kPlayFunction,
   kToggleHarmonic,
   kToggleGibbsLine,
+  kToggleZoom,
   kEnd
 };
 
 // What a key does while exploring: Left or '-' one order down, Right or '+' one up, Home to
 // order 0, End to order n, 's' to the other view, 'p' plays the current order, 'f' the step
-// function, 'h' shows or hides the current order's own term, 'g' the line of the overshoot's limit;
+// function, 'h' shows or hides the current order's own term, 'g' the line of the overshoot's limit,
+// 'z' the magnified view of the jump;
 // Esc, 'q', Enter and the end of input end it; any other key does nothing.
 ExploreAction ExploreActionOf(Key key);
 
@@ -71,6 +73,7 @@ class Explorer {
   ExploreView view() const { return view_; }
   bool harmonic_shown() const { return harmonic_; }
   bool gibbs_line_shown() const { return gibbs_line_; }
+  bool zoomed() const { return zoomed_; }
   // The accuracy of an order, 0 ... n.
   const OrderAccuracy& accuracy(int k) const { return accuracy_[static_cast<std::size_t>(k)]; }
 
@@ -89,7 +92,17 @@ class Explorer {
   ExploreView view_ = ExploreView::kCurve;
   bool harmonic_ = false;    // the term a_k cos + b_k sin drawn beside S_k
   bool gibbs_line_ = false;  // the dashed line at the overshoot's limit
+  bool zoomed_ = false;      // the curve's view magnified around the jump
+  // The curves by the magnified view's mapping, found the first time it is shown.
+  mutable std::optional<ColumnPolylines> zoomed_curves_;
 };
+
+// Where the magnified view is centred: the jump nearest 0 in [0, l] (0 for the step, l/2 for the
+// pulse, l for the sawtooth), or 0 for a function without a jump.
+Extended ZoomCentre(const SeriesSetup& setup);
+// The magnified view's mapping: l/4 on each side of the centre across the screen's width,
+// -1.5 ... 1.5 across its height as --fit's; for l = 0, which has no width, the fixed one.
+Mapping ZoomMapping(const SeriesSetup& setup);
 
 // The colour of the current order's own term in the harmonic view, and of the Gibbs line.
 inline constexpr std::uint8_t kHarmonicColour = kLightCyan;

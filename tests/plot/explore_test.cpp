@@ -83,6 +83,8 @@ TEST(ExploreActionOf, TheKeysOfTheExploring) {
       {Key::Char('f'), ExploreAction::kPlayFunction},
       {Key::Char('h'), ExploreAction::kToggleHarmonic},
       {Key::Char('g'), ExploreAction::kToggleGibbsLine},
+      {Key::Char('z'), ExploreAction::kToggleZoom},
+      {Key::Char('Z'), ExploreAction::kNothing},
       {Key::Char('H'), ExploreAction::kNothing},
       {Key::Char('G'), ExploreAction::kNothing},
       {Key::Char(keycode::kEsc), ExploreAction::kEnd},
@@ -278,6 +280,61 @@ TEST(Explorer, TheGibbsLineStandsAtTheOvershootsLimit) {
   without_jump.Apply(ExploreAction::kToggleGibbsLine);
   without_jump.Show(triangle.graphics);
   EXPECT_EQ(triangle.recorder.pictures.back(), before) << "no line without a jump";
+}
+
+// The magnified view: l/4 on each side of the jump nearest 0 in [0, l] across the screen.
+TEST(Explorer, TheZoomIsCentredOnTheJump) {
+  const struct {
+    const char* function;
+    Extended l, centre;
+  } cases[] = {{"step", 1, 0},     {"pulse", 2, 1}, {"sawtooth", 1.5L, 1.5L}, {"triangle", 1, 0},
+               {"parabola", 1, 0}, {"step", -1, 0}, {"sawtooth", -1, -1}};
+  for (const auto& c : cases) {
+    const SeriesSetup setup = testing::FilledSetup(c.l, 1, *FindTargetFunction(c.function));
+    EXPECT_EQ(ZoomCentre(setup), c.centre) << c.function << " " << static_cast<double>(c.l);
+    const Mapping mapping = ZoomMapping(setup);
+    const Extended quarter = (c.l < 0 ? -c.l : c.l) / 4;
+    EXPECT_EQ(mapping.Column(Real::Store(c.centre)), 320) << c.function;
+    EXPECT_EQ(mapping.Column(Real::Store(c.centre - quarter)), 0) << c.function;
+    EXPECT_EQ(mapping.Column(Real::Store(c.centre + quarter)), 640) << c.function;
+    EXPECT_EQ(mapping.Row(Real::Store(1.5L)), 0) << c.function;
+  }
+}
+
+// As k grows the overshoot's peak moves towards the jump while its height stays: the highest
+// yellow pixel right of the jump, for l = 1 at n = 15 and n = 49.
+TEST(Explorer, TheZoomShowsThePeakMovingTowardsTheJumpAtTheSameHeight) {
+  struct Peak {
+    int column = -1, row = kScreenHeight;
+  };
+  const auto peak_of = [](std::int16_t n) {
+    Rig rig(1, n);
+    Explorer explorer(rig.setup, Framing::kFixed);
+    EXPECT_TRUE(explorer.Apply(ExploreAction::kToggleZoom));
+    explorer.Show(rig.graphics);
+    EXPECT_EQ(rig.recorder.names.back(), "explore-" + std::to_string(n));
+    const Pixels& p = rig.recorder.pictures.back();
+    Peak peak;
+    for (int y = kBelowReadout; y < kScreenHeight && peak.column < 0; ++y) {
+      for (int x = 321; x < kScreenWidth; ++x) {
+        if (p[static_cast<std::size_t>(y) * kScreenWidth + x] != kYellow) continue;
+        peak = {x, y};
+        break;
+      }
+    }
+    // The fitted grid's red lines are there, and the function's white.
+    int red = 0;
+    for (const std::uint8_t pixel : p) red += pixel == kRed;
+    EXPECT_GT(red, 1000);
+    return peak;
+  };
+  const Peak low = peak_of(15), high = peak_of(49);
+  ASSERT_GT(low.column, 320);
+  ASSERT_GT(high.column, 320);
+  EXPECT_LT(high.column, low.column) << "nearer the jump";
+  EXPECT_LE(std::abs(high.row - low.row), 2) << "the same height";
+  // 1.179 by the fitted scale (350 / 3 pixels per unit): about 137 above the middle row 175.
+  EXPECT_NEAR(low.row, 175 - 1.179 * 350 / 3, 3);
 }
 
 // The loop: the keys from a string, each change of order or view a new picture, named by its
