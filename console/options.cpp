@@ -130,6 +130,25 @@ bool SetOrders(Options& options, std::string_view value, std::string& error) {
   return true;
 }
 
+// --picture-scale: 1 ... 4.
+bool SetPictureScale(Options& options, std::string_view value, std::string& error) {
+  if (value.size() != 1 || value[0] < '1' || value[0] > '4') {
+    error = "the picture scale must be 1, 2, 3 or 4, not " + Quoted(value);
+    return false;
+  }
+  options.picture_scale = value[0] - '0';
+  return true;
+}
+
+// The options that only make sense together with another.
+bool CheckCombinations(const Options& options, std::string& error) {
+  if (options.picture_scale != 1 && !options.save_pictures) {
+    error = "--picture-scale needs --save-pictures";
+    return false;
+  }
+  return true;
+}
+
 // One option: its names, its value, its lines in --help and what it does to the options.
 struct OptionEntry {
   const char* name;        // the long name, without "--"
@@ -163,6 +182,13 @@ const OptionEntry kOptionTable[] = {
      [](Options& options, const char* value, std::string&) {
        options.save_pictures = value;
        return true;
+     }},
+    {"picture-scale", 0, "N",
+     "save the pictures N times as wide and high (1 ... 4,\n"
+     "1 by default), each pixel an N x N block: crisp\n"
+     "pixels for slides (needs --save-pictures)",
+     [](Options& options, const char* value, std::string& error) {
+       return SetPictureScale(options, value, error);
      }},
     {"save-sound", 0, "DIR",
      "save the sound of every finished picture's order as\n"
@@ -422,6 +448,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     error = "unexpected argument " + Quoted(argv[optind]);
     return std::nullopt;
   }
+  if (!CheckCombinations(options, error)) return std::nullopt;
   return options;
 }
 

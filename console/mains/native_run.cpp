@@ -132,7 +132,8 @@ int RunWithFiles(Console& console, Graphics& graphics, PictureObserver& presente
   if (options.function != nullptr) setup.function = options.function;
   const bool with_function = options.function != nullptr;
   std::optional<PictureSaver> saver;
-  if (options.save_pictures) graphics.AddObserver(saver.emplace(*options.save_pictures));
+  if (options.save_pictures)
+    graphics.AddObserver(saver.emplace(*options.save_pictures, options.picture_scale));
   std::optional<SoundSaver> sound_saver;
   if (options.save_sound) {
     graphics.AddObserver(sound_saver.emplace(*options.save_sound, setup, options.tone_hz));

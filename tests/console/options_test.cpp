@@ -75,6 +75,7 @@ std::string Described(const Options& options) {
                                     : "detected";
   text += " lang=" + std::string(options.language.code);
   if (options.save_pictures) text += " save=" + *options.save_pictures;
+  if (options.picture_scale != 1) text += " scale=" + std::to_string(options.picture_scale);
   if (options.save_sound) text += " sound=" + *options.save_sound;
   if (options.tone_hz != kDefaultToneHz) text += " tone=" + std::to_string(options.tone_hz);
   if (options.export_to) {
@@ -138,6 +139,9 @@ TEST(ParseOptions, EachOptionSetsItsOwnField) {
       // named, the step is chosen (the export names it) though it is the default
       {{"--function=pulse", "--function=step"}, kDefaults + " function=step"},
       {{"--orders=1,3,7,21"}, kDefaults + " orders=1,3,7,21"},
+      {{"--picture-scale=3", "--save-pictures=p"}, kDefaults + " save=p scale=3"},
+      {{"--picture-scale", "4", "--save-pictures=p"}, kDefaults + " save=p scale=4"},
+      {{"--picture-scale=1"}, kDefaults},
       // ranges, out of order and twice: ascending, each once
       {{"--orders", "21,1-3,7,2"}, kDefaults + " orders=1,2,3,7,21"},
       {{"--orders=0,100"}, kDefaults + " orders=0,100"},
@@ -193,6 +197,14 @@ TEST(ParseOptions, UsageErrorsSayWhatWasWrongAndNameTheAlternatives) {
        "unknown function 'Step' (step, sawtooth, triangle, pulse or parabola)"},
       {{"--function"}, "unrecognised or incomplete option '--function'"},
       {{"--orders=101"}, "the orders go up to 100, not '101'"},
+      {{"--picture-scale=3"}, "--picture-scale needs --save-pictures"},
+      {{"--picture-scale=5", "--save-pictures=p"},
+       "the picture scale must be 1, 2, 3 or 4, not '5'"},
+      {{"--picture-scale=0", "--save-pictures=p"},
+       "the picture scale must be 1, 2, 3 or 4, not '0'"},
+      {{"--picture-scale=", "--save-pictures=p"}, "the picture scale must be 1, 2, 3 or 4, not ''"},
+      {{"--picture-scale=22", "--save-pictures=p"},
+       "the picture scale must be 1, 2, 3 or 4, not '22'"},
       {{"--orders=1,3-999"}, "the orders go up to 100, not '1,3-999'"},
       {{"--orders=1-14"}, "at most 13 orders can be chosen, not 14 in '1-14'"},
   };
@@ -283,8 +295,9 @@ TEST(UsageText, EveryOptionItListsIsOneTheParserTakes) {
   const Environment none({});
   // A value each option's placeholder may stand for.
   const std::map<std::string, std::string> sample_values = {
-      {"KIND", "none"},        {"PROTOCOL", "sixel"}, {"DIR", "pictures"}, {"LANGUAGE", "en"},
-      {"FILE", "series.json"}, {"HZ", "440"},         {"NAME", "step"},    {"LIST", "1,3,7,21"},
+      {"KIND", "none"},   {"PROTOCOL", "sixel"},   {"DIR", "pictures"},
+      {"LANGUAGE", "en"}, {"FILE", "series.json"}, {"HZ", "440"},
+      {"NAME", "step"},   {"LIST", "1,3,7,21"},    {"N", "2"},
   };
   const std::vector<std::string> headings = OptionHeadings(UsageText());
   for (const char* known : {"-h, --help", "--display=KIND"}) {
@@ -304,8 +317,12 @@ TEST(UsageText, EveryOptionItListsIsOneTheParserTakes) {
         ASSERT_NE(sample, sample_values.end()) << "no sample value for " << spelling;
         spelling = spelling.substr(0, equals + 1) + sample->second;
       }
-      const std::string outcome = Outcome({spelling});
-      EXPECT_NE(outcome, kDefaults) << spelling << " changes nothing";
+      // An option that only acts with another is given it.
+      std::vector<std::string> arguments = {spelling};
+      if (spelling.rfind("--picture-", 0) == 0) arguments.push_back("--save-pictures=pictures");
+      const std::string outcome = Outcome(arguments);
+      EXPECT_NE(outcome, kDefaults + (arguments.size() > 1 ? " save=pictures" : ""))
+          << spelling << " changes nothing";
       EXPECT_EQ(outcome.rfind("error", 0), std::string::npos) << spelling << ": " << outcome;
     }
   }
