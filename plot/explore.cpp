@@ -76,8 +76,9 @@ Real HarmonicTerm(const SeriesSetup& setup, Real x, int k) {
   const Extended a = setup.a[order].value();
   if (k == 0) return Real::Store(a);
   const Extended b = setup.b[order].value();
-  const Extended angle = k * kPi * x.value() / setup.l.value();
-  return Real::Store(a * std::cos(angle) + b * std::sin(angle));
+  // The angle and its sine and cosine as the partial sums take them.
+  const SineCosine t = Trig::Of(((k * kPi) * x.value()) / setup.l.value());
+  return Real::Store(a * t.cos + b * t.sin);
 }
 
 Extended ZoomCentre(const SeriesSetup& setup) {
