@@ -140,10 +140,24 @@ bool SetPictureScale(Options& options, std::string_view value, std::string& erro
   return true;
 }
 
+// --picture-format: png (the pictures alone) or svg (each as SVG as well).
+bool SetPictureFormat(Options& options, std::string_view value, std::string& error) {
+  if (value != "png" && value != "svg") {
+    error = "unknown picture format " + Quoted(value) + " (png or svg)";
+    return false;
+  }
+  options.svg_pictures = value == "svg";
+  return true;
+}
+
 // The options that only make sense together with another.
 bool CheckCombinations(const Options& options, std::string& error) {
   if (options.picture_scale != 1 && !options.save_pictures) {
     error = "--picture-scale needs --save-pictures";
+    return false;
+  }
+  if (options.svg_pictures && !options.save_pictures) {
+    error = "--picture-format=svg needs --save-pictures";
     return false;
   }
   return true;
@@ -189,6 +203,14 @@ const OptionEntry kOptionTable[] = {
      "pixels for slides (needs --save-pictures)",
      [](Options& options, const char* value, std::string& error) {
        return SetPictureScale(options, value, error);
+     }},
+    {"picture-format", 0, "FORMAT",
+     "png (the default) or svg: each saved picture as\n"
+     "SVG as well, picture-K.svg beside picture-K.png, its\n"
+     "curves as paths and texts as text (needs\n"
+     "--save-pictures)",
+     [](Options& options, const char* value, std::string& error) {
+       return SetPictureFormat(options, value, error);
      }},
     {"save-sound", 0, "DIR",
      "save the sound of every finished picture's order as\n"

@@ -17,6 +17,7 @@ namespace fourier {
 struct Options {
   std::optional<std::string> save_pictures;  // directory for picture-K.png
   int picture_scale = 1;                     // the saved pictures' pixels as N x N blocks
+  bool svg_pictures = false;                 // each saved picture as picture-K.svg as well
   std::optional<std::string> save_sound;     // directory for sound-K.wav
   int tone_hz = kDefaultToneHz;              // the tone the sounds are played at
   DisplayKind display = DisplayKind::kAuto;

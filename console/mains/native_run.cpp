@@ -132,8 +132,11 @@ int RunWithFiles(Console& console, Graphics& graphics, PictureObserver& presente
   if (options.function != nullptr) setup.function = options.function;
   const bool with_function = options.function != nullptr;
   std::optional<PictureSaver> saver;
-  if (options.save_pictures)
-    graphics.AddObserver(saver.emplace(*options.save_pictures, options.picture_scale));
+  if (options.svg_pictures) graphics.KeepDrawing();
+  if (options.save_pictures) {
+    graphics.AddObserver(saver.emplace(*options.save_pictures, options.picture_scale,
+                                       options.svg_pictures ? &graphics.drawing() : nullptr));
+  }
   std::optional<SoundSaver> sound_saver;
   if (options.save_sound) {
     graphics.AddObserver(sound_saver.emplace(*options.save_sound, setup, options.tone_hz));

@@ -2,6 +2,7 @@
 #include "platform/graphics/png.hpp"
 
 #include "platform/files/files.hpp"
+#include "platform/graphics/svg.hpp"
 #include "platform/text_console/quoted.hpp"
 
 #include <cstdio>
@@ -57,6 +58,10 @@ void PictureSaver::PictureFinished(const Screen& screen, std::string_view name) 
   std::string error;
   const std::string path = directory_ + "/" + PictureFileName(name);
   if (!WritePng(path, screen, error, scale_)) {
+    std::fprintf(stderr, "fourier: %s\n", error.c_str());
+    all_saved_ = false;
+  }
+  if (drawing_ != nullptr && !WriteSvg(directory_ + "/" + SvgFileName(name), *drawing_, error)) {
     std::fprintf(stderr, "fourier: %s\n", error.c_str());
     all_saved_ = false;
   }

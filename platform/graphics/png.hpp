@@ -40,8 +40,9 @@ std::string PictureFileName(std::string_view name);
 // line on standard error, and the run goes on.
 class PictureSaver : public PictureObserver {
  public:
-  explicit PictureSaver(std::string directory, int scale = 1)
-      : directory_(std::move(directory)), scale_(scale) {}
+  // With a drawing (the graphics' own, kept), each picture is saved as SVG beside its PNG.
+  explicit PictureSaver(std::string directory, int scale = 1, const Drawing* drawing = nullptr)
+      : directory_(std::move(directory)), scale_(scale), drawing_(drawing) {}
   void PictureFinished(const Screen& screen, std::string_view name) override;
   // Whether every picture so far was saved.
   bool all_saved() const { return all_saved_; }
@@ -49,6 +50,7 @@ class PictureSaver : public PictureObserver {
  private:
   std::string directory_;
   int scale_;
+  const Drawing* drawing_;
   bool all_saved_ = true;
 };
 

@@ -76,6 +76,7 @@ std::string Described(const Options& options) {
   text += " lang=" + std::string(options.language.code);
   if (options.save_pictures) text += " save=" + *options.save_pictures;
   if (options.picture_scale != 1) text += " scale=" + std::to_string(options.picture_scale);
+  if (options.svg_pictures) text += " svg";
   if (options.save_sound) text += " sound=" + *options.save_sound;
   if (options.tone_hz != kDefaultToneHz) text += " tone=" + std::to_string(options.tone_hz);
   if (options.export_to) {
@@ -142,6 +143,8 @@ TEST(ParseOptions, EachOptionSetsItsOwnField) {
       {{"--picture-scale=3", "--save-pictures=p"}, kDefaults + " save=p scale=3"},
       {{"--picture-scale", "4", "--save-pictures=p"}, kDefaults + " save=p scale=4"},
       {{"--picture-scale=1"}, kDefaults},
+      {{"--picture-format=svg", "--save-pictures=p"}, kDefaults + " save=p svg"},
+      {{"--picture-format=svg", "--picture-format=png"}, kDefaults},
       // ranges, out of order and twice: ascending, each once
       {{"--orders", "21,1-3,7,2"}, kDefaults + " orders=1,2,3,7,21"},
       {{"--orders=0,100"}, kDefaults + " orders=0,100"},
@@ -198,6 +201,8 @@ TEST(ParseOptions, UsageErrorsSayWhatWasWrongAndNameTheAlternatives) {
       {{"--function"}, "unrecognised or incomplete option '--function'"},
       {{"--orders=101"}, "the orders go up to 100, not '101'"},
       {{"--picture-scale=3"}, "--picture-scale needs --save-pictures"},
+      {{"--picture-format=svg"}, "--picture-format=svg needs --save-pictures"},
+      {{"--picture-format=pdf", "--save-pictures=p"}, "unknown picture format 'pdf' (png or svg)"},
       {{"--picture-scale=5", "--save-pictures=p"},
        "the picture scale must be 1, 2, 3 or 4, not '5'"},
       {{"--picture-scale=0", "--save-pictures=p"},
@@ -298,6 +303,7 @@ TEST(UsageText, EveryOptionItListsIsOneTheParserTakes) {
       {"KIND", "none"},   {"PROTOCOL", "sixel"},   {"DIR", "pictures"},
       {"LANGUAGE", "en"}, {"FILE", "series.json"}, {"HZ", "440"},
       {"NAME", "step"},   {"LIST", "1,3,7,21"},    {"N", "2"},
+      {"FORMAT", "svg"},
   };
   const std::vector<std::string> headings = OptionHeadings(UsageText());
   for (const char* known : {"-h, --help", "--display=KIND"}) {
