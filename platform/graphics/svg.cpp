@@ -25,7 +25,10 @@ std::string ColourOf(std::uint8_t index) {
 
 // The centre of pixel column or row v, v + 0.5, exactly.
 std::string Middle(std::int64_t v) {
-  return v >= 0 ? std::to_string(v) + ".5" : "-" + std::to_string(-(v + 1)) + ".5";
+  char text[32];
+  const long long whole = v >= 0 ? v : -(v + 1);
+  std::snprintf(text, sizeof text, "%s%lld.5", v >= 0 ? "" : "-", whole);
+  return text;
 }
 
 // A pixel's centre: lines run through the centres of their end pixels.
@@ -78,7 +81,8 @@ std::size_t WriteChain(const std::vector<DrawnLine>& lines, std::size_t first, s
     if (lines[i].x2 == x && lines[i].y2 == y) continue;  // the same pixel: nothing to add
     x = lines[i].x2;
     y = lines[i].y2;
-    svg += " " + Centre(x, y);
+    svg += ' ';
+    svg += Centre(x, y);
   }
   svg += stroke;
   return last + 1;
@@ -88,8 +92,9 @@ void WriteRuns(const std::vector<DrawnRun>& runs, std::string& svg) {
   if (runs.empty()) return;
   svg += "<path stroke=\"none\" fill=\"" + ColourOf(runs.front().colour) + "\" d=\"";
   for (const DrawnRun& run : runs) {
-    svg += "M" + std::to_string(run.x) + " " + std::to_string(run.y) + "h" +
-           std::to_string(run.length) + "v1h-" + std::to_string(run.length) + "z";
+    char text[64];
+    std::snprintf(text, sizeof text, "M%d %dh%dv1h-%dz", run.x, run.y, run.length, run.length);
+    svg += text;
   }
   svg += "\"/>\n";
 }
