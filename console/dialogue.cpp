@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "platform/runtime/exit_codes.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/text_console/cp866.hpp"
+#include "platform/text_console/messages.hpp"
 #include "plot/plot.hpp"
 
 namespace fourier {
@@ -15,6 +18,7 @@ constexpr Cp866Text kAskHarmonics =
 constexpr Cp866Text kSeriesTitle = "Ряд Фурье: ";
 constexpr Cp866Text kAskDisplay = "Нарисовать графики? Нажмите 1 если все одновременно,";
 constexpr Cp866Text kAskDisplayMore = " и 2 если поочерёдно, а для выхода из прогр любую клавишу. ";
+constexpr Cp866Text kOrderAboveN = "Порядок {k} больше числа приближений {n}.";
 
 constexpr int kCoefficientWidth = 7;
 constexpr int kCoefficientDecimals = 2;
@@ -90,10 +94,22 @@ DisplayChoice AskDisplay(Console& console) {
   }
 }
 
+void CheckChosenOrders(Console& console, const SeriesSetup& setup,
+                       std::span<const int> chosen_orders) {
+  if (chosen_orders.empty() || chosen_orders.back() <= setup.n) return;
+  console.WriteLine(Filled(
+      Filled(std::string(Translated(kOrderAboveN)), "{k}", std::to_string(chosen_orders.back())),
+      "{n}", std::to_string(setup.n)));
+  console.Flush();
+  throw ProgramExit{kExitUsage};
+}
+
 DisplayChoice RunDialogue(Console& console, SeriesSetup& setup,
-                          const std::function<void(const SeriesSetup&)>& after_listing) {
+                          const std::function<void(const SeriesSetup&)>& after_listing,
+                          std::span<const int> chosen_orders) {
   AskInterval(console, setup);
   AskHarmonics(console, setup);
+  CheckChosenOrders(console, setup, chosen_orders);
   ListSeries(console, setup);
   if (after_listing) {
     console.Flush();
@@ -105,19 +121,19 @@ DisplayChoice RunDialogue(Console& console, SeriesSetup& setup,
 void ShowGraphs(DisplayChoice choice, const SeriesSetup& setup, Graphics& graphics,
                 Console& console, GraphOptions options) {
   if (choice == DisplayChoice::kAllAtOnce) {
-    DrawAllAtOnce(setup, graphics, Evaluation::kFast, options.framing);
+    DrawAllAtOnce(setup, graphics, Evaluation::kFast, options.framing, options.orders);
   }
   if (choice == DisplayChoice::kOneByOne) {
-    DrawOneByOne(setup, graphics, console, Evaluation::kFast, options.framing);
+    DrawOneByOne(setup, graphics, console, Evaluation::kFast, options.framing, options.orders);
   }
   if (options.explore && choice != DisplayChoice::kNone) {
-    ExploreOrders(setup, graphics, console, options.framing, options.sound);
+    ExploreOrders(setup, graphics, console, options.framing, options.sound, options.orders);
   }
 }
 
 int RunToTheEnd(Console& console, Graphics& graphics, SeriesSetup& setup, Framing framing,
                 const std::function<void(const SeriesSetup&)>& after_listing) {
-  return RunToTheEnd(console, graphics, setup, GraphOptions{framing, false, {}}, after_listing);
+  return RunToTheEnd(console, graphics, setup, GraphOptions{framing, false, {}, {}}, after_listing);
 }
 
 int RunToTheEnd(Console& console, Graphics& graphics, SeriesSetup& setup,
@@ -126,7 +142,7 @@ int RunToTheEnd(Console& console, Graphics& graphics, SeriesSetup& setup,
   int code = 0;
   if (!IsStep(setup)) graphics.FunctionShown(setup.function->formula);
   try {
-    const DisplayChoice choice = RunDialogue(console, setup, after_listing);
+    const DisplayChoice choice = RunDialogue(console, setup, after_listing, options.orders);
     ShowGraphs(choice, setup, graphics, console, options);
     console.CheckBreak();  // at the latest at the end of the run
     console.Flush();

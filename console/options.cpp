@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <set>
 #include <string_view>
 
 namespace fourier {
@@ -102,6 +103,66 @@ bool SetTone(Options& options, std::string_view value, std::string& error) {
   return true;
 }
 
+// A whole number of at most three digits, as an order of the list is written.
+std::optional<int> OrderNumber(std::string_view text) {
+  const bool digits =
+      !text.empty() && text.size() <= 3 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) return std::nullopt;
+  return std::stoi(std::string(text));
+}
+
+// One item of an order list, "K" or "A-B" (A <= B), added to `orders`.
+bool AddOrderItem(std::string_view item, std::set<int>& orders) {
+  const std::size_t dash = item.find('-');
+  const std::optional<int> low = OrderNumber(item.substr(0, dash));
+  const std::optional<int> high =
+      dash == std::string_view::npos ? low : OrderNumber(item.substr(dash + 1));
+  if (!low || !high || *low > *high) return false;
+  for (int k = *low; k <= *high && k <= kMaxOrder + 1; ++k) orders.insert(k);
+  return true;
+}
+
+bool SetOrders(Options& options, std::string_view value, std::string& error) {
+  std::optional<std::vector<int>> orders = ParseOrderList(value, error);
+  if (!orders) return false;
+  options.orders = std::move(*orders);
+  return true;
+}
+
+// --picture-scale: 1 ... 4.
+bool SetPictureScale(Options& options, std::string_view value, std::string& error) {
+  if (value.size() != 1 || value[0] < '1' || value[0] > '4') {
+    error = "the picture scale must be 1, 2, 3 or 4, not " + Quoted(value);
+    return false;
+  }
+  options.picture_scale = value[0] - '0';
+  return true;
+}
+
+// --picture-format: png (the pictures alone) or svg (each as SVG as well).
+bool SetPictureFormat(Options& options, std::string_view value, std::string& error) {
+  if (value != "png" && value != "svg") {
+    error = "unknown picture format " + Quoted(value) + " (png or svg)";
+    return false;
+  }
+  options.svg_pictures = value == "svg";
+  return true;
+}
+
+// The options that only make sense together with another.
+bool CheckCombinations(const Options& options, std::string& error) {
+  if (options.picture_scale != 1 && !options.save_pictures) {
+    error = "--picture-scale needs --save-pictures";
+    return false;
+  }
+  if (options.svg_pictures && !options.save_pictures) {
+    error = "--picture-format=svg needs --save-pictures";
+    return false;
+  }
+  return true;
+}
+
 // One option: its names, its value, its lines in --help and what it does to the options.
 struct OptionEntry {
   const char* name;        // the long name, without "--"
@@ -135,6 +196,21 @@ const OptionEntry kOptionTable[] = {
      [](Options& options, const char* value, std::string&) {
        options.save_pictures = value;
        return true;
+     }},
+    {"picture-scale", 0, "N",
+     "save the pictures N times as wide and high (1 ... 4,\n"
+     "1 by default), each pixel an N x N block: crisp\n"
+     "pixels for slides (needs --save-pictures)",
+     [](Options& options, const char* value, std::string& error) {
+       return SetPictureScale(options, value, error);
+     }},
+    {"picture-format", 0, "FORMAT",
+     "png (the default) or svg: each saved picture as\n"
+     "SVG as well, picture-K.svg beside picture-K.png, its\n"
+     "curves as paths and texts as text (needs\n"
+     "--save-pictures)",
+     [](Options& options, const char* value, std::string& error) {
+       return SetPictureFormat(options, value, error);
      }},
     {"save-sound", 0, "DIR",
      "save the sound of every finished picture's order as\n"
@@ -193,6 +269,13 @@ const OptionEntry kOptionTable[] = {
      "the variable FOURIER_FUNCTION sets the default",
      [](Options& options, const char* value, std::string& error) {
        return SetFunction(options, value, error);
+     }},
+    {"orders", 0, "LIST",
+     "the orders mode 1 draws, each in its colour with a\n"
+     "legend, and mode 2 and the exploring step through:\n"
+     "e.g. 1,3,7,21 or 1-5, at most 13, none above n",
+     [](Options& options, const char* value, std::string& error) {
+       return SetOrders(options, value, error);
      }},
     {"help", 'h', nullptr, "show this help and exit",
      [](Options& options, const char*, std::string&) {
@@ -285,8 +368,9 @@ constexpr const char* kKeysHelp =
     "  between pictures   Enter shows the next one\n"
     "  exploring          Left or - one order down, Right or + one up, Home order 0,\n"
     "  (--explore)        End order n, s the spectrum or the curve, p plays the order\n"
-    "                     and f the function (any key stops a sound); Esc, q or\n"
-    "                     Enter ends the run\n"
+    "                     and f the function (any key stops a sound), h shows the\n"
+    "                     order's own term, g the Gibbs line and the envelope, z\n"
+    "                     magnifies the jump; Esc, q or Enter ends the run\n"
     "  at any time        Ctrl-C ends the program (writes ^C)\n";
 
 // "Exit codes:" and a line per code with its meaning beside it, from the table of exit codes.
@@ -311,6 +395,30 @@ std::string UsageText() {
   return std::string(kAboutHelp) + "\nOptions:\n" + OptionsHelp() + "\n" + kKeysHelp +
          "  in the window      at the end of the run, " + ClosingKeyList(" or ") + " closes it\n" +
          "\n" + ExitCodesHelp() + "\n" + kMoreHelp;
+}
+
+std::optional<std::vector<int>> ParseOrderList(std::string_view list, std::string& error) {
+  std::set<int> orders;
+  std::string_view rest = list;
+  bool well_formed = !list.empty();
+  while (well_formed) {
+    const std::size_t comma = rest.find(',');
+    well_formed = AddOrderItem(rest.substr(0, comma), orders);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (!well_formed) {
+    error = "the orders must be a list of whole numbers and ranges such as 1,3,7,21 or 1-5, not " +
+            Quoted(list);
+  } else if (*orders.rbegin() > kMaxOrder) {
+    error = "the orders go up to " + std::to_string(kMaxOrder) + ", not " + Quoted(list);
+  } else if (orders.size() > kMostChosenOrders) {
+    error = "at most " + std::to_string(kMostChosenOrders) + " orders can be chosen, not " +
+            std::to_string(orders.size()) + " in " + Quoted(list);
+  } else {
+    return std::vector<int>(orders.begin(), orders.end());
+  }
+  return std::nullopt;
 }
 
 std::vector<OptionName> OptionNames() {
@@ -367,6 +475,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     error = "unexpected argument " + Quoted(argv[optind]);
     return std::nullopt;
   }
+  if (!CheckCombinations(options, error)) return std::nullopt;
   return options;
 }
 

@@ -16,14 +16,17 @@ namespace fourier {
 
 struct Options {
   std::optional<std::string> save_pictures;  // directory for picture-K.png
+  int picture_scale = 1;                     // the saved pictures' pixels as N x N blocks
+  bool svg_pictures = false;                 // each saved picture as picture-K.svg as well
   std::optional<std::string> save_sound;     // directory for sound-K.wav
   int tone_hz = kDefaultToneHz;              // the tone the sounds are played at
   DisplayKind display = DisplayKind::kAuto;
   std::optional<TerminalProtocol> terminal_graphics;  // nullopt: detected
   Language language = kRussian;
-  std::optional<ExportTarget> export_to;     // the numbers behind the pictures
-  bool fit = false;                          // the pictures fitted to the interval
-  bool explore = false;                      // the orders explored with keys after the pictures
+  std::optional<ExportTarget> export_to;  // the numbers behind the pictures
+  bool fit = false;                       // the pictures fitted to the interval
+  bool explore = false;                   // the orders explored with keys after the pictures
+  std::vector<int> orders;  // the orders chosen with --orders, ascending; empty: all of them
   const TargetFunction* function = nullptr;  // chosen by name; nullptr: the step, unnamed
   bool help = false;
   bool version = false;
@@ -33,6 +36,14 @@ struct Options {
 // FOURIER_TERMINAL_GRAPHICS and FOURIER_LANG give the defaults of --display,
 // --terminal-graphics and --lang, FOURIER_EXPLORE=1 that of --explore (0 or empty: none).
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
+
+// The most orders --orders takes: one colour each.
+inline constexpr std::size_t kMostChosenOrders = 13;
+
+// An --orders list, "1,3,7,21" or with ranges "1-5,9": the orders ascending, each once; nullopt
+// with the message for a malformed list, an order above the tables' highest or more than
+// kMostChosenOrders of them.
+std::optional<std::vector<int>> ParseOrderList(std::string_view list, std::string& error);
 
 // The text of --help.
 std::string UsageText();

@@ -88,7 +88,59 @@ void DrawOrderLabels(Graphics& graphics, const BarPlaces& places, int n) {
   }
 }
 
+// The power the coefficients fall with: 1/k beside a jump, 1/k^2 for a continuous function.
+int DecayPower(const SeriesSetup& setup) {
+  return setup.function->jumps.empty() ? 2 : 1;
+}
+
+Extended LargestMagnitude(ClosedForm form) {
+  return std::max(form.a < 0 ? -form.a : form.a, form.b < 0 ? -form.b : form.b);
+}
+
+bool AnyNegativeCoefficient(const SeriesSetup& setup, int n) {
+  const bool backwards = setup.l.value() < 0;
+  for (int k = 1; k <= n; ++k) {
+    const ClosedForm form = setup.function->closed_form(static_cast<std::int16_t>(k), backwards);
+    if (form.a < 0 || form.b < 0) return true;
+  }
+  return false;
+}
+
+// The envelope through the bars' tops, and mirrored below the zero line where coefficients are
+// negative.
+void DrawEnvelope(const SeriesSetup& setup, Graphics& graphics, const SpectrumScale& scale, int n) {
+  if (n < 2) return;
+  graphics.SetColor(kEnvelopeColour);
+  const bool below_as_well = AnyNegativeCoefficient(setup, n);
+  for (int k = 2; k <= n; ++k) {
+    const std::int64_t before = scale.Height(Real::Store(SpectrumEnvelope(setup, k - 1)));
+    const std::int64_t here = scale.Height(Real::Store(SpectrumEnvelope(setup, k)));
+    const int x1 = EnvelopeColumn(setup, k - 1), x2 = EnvelopeColumn(setup, k);
+    graphics.Line(x1, scale.zero_row - before, x2, scale.zero_row - here);
+    if (below_as_well) graphics.Line(x1, scale.zero_row + before, x2, scale.zero_row + here);
+  }
+}
+
 }  // namespace
+
+Extended SpectrumEnvelope(const SeriesSetup& setup, int k) {
+  const int n = std::min<int>(setup.n, kMaxOrder);
+  const int power = DecayPower(setup);
+  const bool backwards = setup.l.value() < 0;
+  Extended largest = 0;
+  for (int j = 1; j <= n; ++j) {
+    const ClosedForm form = setup.function->closed_form(static_cast<std::int16_t>(j), backwards);
+    const Extended scaled = LargestMagnitude(form) * static_cast<Extended>(power == 1 ? j : j * j);
+    largest = std::max(largest, scaled);
+  }
+  return largest / static_cast<Extended>(power == 1 ? k : k * k);
+}
+
+int EnvelopeColumn(const SeriesSetup& setup, int k) {
+  const BarPlaces places = BarPlacesFor(FirstBarOrder(setup), std::min<int>(setup.n, kMaxOrder));
+  const int left = setup.function->even ? places.CosineLeft(k) : places.SineLeft(k);
+  return left + (places.bar - 1) / 2;
+}
 
 std::int64_t SpectrumScale::Height(Real value) const {
   return Round(value.value() * pixels_per_unit);
@@ -111,7 +163,7 @@ SpectrumScale SpectrumScaleOf(const SeriesSetup& setup) {
   return {kSpectrumTop + std::int64_t{Round(highest * pixels_per_unit)}, pixels_per_unit};
 }
 
-void DrawSpectrum(const SeriesSetup& setup, Graphics& graphics, int current) {
+void DrawSpectrum(const SeriesSetup& setup, Graphics& graphics, int current, bool gibbs) {
   const int n = std::min<int>(setup.n, kMaxOrder);
   const SpectrumScale scale = SpectrumScaleOf(setup);
   const BarPlaces places = BarPlacesFor(FirstBarOrder(setup), n);
@@ -121,11 +173,13 @@ void DrawSpectrum(const SeriesSetup& setup, Graphics& graphics, int current) {
     DrawBar(graphics, scale, places.CosineLeft(0), places.bar, scale.Height(setup.a[0]));
   }
   for (int k = 1; k <= n; ++k) {
-    graphics.SetColor(kSineBarColour);
+    const bool dim = gibbs && k > current;
+    graphics.SetColor(dim ? kDimSineBarColour : kSineBarColour);
     DrawBar(graphics, scale, places.SineLeft(k), places.bar, scale.Height(setup.b[k]));
-    graphics.SetColor(kCosineBarColour);
+    graphics.SetColor(dim ? kDimCosineBarColour : kCosineBarColour);
     DrawBar(graphics, scale, places.CosineLeft(k), places.bar, scale.Height(setup.a[k]));
   }
+  if (gibbs) DrawEnvelope(setup, graphics, scale, n);
   graphics.SetColor(kWhite);
   graphics.Line(kSpectrumLeft, scale.zero_row, kSpectrumRight - 1, scale.zero_row);
   graphics.Line(kSpectrumLeft - 1, kSpectrumTop, kSpectrumLeft - 1, kSpectrumBottom);

@@ -19,6 +19,12 @@ inline constexpr int kSpectrumBottom = 310;
 inline constexpr std::uint8_t kSineBarColour = kYellow;
 inline constexpr std::uint8_t kCosineBarColour = kLightCyan;
 
+// With the Gibbs view: the closed-form envelope of the coefficients and the dimmed colours of the
+// bars above the current order.
+inline constexpr std::uint8_t kEnvelopeColour = kLightMagenta;
+inline constexpr std::uint8_t kDimSineBarColour = kBrown;
+inline constexpr std::uint8_t kDimCosineBarColour = kCyan;
+
 // The scale of the bars: the row of the value 0 and the pixels per unit, so that the highest
 // and the lowest of a_1 ... a_n and b_1 ... b_n (and 0, and a0 for an even function) span the
 // rows kSpectrumTop ... kSpectrumBottom.
@@ -36,6 +42,15 @@ SpectrumScale SpectrumScaleOf(const SeriesSetup& setup);
 // beside it in kCosineBarColour, the orders' labels, the legend, and a white mark under the
 // bars of order `current`. An even function's spectrum starts at order 0, with the bar of a0 in
 // the cosines' place (it has no b_0); another's at order 1 (order 0 has no mark).
-void DrawSpectrum(const SeriesSetup& setup, Graphics& graphics, int current);
+// With `gibbs`, the bars above the current order are dimmed and the envelope is drawn over them.
+void DrawSpectrum(const SeriesSetup& setup, Graphics& graphics, int current, bool gibbs = false);
+
+// The envelope of the coefficients' magnitudes at order k (k >= 1), from the closed forms:
+// C / k^p with p = 1 for a function with a jump (1/k, 4/(k pi) for the step) and 2 for a
+// continuous one, C the largest |coefficient| j^p of the orders j = 1 ... n.
+Extended SpectrumEnvelope(const SeriesSetup& setup, int k);
+// The x where the envelope passes order k: the middle of the bar of the kind the function has
+// (the sine's, or the cosine's for an even function).
+int EnvelopeColumn(const SeriesSetup& setup, int k);
 
 }  // namespace fourier

@@ -132,7 +132,11 @@ int RunWithFiles(Console& console, Graphics& graphics, PictureObserver& presente
   if (options.function != nullptr) setup.function = options.function;
   const bool with_function = options.function != nullptr;
   std::optional<PictureSaver> saver;
-  if (options.save_pictures) graphics.AddObserver(saver.emplace(*options.save_pictures));
+  if (options.svg_pictures) graphics.KeepDrawing();
+  if (options.save_pictures) {
+    graphics.AddObserver(saver.emplace(*options.save_pictures, options.picture_scale,
+                                       options.svg_pictures ? &graphics.drawing() : nullptr));
+  }
   std::optional<SoundSaver> sound_saver;
   if (options.save_sound) {
     graphics.AddObserver(sound_saver.emplace(*options.save_sound, setup, options.tone_hz));
@@ -140,7 +144,8 @@ int RunWithFiles(Console& console, Graphics& graphics, PictureObserver& presente
   graphics.AddObserver(presenter);
 
   const GraphOptions graph_options{options.fit ? Framing::kFitted : Framing::kFixed,
-                                   options.explore, ExploreSound{player, options.tone_hz}};
+                                   options.explore, ExploreSound{player, options.tone_hz},
+                                   options.orders};
   int code = RunToTheEnd(console, graphics, setup, graph_options, [&](const SeriesSetup& complete) {
     listed = true;
     if (MakesSounds(options, player)) NoteLeftOutHarmonics(complete, options.tone_hz);

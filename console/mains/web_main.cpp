@@ -219,7 +219,8 @@ int RunInPage(const Options& options) {
   bool listed = false;
   PageSoundPlayer player;
   const GraphOptions graph_options{options.fit ? Framing::kFitted : Framing::kFixed,
-                                   options.explore, ExploreSound{&player, options.tone_hz}};
+                                   options.explore, ExploreSound{&player, options.tone_hz},
+                                   options.orders};
   const int code =
       RunToTheEnd(console, graphics, setup, graph_options, [&listed](const SeriesSetup& listing) {
         listed = true;

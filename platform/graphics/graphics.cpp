@@ -61,6 +61,7 @@ void Graphics::InitGraph(int driver, int mode) {
   if (state_ == State::kFailed) return;
   state_ = State::kGraphics;
   screen_.Reset();
+  drawing_.Clear();
   console_.SetOutput(cells_);
   cells_.Home();
   cells_.TakeChanged();
@@ -80,16 +81,37 @@ void Graphics::SetColor(int colour) {
 void Graphics::Line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
   RequireInitialised();
   screen_.Line(x1, y1, x2, y2);
+  if (!keep_drawing_) return;
+  drawing_.order.push_back(Drawing::Kind::kLine);
+  drawing_.lines.push_back({screen_.colour(), x1, y1, x2, y2});
 }
 
 void Graphics::OutTextXY(int x, int y, std::string_view cp866) {
   RequireInitialised();
   screen_.OutText(x, y, cp866);
+  if (!keep_drawing_) return;
+  drawing_.order.push_back(Drawing::Kind::kText);
+  drawing_.texts.push_back({screen_.colour(), x, y, std::string(cp866)});
 }
 
 void Graphics::FillMask(const PixelMask& mask) {
   RequireInitialised();
   screen_.Fill(mask);
+  if (!keep_drawing_) return;
+  std::vector<DrawnRun> runs;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth;) {
+      if (!mask.Has(x, y)) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < kScreenWidth && mask.Has(x, y)) ++x;
+      runs.push_back({screen_.colour(), start, y, x - start});
+    }
+  }
+  drawing_.order.push_back(Drawing::Kind::kRuns);
+  drawing_.masks.push_back(std::move(runs));
 }
 
 void Graphics::PictureFinished(std::string_view name) {

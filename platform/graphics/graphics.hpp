@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graphics/drawing.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/text_output.hpp"
@@ -98,6 +99,10 @@ class Graphics : public ConsoleObserver {
   void EndOfRun(int exit_code);
 
   const Screen& screen() const { return screen_; }
+  // From now on the operations of each picture are kept, from the setting of the mode on, for
+  // observers that save drawings rather than pixels.
+  void KeepDrawing() { keep_drawing_ = true; }
+  const Drawing& drawing() const { return drawing_; }
 
   void BeforeWait() override;
   void AfterEcho() override;
@@ -113,6 +118,8 @@ class Graphics : public ConsoleObserver {
   std::vector<PictureObserver*> observers_;
   State state_ = State::kText;
   bool started_ = false;
+  bool keep_drawing_ = false;
+  Drawing drawing_;
 };
 
 }  // namespace fourier

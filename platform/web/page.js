@@ -784,6 +784,7 @@
       SetStatus(words.ended(code, why));
       againButton.hidden = false;
       functionChoiceBox.hidden = false;
+      ordersChoiceBox.hidden = false;
       againLinkButton.hidden = link.answers.length === 0;
       SetMoment('ended');
       explorer.runEnded();
@@ -828,18 +829,25 @@
   // (?explore checks it for the first run); once the program
   // explores, the slider and the button steer it with the keys its native form reads, each
   // key one step and one picture: '-' and '+', Home and End as the terminal sends them, 's'.
-  const kExploreKeys = {down: '-', up: '+', first: '\x1b[H', last: '\x1b[F', view: 's'};
+  const kExploreKeys = {down: '-', up: '+', first: '\x1b[H', last: '\x1b[F', view: 's',
+    harmonic: 'h', gibbs: 'g', zoom: 'z'};
   // The function's menu: the address's choice for the first run, offered with "Run again".
   const functionChoice = document.getElementById('function-choice');
   const functionChoiceBox = functionChoice.parentElement;
   if (chosenFunction !== null) functionChoice.value = chosenFunction;
   functionChoice.addEventListener('change', () => { chosenFunction = functionChoice.value; });
+  // The orders' field: the address's list for the first run, offered with "Run again".
+  const ordersChoice = document.getElementById('orders-choice');
+  const ordersChoiceBox = ordersChoice.parentElement;
+  if (address.get('orders') !== null) ordersChoice.value = address.get('orders');
   const exploreChoice = document.getElementById('explore-choice');
   const exploreChoiceBox = exploreChoice.parentElement;
   const explorer = {
     box: document.getElementById('explore'),
     slider: document.getElementById('order'),
     spectrum: document.getElementById('spectrum'),
+    // The keys h, g and z as buttons, each pressed while its view is on.
+    toggles: ['harmonic', 'gibbs', 'zoom'].map((id) => document.getElementById(id)),
     target: 0,  // the order the keys sent so far lead to
     highest: 0,
     inFlight: 0,  // keys sent whose pictures have not come yet
@@ -852,6 +860,10 @@
       this.box.hidden = true;
       this.box.classList.toggle('asked', asked);
       this.slider.disabled = this.spectrum.disabled = false;
+      for (const button of this.toggles) {
+        button.disabled = false;
+        button.setAttribute('aria-pressed', 'false');
+      }
       this.inFlight = 0;
     },
     // An explored picture is on the canvas: the slider follows it once no sent key is pending.
@@ -881,6 +893,7 @@
       const focusLeft = !this.box.hidden && (this.box.contains(focus) || focus === document.body);
       exploreChoiceBox.hidden = false;
       this.slider.disabled = this.spectrum.disabled = sound.button.disabled = true;
+      for (const button of this.toggles) button.disabled = true;
       if (focusLeft) againButton.focus();
     },
     send(keys) {
@@ -902,9 +915,17 @@
   };
   explorer.slider.addEventListener('input', () => explorer.goTo(Number(explorer.slider.value)));
   explorer.spectrum.addEventListener('click', () => explorer.send([kExploreKeys.view]));
-  // The keys that end the exploring (and Ctrl-C, and 's') reach the program from the slider too.
+  for (const button of explorer.toggles) {
+    button.addEventListener('click', () => {
+      if (!run.running) return;
+      button.setAttribute('aria-pressed', String(button.getAttribute('aria-pressed') !== 'true'));
+      explorer.send([kExploreKeys[button.id]]);
+    });
+  }
+  // The keys that end the exploring (and Ctrl-C, 's', 'h', 'g' and 'z') reach the program from the
+  // slider too.
   explorer.slider.addEventListener('keydown', (event) => {
-    const ending = {Escape: '\x1b', Enter: '\r', q: 'q', s: 's'}[event.key];
+    const ending = {Escape: '\x1b', Enter: '\r', q: 'q', s: 's', h: 'h', g: 'g', z: 'z'}[event.key];
     const text = event.ctrlKey && event.key.toLowerCase() === 'c' ? '\x03' : ending;
     if (!text || !run.running) return;
     event.preventDefault();
@@ -1000,6 +1021,7 @@
     linkNote.hidden = !withLink || link.notes.length === 0;
     explorer.reset(exploreChoice.checked, withLink ? link : null);
     functionChoiceBox.hidden = true;
+    ordersChoiceBox.hidden = true;
     runFunction = chosenFunction ?? 'step';
     againButton.hidden = againLinkButton.hidden = true;
     clearTimeout(statusTimer);
@@ -1011,7 +1033,8 @@
     ProgramBytes().then((wasmBinary) => FourierProgram({
       wasmBinary,
       arguments: [...link.options, ...(exploreChoice.checked ? ['--explore'] : []),
-        ...(chosenFunction !== null ? [`--function=${chosenFunction}`] : [])],
+        ...(chosenFunction !== null ? [`--function=${chosenFunction}`] : []),
+        ...(ordersChoice.value.trim() !== '' ? [`--orders=${ordersChoice.value.trim()}`] : [])],
       page: thisRun,
       locateFile: (file) => (file === 'fourier.wasm' ? wasmFile : file),
       print: (text) => thisRun.writeLine(text),

@@ -75,6 +75,8 @@ std::string Described(const Options& options) {
                                     : "detected";
   text += " lang=" + std::string(options.language.code);
   if (options.save_pictures) text += " save=" + *options.save_pictures;
+  if (options.picture_scale != 1) text += " scale=" + std::to_string(options.picture_scale);
+  if (options.svg_pictures) text += " svg";
   if (options.save_sound) text += " sound=" + *options.save_sound;
   if (options.tone_hz != kDefaultToneHz) text += " tone=" + std::to_string(options.tone_hz);
   if (options.export_to) {
@@ -84,6 +86,12 @@ std::string Described(const Options& options) {
   if (options.fit) text += " fit";
   if (options.explore) text += " explore";
   if (options.function != nullptr) text += " function=" + std::string(options.function->name);
+  if (!options.orders.empty()) {
+    text += " orders=";
+    for (std::size_t i = 0; i < options.orders.size(); ++i) {
+      text += (i > 0 ? "," : "") + std::to_string(options.orders[i]);
+    }
+  }
   if (options.help) text += " help";
   if (options.version) text += " version";
   return text;
@@ -131,6 +139,17 @@ TEST(ParseOptions, EachOptionSetsItsOwnField) {
       {{"--function", "parabola"}, kDefaults + " function=parabola"},
       // named, the step is chosen (the export names it) though it is the default
       {{"--function=pulse", "--function=step"}, kDefaults + " function=step"},
+      {{"--orders=1,3,7,21"}, kDefaults + " orders=1,3,7,21"},
+      {{"--picture-scale=3", "--save-pictures=p"}, kDefaults + " save=p scale=3"},
+      {{"--picture-scale", "4", "--save-pictures=p"}, kDefaults + " save=p scale=4"},
+      {{"--picture-scale=1"}, kDefaults},
+      {{"--picture-format=svg", "--save-pictures=p"}, kDefaults + " save=p svg"},
+      {{"--picture-format=svg", "--picture-format=png"}, kDefaults},
+      // ranges, out of order and twice: ascending, each once
+      {{"--orders", "21,1-3,7,2"}, kDefaults + " orders=1,2,3,7,21"},
+      {{"--orders=0,100"}, kDefaults + " orders=0,100"},
+      {{"--orders=5-5"}, kDefaults + " orders=5"},
+      {{"--orders=1-13"}, kDefaults + " orders=1,2,3,4,5,6,7,8,9,10,11,12,13"},
       {{"-h"}, kDefaults + " help"},
       {{"--help"}, kDefaults + " help"},
       {{"-V"}, kDefaults + " version"},
@@ -180,7 +199,28 @@ TEST(ParseOptions, UsageErrorsSayWhatWasWrongAndNameTheAlternatives) {
       {{"--function=Step"},
        "unknown function 'Step' (step, sawtooth, triangle, pulse or parabola)"},
       {{"--function"}, "unrecognised or incomplete option '--function'"},
+      {{"--orders=101"}, "the orders go up to 100, not '101'"},
+      {{"--picture-scale=3"}, "--picture-scale needs --save-pictures"},
+      {{"--picture-format=svg"}, "--picture-format=svg needs --save-pictures"},
+      {{"--picture-format=pdf", "--save-pictures=p"}, "unknown picture format 'pdf' (png or svg)"},
+      {{"--picture-scale=5", "--save-pictures=p"},
+       "the picture scale must be 1, 2, 3 or 4, not '5'"},
+      {{"--picture-scale=0", "--save-pictures=p"},
+       "the picture scale must be 1, 2, 3 or 4, not '0'"},
+      {{"--picture-scale=", "--save-pictures=p"}, "the picture scale must be 1, 2, 3 or 4, not ''"},
+      {{"--picture-scale=22", "--save-pictures=p"},
+       "the picture scale must be 1, 2, 3 or 4, not '22'"},
+      {{"--orders=1,3-999"}, "the orders go up to 100, not '1,3-999'"},
+      {{"--orders=1-14"}, "at most 13 orders can be chosen, not 14 in '1-14'"},
   };
+  for (const char* list :
+       {"", "1,", ",1", "1,,3", "5-3", "1-", "-3", "a", "1.5", "+1", "1 3", "1000"}) {
+    EXPECT_EQ(Outcome({std::string("--orders=") + list}),
+              "error: the orders must be a list of whole numbers and ranges such as 1,3,7,21 or "
+              "1-5, not '" +
+                  std::string(list) + "'")
+        << list;
+  }
   for (const Case& c : cases) {
     EXPECT_EQ(Outcome(c.arguments), "error: " + c.error) << ::testing::PrintToString(c.arguments);
   }
@@ -260,8 +300,10 @@ TEST(UsageText, EveryOptionItListsIsOneTheParserTakes) {
   const Environment none({});
   // A value each option's placeholder may stand for.
   const std::map<std::string, std::string> sample_values = {
-      {"KIND", "none"},        {"PROTOCOL", "sixel"}, {"DIR", "pictures"}, {"LANGUAGE", "en"},
-      {"FILE", "series.json"}, {"HZ", "440"},         {"NAME", "step"},
+      {"KIND", "none"},   {"PROTOCOL", "sixel"},   {"DIR", "pictures"},
+      {"LANGUAGE", "en"}, {"FILE", "series.json"}, {"HZ", "440"},
+      {"NAME", "step"},   {"LIST", "1,3,7,21"},    {"N", "2"},
+      {"FORMAT", "svg"},
   };
   const std::vector<std::string> headings = OptionHeadings(UsageText());
   for (const char* known : {"-h, --help", "--display=KIND"}) {
@@ -281,8 +323,12 @@ TEST(UsageText, EveryOptionItListsIsOneTheParserTakes) {
         ASSERT_NE(sample, sample_values.end()) << "no sample value for " << spelling;
         spelling = spelling.substr(0, equals + 1) + sample->second;
       }
-      const std::string outcome = Outcome({spelling});
-      EXPECT_NE(outcome, kDefaults) << spelling << " changes nothing";
+      // An option that only acts with another is given it.
+      std::vector<std::string> arguments = {spelling};
+      if (spelling.rfind("--picture-", 0) == 0) arguments.push_back("--save-pictures=pictures");
+      const std::string outcome = Outcome(arguments);
+      EXPECT_NE(outcome, kDefaults + (arguments.size() > 1 ? " save=pictures" : ""))
+          << spelling << " changes nothing";
       EXPECT_EQ(outcome.rfind("error", 0), std::string::npos) << spelling << ": " << outcome;
     }
   }

@@ -38,6 +38,7 @@ expected_files() {  # expected_files PREFIX: the installed files, sorted
 .$prefix/share/doc/fourier/docs/web-page.md
 .$prefix/share/doc/fourier/docs/windows.md
 .$prefix/share/doc/fourier/docs/fit.png
+.$prefix/share/doc/fourier/docs/slide.png
 .$prefix/share/doc/fourier/docs/terminal-dialogue.png
 .$prefix/share/doc/fourier/docs/terminal-sixel.png
 .$prefix/share/doc/fourier/docs/terminal-symbols.png

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,12 @@ TEST(ExploreActionOf, TheKeysOfTheExploring) {
       {Key::Char('s'), ExploreAction::kSwitchView},
       {Key::Char('p'), ExploreAction::kPlayOrder},
       {Key::Char('f'), ExploreAction::kPlayFunction},
+      {Key::Char('h'), ExploreAction::kToggleHarmonic},
+      {Key::Char('g'), ExploreAction::kToggleGibbsLine},
+      {Key::Char('z'), ExploreAction::kToggleZoom},
+      {Key::Char('Z'), ExploreAction::kNothing},
+      {Key::Char('H'), ExploreAction::kNothing},
+      {Key::Char('G'), ExploreAction::kNothing},
       {Key::Char(keycode::kEsc), ExploreAction::kEnd},
       {Key::Char('q'), ExploreAction::kEnd},
       {Key::Char(keycode::kEnter), ExploreAction::kEnd},
@@ -184,6 +192,149 @@ TEST(Explorer, ThePictureOfAnOrderIsModeTwosWithTheReadout) {
       EXPECT_GT(ink, 200) << "the readout is there";
     }
   }
+}
+
+// The harmonic view: order k's own term a_k cos(k pi x / l) + b_k sin(k pi x / l) through the grid
+// points in its colour over the picture of S_k, which is otherwise unchanged; 'h' again hides it.
+TEST(Explorer, TheHarmonicViewAddsTheOrdersOwnTermToItsPicture) {
+  Rig rig(1, 7);
+  Explorer explorer(rig.setup, Framing::kFixed);
+  explorer.GoTo(3);
+  explorer.Show(rig.graphics);
+  const Pixels plain = rig.recorder.pictures.back();
+  ASSERT_TRUE(explorer.Apply(ExploreAction::kToggleHarmonic));
+  EXPECT_TRUE(explorer.harmonic_shown());
+  explorer.Show(rig.graphics);
+  const Pixels harmonic = rig.recorder.pictures.back();
+  EXPECT_EQ(rig.recorder.names.back(), "explore-3");
+
+  // The term drawn alone on an empty screen, from its coefficients, mapped as every curve is.
+  rig.graphics.InitGraph(kEgaDriver, kEgaHighMode);
+  rig.graphics.SetColor(kHarmonicColour);
+  const auto term = [&](Real x) {
+    const long double angle = 3 * 3.1416L * x.value();
+    return Real::Store(rig.setup.a[3].value() * std::cos(angle) +
+                       rig.setup.b[3].value() * std::sin(angle));
+  };
+  for (std::int32_t i = 1; i <= rig.setup.m; ++i) {
+    const Real left = Real::Store(GridPoint(rig.setup, i - 1));
+    const Real right = Real::Store(GridPoint(rig.setup, i));
+    DrawSegment(rig.graphics, kFixedMapping, left, term(left), right, term(right));
+  }
+  const Pixels alone(rig.graphics.screen().pixels().begin(), rig.graphics.screen().pixels().end());
+  int term_pixels = 0;
+  for (int y = kBelowReadout; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * kScreenWidth + x;
+      const bool on_term = alone[i] == kHarmonicColour;
+      term_pixels += on_term;
+      ASSERT_EQ(harmonic[i], on_term ? std::uint8_t{kHarmonicColour} : plain[i]) << x << "," << y;
+    }
+  }
+  EXPECT_GT(term_pixels, 180);
+  // b_3 is about 4/(3 pi): the term's crest at x = 1/6 is 34 pixels above the axis.
+  // (the y-axis at column 300, 90 pixels per unit across)
+  EXPECT_EQ(harmonic[static_cast<std::size_t>(166) * kScreenWidth + 315], kHarmonicColour);
+
+  explorer.Apply(ExploreAction::kToggleHarmonic);
+  explorer.Show(rig.graphics);
+  EXPECT_EQ(rig.recorder.pictures.back(), plain) << "hidden again";
+}
+
+// The Gibbs line: 1 + 0.0895 times the jump beside the largest jump, dashed across the curve's
+// view; none for the functions without a jump.
+TEST(Explorer, TheGibbsLineStandsAtTheOvershootsLimit) {
+  for (const TargetFunction& function : TargetFunctions()) {
+    const SeriesSetup setup = testing::FilledSetup(1, 7, function);
+    const std::optional<Extended> level = GibbsLevel(setup);
+    EXPECT_EQ(level.has_value(), !function.jumps.empty()) << function.name;
+    if (level) {
+      EXPECT_NEAR(static_cast<double>(*level), 1.179, 1e-5) << function.name;
+    }
+  }
+  Rig rig(1, 7);
+  Explorer explorer(rig.setup, Framing::kFixed);
+  explorer.Show(rig.graphics);
+  const Pixels plain = rig.recorder.pictures.back();
+  ASSERT_TRUE(explorer.Apply(ExploreAction::kToggleGibbsLine));
+  explorer.Show(rig.graphics);
+  const Pixels gibbs = rig.recorder.pictures.back();
+  const int row = 200 - 94;  // 80 pixels per unit: 1.179 is 94.3 above the axis
+  int dashes = 0, elsewhere = 0;
+  for (int y = kBelowReadout; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * kScreenWidth + x;
+      if (gibbs[i] == plain[i]) continue;
+      (y == row && gibbs[i] == kGibbsLineColour ? dashes : elsewhere) += 1;
+    }
+  }
+  EXPECT_EQ(elsewhere, 0);
+  EXPECT_GT(dashes, kScreenWidth / 3);
+  EXPECT_LT(dashes, kScreenWidth * 2 / 3) << "dashed, not solid";
+
+  Rig triangle(1, 7);
+  triangle.setup = testing::FilledSetup(1, 7, *FindTargetFunction("triangle"));
+  Explorer without_jump(triangle.setup, Framing::kFixed);
+  without_jump.Show(triangle.graphics);
+  const Pixels before = triangle.recorder.pictures.back();
+  without_jump.Apply(ExploreAction::kToggleGibbsLine);
+  without_jump.Show(triangle.graphics);
+  EXPECT_EQ(triangle.recorder.pictures.back(), before) << "no line without a jump";
+}
+
+// The magnified view: l/4 on each side of the jump nearest 0 in [0, l] across the screen.
+TEST(Explorer, TheZoomIsCentredOnTheJump) {
+  const struct {
+    const char* function;
+    Extended l, centre;
+  } cases[] = {{"step", 1, 0},     {"pulse", 2, 1}, {"sawtooth", 1.5L, 1.5L}, {"triangle", 1, 0},
+               {"parabola", 1, 0}, {"step", -1, 0}, {"sawtooth", -1, -1}};
+  for (const auto& c : cases) {
+    const SeriesSetup setup = testing::FilledSetup(c.l, 1, *FindTargetFunction(c.function));
+    EXPECT_EQ(ZoomCentre(setup), c.centre) << c.function << " " << static_cast<double>(c.l);
+    const Mapping mapping = ZoomMapping(setup);
+    const Extended quarter = (c.l < 0 ? -c.l : c.l) / 4;
+    EXPECT_EQ(mapping.Column(Real::Store(c.centre)), 320) << c.function;
+    EXPECT_EQ(mapping.Column(Real::Store(c.centre - quarter)), 0) << c.function;
+    EXPECT_EQ(mapping.Column(Real::Store(c.centre + quarter)), 640) << c.function;
+    EXPECT_EQ(mapping.Row(Real::Store(1.5L)), 0) << c.function;
+  }
+}
+
+// As k grows the overshoot's peak moves towards the jump while its height stays: the highest
+// yellow pixel right of the jump, for l = 1 at n = 15 and n = 49.
+TEST(Explorer, TheZoomShowsThePeakMovingTowardsTheJumpAtTheSameHeight) {
+  struct Peak {
+    int column = -1, row = kScreenHeight;
+  };
+  const auto peak_of = [](std::int16_t n) {
+    Rig rig(1, n);
+    Explorer explorer(rig.setup, Framing::kFixed);
+    EXPECT_TRUE(explorer.Apply(ExploreAction::kToggleZoom));
+    explorer.Show(rig.graphics);
+    EXPECT_EQ(rig.recorder.names.back(), "explore-" + std::to_string(n));
+    const Pixels& p = rig.recorder.pictures.back();
+    Peak peak;
+    for (int y = kBelowReadout; y < kScreenHeight && peak.column < 0; ++y) {
+      for (int x = 321; x < kScreenWidth; ++x) {
+        if (p[static_cast<std::size_t>(y) * kScreenWidth + x] != kYellow) continue;
+        peak = {x, y};
+        break;
+      }
+    }
+    // The fitted grid's red lines are there, and the function's white.
+    int red = 0;
+    for (const std::uint8_t pixel : p) red += pixel == kRed;
+    EXPECT_GT(red, 1000);
+    return peak;
+  };
+  const Peak low = peak_of(15), high = peak_of(49);
+  ASSERT_GT(low.column, 320);
+  ASSERT_GT(high.column, 320);
+  EXPECT_LT(high.column, low.column) << "nearer the jump";
+  EXPECT_LE(std::abs(high.row - low.row), 2) << "the same height";
+  // 1.179 by the fitted scale (350 / 3 pixels per unit): about 137 above the middle row 175.
+  EXPECT_NEAR(low.row, 175 - 1.179 * 350 / 3, 3);
 }
 
 // The loop: the keys from a string, each change of order or view a new picture, named by its

@@ -55,9 +55,9 @@ std::vector<Bar> BarsOf(const Screen& screen, std::uint8_t colour) {
 
 struct Rig {
   Rig() : keys(""), console(keys, text, clock), graphics(console) {}
-  const Screen& Draw(const SeriesSetup& setup, int current) {
+  const Screen& Draw(const SeriesSetup& setup, int current, bool gibbs = false) {
     graphics.InitGraph(kEgaDriver, kEgaHighMode);
-    DrawSpectrum(setup, graphics, current);
+    DrawSpectrum(setup, graphics, current, gibbs);
     return graphics.screen();
   }
   StringKeys keys;
@@ -86,6 +86,36 @@ TEST(Spectrum, OddOrdersFallAsOneOverKAndEvenOrdersVanish) {
   EXPECT_EQ(bars[0].top, kSpectrumTop) << "the largest reaches the top";
   EXPECT_TRUE(BarsOf(rig.graphics.screen(), kCosineBarColour).empty())
       << "every a_k is about 0.002 or less: less than half a pixel";
+}
+
+// The Gibbs view of the step, l = 1, n = 7 at order 3: the envelope 4/(k pi) through the tops of
+// the odd bars within a pixel, the bars above order 3 dimmed.
+TEST(Spectrum, TheGibbsViewDrawsTheEnvelopeAndDimsTheOrdersAbove) {
+  const SeriesSetup setup = testing::FilledSetup(1, 7);
+  for (int k = 1; k <= 7; ++k) {
+    EXPECT_NEAR(static_cast<double>(SpectrumEnvelope(setup, k)), 4 / (k * 3.1416), 1e-9) << k;
+  }
+  Rig rig;
+  const std::vector<Bar> plain = BarsOf(rig.Draw(setup, 3), kSineBarColour);
+  ASSERT_EQ(plain.size(), 4u);
+  const Screen& gibbs = rig.Draw(setup, 3, true);
+  EXPECT_EQ(BarsOf(gibbs, kSineBarColour).size(), 2u) << "orders 1 and 3";
+  const std::vector<Bar> dimmed = BarsOf(gibbs, kDimSineBarColour);
+  ASSERT_EQ(dimmed.size(), 2u) << "orders 5 and 7";
+  EXPECT_NEAR(dimmed[0].middle(), plain[2].middle(), 0.5);
+  const int orders[] = {1, 3, 5, 7};
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    const int column = EnvelopeColumn(setup, orders[i]);
+    EXPECT_NEAR(column, plain[i].middle(), 1) << "order " << orders[i];
+    int nearest = kScreenHeight;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      if (gibbs.Pixel(column, y) == kEnvelopeColour) {
+        nearest = std::min(nearest, std::abs(y - plain[i].top));
+      }
+    }
+    EXPECT_LE(nearest, 1) << "the envelope at order " << orders[i];
+  }
+  EXPECT_TRUE(BarsOf(rig.Draw(setup, 3), kEnvelopeColour).empty()) << "none without the view";
 }
 
 // The bars of both signs to one scale, the sine's yellow left of the cosine's light cyan; the

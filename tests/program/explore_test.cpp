@@ -206,6 +206,27 @@ TEST_F(ExploreTest, CursorKeysAfterModeOneStayWithinTheOrders) {
   }
 }
 
+// Each view a key shows is saved again under the picture's name: explore-7.png holds the last.
+TEST_F(ExploreTest, TheViewsOfHAndGAreSavedAsTheirOrdersPicture) {
+  const auto count = [](const PngPicture& picture, std::uint8_t colour) {
+    int pixels = 0;
+    for (const std::uint8_t index : picture.indices) pixels += index == colour;
+    return pixels;
+  };
+  struct Case {
+    const char* keys;
+    bool term, line;
+  };
+  for (const Case& c : {Case{"q", false, false}, Case{"hq", true, false}, Case{"hgq", true, true},
+                        Case{"hghq", false, true}}) {
+    ASSERT_EQ(Run({"--explore"}, Dialogue("1", 7, '1') + c.keys).exit_code, 0) << c.keys;
+    EXPECT_EQ(SavedNames(), (std::set<std::string>{"picture-all", "explore-7"})) << c.keys;
+    const PngPicture last = Picture("explore-7");
+    EXPECT_EQ(count(last, kLightCyan) > 100, c.term) << c.keys;
+    EXPECT_EQ(count(last, kLightMagenta) > 100, c.line) << c.keys;
+  }
+}
+
 // Fitted, every order explored downwards equals the fitted mode-2 picture below its readout.
 TEST_F(ExploreTest, FittedPicturesAreTheFittedModeTwoPictures) {
   const std::map<int, PngPicture> mode_two = ModeTwoPictures("1.3", 7, {"--fit"});

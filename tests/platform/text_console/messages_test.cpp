@@ -180,6 +180,7 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
   static constexpr Cp866Text kExploredTitle =
       "Ряд Фурье: S_{k} из {n} {dash} {arrows}, Esc {dash} конец";
   static constexpr Cp866Text kReadout = "S_{k}: наибольшее {max}, ср. кв. ошибка {rms}";
+  static constexpr Cp866Text kOrderAboveN = "Порядок {k} больше числа приближений {n}.";
   const std::vector<std::pair<std::string_view, std::string_view>> texts = {
       {kInterval, "Set the interval (-l,l). Enter the number l. "},
       {kHarmonics, "Enter the number of Fourier series approximations, a number from 1 to 100 . "},
@@ -196,6 +197,7 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
       {kExploredTitle, "Fourier series: S_{k} of {n} {dash} {arrows}, Esc to end"},
       {kReadout, "S_{k}: max {max}, rms {rms}"},
       {kPressAKeyToClose, "Press any key to close the window."},
+      {kOrderAboveN, "The order {k} is above the number of harmonics {n}."},
   };
   EXPECT_EQ(english->size(), texts.size());
   for (const auto& [russian, translation] : texts) EXPECT_EQ(english->Find(russian), translation);
