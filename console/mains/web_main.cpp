@@ -22,6 +22,7 @@
 #include "console/language.hpp"
 #include "console/options.hpp"
 #include "platform/graphics/graphics.hpp"
+#include "platform/graphics/svg.hpp"
 #include "platform/presenters/presenters.hpp"
 #include "platform/runtime/exit_codes.hpp"
 #include "platform/sound/player.hpp"
@@ -108,6 +109,18 @@ std::string ReadoutDecimals(const std::optional<Extended>& value) {
 double OrNaN(const std::optional<Extended>& value) {
   return value ? static_cast<double>(*value) : std::numeric_limits<double>::quiet_NaN();
 }
+
+// Offers the page each finished picture as SVG, from the operations the graphics kept.
+class SvgOffer : public PictureObserver {
+ public:
+  explicit SvgOffer(const Graphics& graphics) : graphics_(graphics) {}
+  void PictureFinished(const Screen&, std::string_view) override {
+    page::OfferSvg(EncodeSvg(graphics_.drawing()));
+  }
+
+ private:
+  const Graphics& graphics_;
+};
 
 // Tells the page what each finished picture shows: at once the orders and the interval, then,
 // once found, the highest order's largest value inside (0, l). An explored picture is told with
@@ -216,6 +229,11 @@ int RunInPage(const Options& options) {
   if (options.function != nullptr) setup.function = options.function;
   PictureDescriber describer(setup, options.tone_hz);
   if (options.display != DisplayKind::kNone) graphics.AddObserver(describer);
+  SvgOffer svg_offer(graphics);
+  if (options.display != DisplayKind::kNone) {
+    graphics.KeepDrawing();
+    graphics.AddObserver(svg_offer);
+  }
   bool listed = false;
   PageSoundPlayer player;
   const GraphOptions graph_options{options.fit ? Framing::kFitted : Framing::kFixed,

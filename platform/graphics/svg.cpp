@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "platform/files/files.hpp"
-#include "platform/graphics/png.hpp"
 #include "platform/graphics/screen.hpp"
 #include "platform/text_console/cp866.hpp"
 #include "platform/text_console/quoted.hpp"
@@ -143,9 +142,9 @@ std::string EncodeSvg(const Drawing& drawing) {
 }
 
 std::string SvgFileName(std::string_view name) {
-  std::string file = PictureFileName(name);
-  file.replace(file.size() - 4, 4, ".svg");
-  return file;
+  // As the PNG's: picture-NAME for the display modes' pictures, NAME where it says its kind.
+  const bool named_kind = name.find('-') != std::string_view::npos;
+  return (named_kind ? "" : "picture-") + std::string(name) + ".svg";
 }
 
 bool WriteSvg(const std::string& path, const Drawing& drawing, std::string& error) {

@@ -18,6 +18,8 @@ EM_JS(void, fourier_page_show_picture, (const std::uint8_t* indices, const std::
                           HEAPU8.subarray(palette, palette + 48));
 });
 EM_JS(void, fourier_page_picture_finished, (), { Module.page.pictureFinished(); });
+EM_JS(void, fourier_page_offer_svg, (const char* bytes, int size),
+      { Module.page.offerSvg(HEAPU8.slice(bytes, bytes + size)); });
 EM_JS(void, fourier_page_show_table, (const char* bytes, int size),
       { Module.page.showTable(HEAPU8.slice(bytes, bytes + size)); });
 EM_JS(void, fourier_page_describe_order,
@@ -78,6 +80,10 @@ void ShowPicture(std::span<const std::uint8_t> indices, std::span<const std::uin
 
 void NotePictureFinished() {
   fourier_page_picture_finished();
+}
+
+void OfferSvg(std::string_view svg) {
+  fourier_page_offer_svg(svg.data(), static_cast<int>(svg.size()));
 }
 
 void ShowTable(std::string_view csv) {

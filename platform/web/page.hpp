@@ -25,6 +25,8 @@ void NotePictureFinished();
 
 // Shows a table in CSV (UTF-8) below the terminal, with a link that saves those same bytes.
 void ShowTable(std::string_view csv);
+// The finished picture as SVG, for the page's "save as SVG".
+void OfferSvg(std::string_view svg);
 
 // One order of 0 ... highest as the exploring shows it: its curve or the coefficients' spectrum,
 // with the order's largest value inside (0, l) and its RMS error over the grid (NaN where there

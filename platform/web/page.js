@@ -252,6 +252,9 @@
   const statusLine = document.getElementById('status');
   const againButton = document.getElementById('again');
   const saveLink = document.getElementById('save');
+  // The last finished picture as SVG, from the program: its link's address, made anew each time
+  // (shown with the PNG's, which the picture's finishing shows).
+  const saveSvgLink = document.getElementById('save-svg');
   const table = document.getElementById('table');
   const tableText = document.getElementById('table-text');
   const tableLink = document.getElementById('save-table');
@@ -705,6 +708,10 @@
     }
     showPicture(indices, palette) {
       canvasPicture.show(indices, palette);
+    }
+    offerSvg(bytes) {
+      if (saveSvgLink.href.startsWith('blob:')) URL.revokeObjectURL(saveSvgLink.href);
+      saveSvgLink.href = URL.createObjectURL(new Blob([bytes], {type: 'image/svg+xml'}));
     }
     // Each finished picture is on the canvas now, and in view; an event tells whoever watches.
     pictureFinished() {

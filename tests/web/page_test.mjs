@@ -1193,6 +1193,32 @@ async function AssertCanvasIs(page, png, what) {
 }
 
 describe('exploring the orders in the page', () => {
+  test('?explore, l = 1, n = 7, mode 1: the button of h shows the order\'s term, and "save as SVG" saves the picture shown', async () => {
+    const { page } = await OpenPage(['--explore', '--l=1', '--n=7', '--mode=1']);
+    try {
+      assert.equal(await page.isVisible('#save-svg'), false, 'nothing to save yet');
+      await WaitForExplored(page, 7);
+      const saved = async () => {
+        const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-svg')]);
+        assert.equal(download.suggestedFilename(), 'fourier.svg');
+        return readFileSync(await download.path(), 'utf8');
+      };
+      const plain = await saved();
+      assert.match(plain, /^<\?xml version="1.0" encoding="UTF-8"\?>\n<svg /u);
+      assert.match(plain, /viewBox="0 0 640 350"/u);
+      assert.ok(!plain.includes('stroke="#55FFFF"'), 'no term before h');
+      const before = await page.evaluate(() => window.fourierPage.run.pictures);
+      assert.equal(await page.getAttribute('#harmonic', 'aria-pressed'), 'false');
+      await page.click('#harmonic');
+      await until('the picture with the term', () =>
+        page.evaluate((count) => window.fourierPage.run.pictures > count, before));
+      assert.equal(await page.getAttribute('#harmonic', 'aria-pressed'), 'true');
+      assert.ok((await saved()).includes('stroke="#55FFFF"'), 'the term in light cyan');
+    } finally {
+      await page.close();
+    }
+  });
+
   test('?explore, l = 1.3, n = 7, mode 1: Left, Right, Home and End on the picture and the slider; two steps left and the spectrum draw the native program\'s pictures', async () => {
     const native = NativeExplored('1.3\n7\n1--sq');
     assert.equal(native.code, 0, 'the native exit code');
