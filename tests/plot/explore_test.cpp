@@ -212,9 +212,10 @@ TEST(Explorer, TheHarmonicViewAddsTheOrdersOwnTermToItsPicture) {
   rig.graphics.InitGraph(kEgaDriver, kEgaHighMode);
   rig.graphics.SetColor(kHarmonicColour);
   const auto term = [&](Real x) {
-    const long double angle = 3 * 3.1416L * x.value();
-    return Real::Store(rig.setup.a[3].value() * std::cos(angle) +
-                       rig.setup.b[3].value() * std::sin(angle));
+    const long double angle = 3 * 3.1416L * static_cast<long double>(x.value());
+    const long double a = static_cast<long double>(rig.setup.a[3].value());
+    const long double b = static_cast<long double>(rig.setup.b[3].value());
+    return Real::Store(Extended{a * std::cos(angle) + b * std::sin(angle)});
   };
   for (std::int32_t i = 1; i <= rig.setup.m; ++i) {
     const Real left = Real::Store(GridPoint(rig.setup, i - 1));
