@@ -1194,9 +1194,16 @@ async function AssertCanvasIs(page, png, what) {
 
 describe('exploring the orders in the page', () => {
   test('?explore, l = 1, n = 7, mode 1: the button of h shows the order\'s term, and "save as SVG" saves the picture shown', async () => {
-    const { page } = await OpenPage(['--explore', '--l=1', '--n=7', '--mode=1']);
+    const { page } = await OpenPage(['--explore']);
     try {
+      // Typed at the prompts, so that the link is looked at before any picture is drawn.
+      await until(`"${kAskL}"`, async () => (await PageText(page)).includes(kAskL));
       assert.equal(await page.isVisible('#save-svg'), false, 'nothing to save yet');
+      await page.focus('#terminal textarea');
+      for (const [prompt, keys] of [[kAskL, '1\r'], [kAskN, '7\r'], [kAskMode, '1']]) {
+        await until(`"${prompt}"`, async () => TextEnds(await PageText(page), prompt));
+        await TypeInPage(page, keys);
+      }
       await WaitForExplored(page, 7);
       const saved = async () => {
         const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-svg')]);
