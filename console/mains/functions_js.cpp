@@ -4,27 +4,20 @@
 #include <cstdio>
 
 #include "analysis/functions.hpp"
+#include "platform/web/page_table.hpp"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: functions_js FILE\n", stderr);
-    return 2;
-  }
-  std::FILE* file = std::fopen(argv[1], "w");
-  if (file == nullptr) {
-    std::perror(argv[1]);
-    return 1;
-  }
-  std::fputs(
-      "// The program's functions (analysis/functions.cpp): each name, and whether it is even,\n"
-      "// for the page's script.\n"
-      "var FourierFunctions = Object.freeze({\n",
-      file);
-  for (const fourier::TargetFunction& function : fourier::TargetFunctions()) {
-    std::fprintf(file, "  '%.*s': Object.freeze({even: %s}),\n",
-                 static_cast<int>(function.name.size()), function.name.data(),
-                 function.even ? "true" : "false");
-  }
-  std::fputs("});\n", file);
-  return std::fclose(file) == 0 ? 0 : 1;
+  return fourier::WritePageTable(argc, argv, "functions_js", [](std::FILE* file) {
+    std::fputs(
+        "// The program's functions (analysis/functions.cpp): each name, and whether it is even,\n"
+        "// for the page's script.\n"
+        "var FourierFunctions = Object.freeze({\n",
+        file);
+    for (const fourier::TargetFunction& function : fourier::TargetFunctions()) {
+      std::fprintf(file, "  '%.*s': Object.freeze({even: %s}),\n",
+                   static_cast<int>(function.name.size()), function.name.data(),
+                   function.even ? "true" : "false");
+    }
+    std::fputs("});\n", file);
+  });
 }

@@ -3,24 +3,17 @@
 #include <cstdio>
 
 #include "platform/runtime/exit_codes.hpp"
+#include "platform/web/page_table.hpp"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: exit_codes_js FILE\n", stderr);
-    return 2;
-  }
-  std::FILE* file = std::fopen(argv[1], "w");
-  if (file == nullptr) {
-    std::perror(argv[1]);
-    return 1;
-  }
-  std::fputs(
-      "// The program's exit codes (platform/runtime/exit_codes.hpp), for the page's script.\n"
-      "var FourierExitCodes = Object.freeze({\n",
-      file);
+  return fourier::WritePageTable(argc, argv, "exit_codes_js", [](std::FILE* file) {
+    std::fputs(
+        "// The program's exit codes (platform/runtime/exit_codes.hpp), for the page's script.\n"
+        "var FourierExitCodes = Object.freeze({\n",
+        file);
 #define FOURIER_EXIT_JS(name, code, help) std::fprintf(file, "  %s: %d,\n", #name, code);
-  FOURIER_EXIT_CODES(FOURIER_EXIT_JS)
+    FOURIER_EXIT_CODES(FOURIER_EXIT_JS)
 #undef FOURIER_EXIT_JS
-  std::fprintf(file, "  kExitAborted: %d,\n});\n", fourier::kExitAborted);
-  return std::fclose(file) == 0 ? 0 : 1;
+    std::fprintf(file, "  kExitAborted: %d,\n});\n", fourier::kExitAborted);
+  });
 }

@@ -49,7 +49,7 @@ struct Grid {
   long double X(long long i) const { return -l + static_cast<long double>(i) * h; }
 };
 
-// The listing's lines of the series as the spec's sums give them, with pi = 3.1416: the
+// The listing's lines of the series as the rectangle sums give them, with pi = 3.1416: the
 // constant term's sum of (f (h 0.5)) / l, a_k's and b_k's of ((f h) t) / l over x_1 ... x_m,
 // rounded to the stored real after each term, and each printed with two decimals in 7 columns.
 // The sine and cosine are the program's (of the angle as a double): the sign of a coefficient
