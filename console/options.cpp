@@ -58,13 +58,9 @@ bool SetTerminalGraphics(Options& options, std::string_view value, std::string& 
 }
 
 bool SetLanguage(Options& options, std::string_view value, std::string& error) {
-  const std::optional<Language> language = ParseLanguage(value);
-  if (!language) {
-    error = "unknown language " + Quoted(value) + " (" + Alternatives(kLanguages, &Language::code) +
-            ")";
-    return false;
-  }
-  options.language = *language;
+  std::optional<Language> language = ParseLanguage(value, error);
+  if (!language) return false;
+  options.language = std::move(*language);
   return true;
 }
 
@@ -230,8 +226,11 @@ const OptionEntry kOptionTable[] = {
      }},
     {"lang", 0, "LANGUAGE",
      "the language of the texts, whatever the locale:\n"
-     "{languages}; ru is the default, and the variable\n"
-     "FOURIER_LANG sets another",
+     "{languages}\n"
+     "(auto: as the locale's variables say), or the\n"
+     "code of another installed catalogue; ru is the\n"
+     "default, and the variable FOURIER_LANG sets\n"
+     "another",
      [](Options& options, const char* value, std::string& error) {
        return SetLanguage(options, value, error);
      }},
@@ -336,7 +335,7 @@ std::string Expanded(std::string_view help) {
   std::string text(help);
   constexpr std::string_view kLanguagesField = "{languages}";
   if (const std::size_t at = text.find(kLanguagesField); at != std::string::npos) {
-    text.replace(at, kLanguagesField.size(), Alternatives(kLanguages, &Language::code));
+    text.replace(at, kLanguagesField.size(), LanguageChoices());
   }
   return text;
 }

@@ -21,7 +21,7 @@ class PageOutput : public TextOutput {
   PageOutput& operator=(const PageOutput&) = delete;
 
   void Clear() override;
-  void Write(std::string_view cp866) override;
+  void Write(std::string_view utf8) override;
   void Flush() override;
   // The run-time report, its line ends as CR LF.
   bool WriteRaw(std::string_view bytes) override;

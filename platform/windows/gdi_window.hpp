@@ -53,7 +53,7 @@ class GdiWindowPresenter : public WindowPresenter {
   bool open() const override { return window_ != nullptr && mailbox_.open(); }
   void Draw(const Screen& screen) override;
   void SetTitle(const std::string& utf8) override;
-  void TellOnError(std::string_view cp866) override;
+  void TellOnError(std::string_view utf8) override;
   std::optional<Key> ReadKey() override { return keys_.Read(); }
   bool KeysFailed() const override { return false; }
   void CloseAtTheEnd() override;
