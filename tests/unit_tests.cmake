@@ -50,6 +50,8 @@ fourier_unit_test(codeset_test SOURCES platform/text_console/codeset_test.cpp
 fourier_unit_test(console_test SOURCES platform/text_console/console_test.cpp
                   LIBS fourier_text_console)
 fourier_unit_test(utf8_test SOURCES platform/text_console/utf8_test.cpp LIBS fourier_text_console)
+fourier_unit_test(screen_text_test SOURCES platform/text_console/screen_text_test.cpp
+                  LIBS fourier_text_console)
 fourier_unit_test(messages_test SOURCES platform/text_console/messages_test.cpp
                   LIBS fourier_text_console)
 add_dependencies(messages_test fourier_messages)
