@@ -84,6 +84,9 @@ if(FOURIER_PRESENTERS)
                     LIBS fourier_terminal_images PkgConfig::PNG NATIVE_ONLY)
   fourier_unit_test(title_texts_test SOURCES platform/presenters/window/title_texts_test.cpp
                     LIBS fourier_terminal_images NATIVE_ONLY)
+  fourier_unit_test(symbol_text_test
+                    SOURCES platform/presenters/terminal_images/symbol_text_test.cpp
+                    LIBS fourier_terminal_images NATIVE_ONLY)
   fourier_unit_test(sixel_palette_test
                     SOURCES platform/presenters/terminal_images/sixel_palette_test.cpp
                     LIBS fourier_terminal_images NATIVE_ONLY)
