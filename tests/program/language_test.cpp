@@ -423,7 +423,7 @@ bool CompileCatalogue(const fs::path& dir, const std::string& code, const std::s
       "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
       "\"Content-Transfer-Encoding: 8bit\\n\"\n";
   for (const auto& [msgid, msgstr] : entries) {
-    po += "\nmsgid \"" + msgid + "\"\nmsgstr \"" + msgstr + "\"\n";
+    po.append("\nmsgid \"").append(msgid).append("\"\nmsgstr \"").append(msgstr).append("\"\n");
   }
   const fs::path folder = dir / code / "LC_MESSAGES";
   fs::create_directories(folder);
