@@ -330,12 +330,37 @@ void AppendColumned(std::string& text, std::string heading, std::string_view hel
   }
 }
 
+// The widest line of an option's help, as the table's texts keep it: --help stays within 80
+// columns.
+constexpr std::size_t kHelpWidth = 50;
+
+// A list of words ("ru, en, de or auto") in lines of at most kHelpWidth, each broken after a
+// word's comma.
+std::string WrappedList(std::string_view list) {
+  std::string text;
+  std::size_t line_start = 0;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(", ");
+    const std::size_t word_end = comma == std::string_view::npos ? list.size() : comma + 1;
+    const std::string_view word = list.substr(0, word_end);
+    if (text.size() > line_start && text.size() - line_start + 1 + word.size() > kHelpWidth) {
+      text += '\n';
+      line_start = text.size();
+    } else if (text.size() > line_start) {
+      text += ' ';
+    }
+    text += word;
+    list.remove_prefix(std::min(list.size(), word_end + 1));
+  }
+  return text;
+}
+
 // The help of an option, with "{languages}" (if any) replaced by the codes of the languages.
 std::string Expanded(std::string_view help) {
   std::string text(help);
   constexpr std::string_view kLanguagesField = "{languages}";
   if (const std::size_t at = text.find(kLanguagesField); at != std::string::npos) {
-    text.replace(at, kLanguagesField.size(), LanguageChoices());
+    text.replace(at, kLanguagesField.size(), WrappedList(LanguageChoices()));
   }
   return text;
 }

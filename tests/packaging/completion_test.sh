@@ -23,8 +23,9 @@ complete_line() {  # complete_line WORD...: what the completion offers for the l
   printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
 }
 
-# The languages --help lists ("ru, en or auto"): the completion offers each of them.
-languages=$(grep -A1 -e '--lang=LANGUAGE' <<<"$help" | tail -1 | tr -s ', ' '\n' | grep -vx -e or -e '' |
+# The languages --help lists ("ru, en or auto", on the lines before "(auto: ...)"): the
+# completion offers each of them.
+languages=$(sed -n '/--lang=LANGUAGE/,/(auto:/p' <<<"$help" | sed '1d;$d' | tr -s ', ' '\n' | grep -vx -e or -e '' |
   sort | tr '\n' ' ' | sed 's/ $//')
 for language in ru en auto; do
   [[ " $languages " == *" $language "* ]] || { echo "FAIL: --help lists no $language"; failed=1; }

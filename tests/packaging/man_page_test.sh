@@ -51,8 +51,9 @@ grep -qF "or $closing is pressed in it or in the terminal" <<<"$window_keys" ||
   fail "the manual page does not name the closing keys as --help does ($closing):"$'\n'"$window_keys"
 grep -qF "press $closing in it or in the terminal" "$readme" ||
   fail "the README does not name the closing keys as --help does ($closing)"
-# The languages of --help ("ru, en or auto") are those the manual page's --lang names.
-languages=$(grep -A1 -e '--lang=LANGUAGE' <<<"$help" | tail -1 | tr -s ', ' '\n' | grep -vx -e or -e '')
+# The languages of --help ("ru, en or auto", on the lines before "(auto: ...)") are those the
+# manual page's --lang names.
+languages=$(sed -n '/--lang=LANGUAGE/,/(auto:/p' <<<"$help" | sed '1d;$d' | tr -s ', ' '\n' | grep -vx -e or -e '')
 lang_paragraph=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -l "$page" 2>/dev/null |
   sed -n '/^       --lang=LANGUAGE$/,/^       --export=FILE$/p')
 checked_languages=0
