@@ -93,16 +93,18 @@ const LanguageRow* RowOf(std::string_view code) {
   return nullptr;
 }
 
-// A language the build does not ship, named by its installed catalogue's header (the code where
-// the header names none); nullopt when no catalogue of the code is installed or it is unusable.
+// A language the build does not ship, named by its installed catalogue's header (by its code
+// where the header names none, or the catalogue is unusable: UseLanguage then says why); nullopt
+// when no catalogue of the code is installed.
 std::optional<Language> InstalledLanguage(std::string_view code) {
   const std::optional<std::string> path = InstalledCatalogue(code);
   if (!path) return std::nullopt;
+  Language language{std::string(code), {}, {}};
   std::string reason;
-  const std::optional<MessageCatalogue> catalogue = MessageCatalogue::Read(*path, reason);
-  if (!catalogue) return std::nullopt;
-  Language language{std::string(code), catalogue->HeaderField("Language-Team"),
-                    catalogue->HeaderField("X-Language-Name")};
+  if (const std::optional<MessageCatalogue> catalogue = MessageCatalogue::Read(*path, reason)) {
+    language.name = catalogue->HeaderField("Language-Team");
+    language.own_name = catalogue->HeaderField("X-Language-Name");
+  }
   if (language.name.empty()) language.name = language.code;
   if (language.own_name.empty()) language.own_name = language.name;
   return language;
@@ -164,10 +166,13 @@ Language LanguageOfLocale() {
 std::optional<Language> ParseLanguage(std::string_view code, std::string& error) {
   if (code == "auto") return LanguageOfLocale();
   if (const LanguageRow* row = RowOf(code)) return Language::Of(*row);
-  error = "unknown language " + Quoted(code) + " (" + LanguageChoices() +
-          ", or the code of an installed catalogue)";
-  if (!IsLanguageCode(code)) return std::nullopt;
-  return InstalledLanguage(code);
+  std::optional<Language> installed;
+  if (IsLanguageCode(code)) installed = InstalledLanguage(code);
+  if (!installed) {
+    error = "unknown language " + Quoted(code) + " (" + LanguageChoices() +
+            ", or the code of an installed catalogue)";
+  }
+  return installed;
 }
 
 std::optional<MessageCatalogue> LoadCatalogue(const Language& language, std::string& note) {

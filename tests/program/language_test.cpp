@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -450,6 +451,7 @@ TEST_F(LanguageTest, ALanguageTheBuildDoesNotShipNeedsOnlyItsCatalogue) {
       {kNextPicture, "Druk op Enter voor de volgende grafiek. "},
   };
   ASSERT_TRUE(CompileCatalogue(dir_ / "locale", "nl", "Dutch", "Nederlands", dutch));
+  fs::create_directories(dir_ / "damaged" / "nl" / "LC_MESSAGES");
   const std::map<std::string, std::string> translations(dutch.begin(), dutch.end());
   const std::string expected = TranslatedTranscript(Fixture(kRussianDialogue), translations);
   ASSERT_NE(expected.find("Fourierreeks (coëfficiënten): \n"), std::string::npos);
@@ -463,6 +465,17 @@ TEST_F(LanguageTest, ALanguageTheBuildDoesNotShipNeedsOnlyItsCatalogue) {
     EXPECT_EQ(run->out, expected);
     EXPECT_EQ(run->err, "");
   }
+  // A damaged one is taken as a table's language is: the texts stay Russian, with a note.
+  std::ofstream(dir_ / "damaged" / "nl" / "LC_MESSAGES" / "fourier.mo", std::ios::binary)
+      << "not a catalogue";
+  const ProcessResult damaged =
+      RunProgram({"--lang=nl", "--display=none"}, "1\n3\n1",
+                 {"FOURIER_LOCALEDIR=" + (dir_ / "damaged").string(), "LC_ALL=C.UTF-8"});
+  EXPECT_EQ(damaged.exit_code, 0);
+  EXPECT_EQ(damaged.out, Fixture(kRussianDialogue));
+  EXPECT_NE(damaged.err.find("not a compiled message catalogue; the texts stay Russian"),
+            std::string::npos)
+      << damaged.err;
   // Without its catalogue, the code is unknown.
   const ProcessResult elsewhere = RunProgram({"--lang=nl", "--display=none"}, "1\n3\n1");
   EXPECT_EQ(elsewhere.exit_code, 2);
@@ -628,6 +641,49 @@ TEST_F(LanguageTest, ACodePage866TerminalGetsItsBytesAndQuestionMarksForTheRest)
   EXPECT_EQ(run.out, expected);
   EXPECT_GT(questions(expected), questions(TranslatedTranscript(golden, german)))
       << "no letter the code page lacks";
+}
+
+// The value of a header field of a .po file ("Language-Team: German\n"), read here on its own.
+std::string PoHeaderField(const fs::path& po, const std::string& field) {
+  std::ifstream in(po);
+  const std::string start = "\"" + field + ": ";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(start, 0) == 0 && line.size() >= start.size() + 3) {
+      return line.substr(start.size(), line.size() - start.size() - 3);  // without \n"
+    }
+  }
+  return {};
+}
+
+// The table of languages is made from the po/*.po files: --help lists Russian, each file's code
+// and auto, and a language is named by its file's Language-Team (in the note when its catalogue
+// is missing).
+TEST_F(LanguageTest, TheTableOfLanguagesIsMadeFromThePoFiles) {
+  std::string codes = "ru";
+  for (const fs::path& po : ShippedPoFiles()) codes += " " + po.stem().string();
+  codes += " auto";
+  const ProcessResult help = RunProgram({"--help"}, "");
+  // The words on the lines after --lang's heading, up to "(auto: ...)", commas and "or" aside.
+  const std::size_t heading = help.out.find("--lang=LANGUAGE");
+  ASSERT_NE(heading, std::string::npos);
+  const std::size_t first = help.out.find('\n', heading) + 1;
+  std::istringstream lines(help.out.substr(first, help.out.find("(auto:", first) - first));
+  std::string listed;
+  for (std::string word; lines >> word;) {
+    if (word.back() == ',') word.pop_back();
+    if (word != "or") listed += (listed.empty() ? "" : " ") + word;
+  }
+  EXPECT_EQ(listed, codes) << help.out;
+  const fs::path empty = dir_ / "no-catalogues";
+  fs::create_directories(empty);
+  for (const fs::path& po : ShippedPoFiles()) {
+    const std::string name = PoHeaderField(po, "Language-Team");
+    ASSERT_FALSE(name.empty()) << po;
+    const ProcessResult run = RunProgram({"--lang=" + po.stem().string(), "--display=none"},
+                                         "1\n3\n1", {"FOURIER_LOCALEDIR=" + empty.string()});
+    EXPECT_EQ(run.exit_code, 0) << po;
+    EXPECT_EQ(run.err.rfind("fourier: no " + name + " texts found", 0), 0u) << run.err;
+  }
 }
 
 }  // namespace
