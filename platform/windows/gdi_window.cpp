@@ -89,7 +89,6 @@ GdiWindowPresenter::GdiWindowPresenter(WindowsKeySource& keys, TextOutput& termi
     : WindowPresenter(terminal),
       keys_(keys),
       terminal_(terminal),
-      codeset_(codeset),
       tell_on_error_(tell_on_error),
       typed_(codeset),
       pixels_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, kBlack) {}

@@ -66,7 +66,6 @@ class GdiWindowPresenter : public WindowPresenter {
 
   WindowsKeySource& keys_;
   TextOutput& terminal_;
-  const Codeset& codeset_;
   bool tell_on_error_;
   KeyMailbox mailbox_;
   Utf16Keys typed_;  // the window thread's
