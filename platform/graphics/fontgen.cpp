@@ -6,9 +6,10 @@
 //
 // Each list of fonts is in order of preference: a character's glyph is that of the first font that
 // has it. The characters are those of the 8x14 fonts; where no 8x8 font has a character's glyph
-// right, its 8x8 glyph is its 8x14 one with six rows left out.
+// right, its 8x8 glyph is made from its 8x14 one by leaving out rows.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,11 +41,6 @@ struct ConsoleFont {
 constexpr unsigned char kPsf1Magic[2] = {0x36, 0x04};
 constexpr unsigned char kPsf1Mode512 = 0x01;
 constexpr unsigned char kPsf1ModeHasTable = 0x02;
-
-// The rows of an 8x14 glyph that make its 8x8 form: the cap height's top rows, the x-height's, and
-// the descender's lowest, so that capitals, small letters and accents sit where the 8x8 font has
-// them.
-constexpr std::array<int, 8> kRowsOf8x14In8x8 = {3, 4, 6, 7, 8, 10, 11, 13};
 
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "fontgen: %s\n", message.c_str());
@@ -96,7 +92,9 @@ ConsoleFont ReadPsf1(const std::string& path, int height) {
   return font;
 }
 
-bool IsGreek(char32_t code_point) { return code_point >= 0x370 && code_point <= 0x3FF; }
+bool IsGreek(char32_t code_point) {
+  return code_point >= 0x370 && code_point <= 0x3FF;
+}
 bool IsAsciiLetter(char32_t code_point) {
   return (code_point >= 'A' && code_point <= 'Z') || (code_point >= 'a' && code_point <= 'z');
 }
@@ -132,10 +130,53 @@ std::optional<Bitmap> FirstGlyph(const std::vector<ConsoleFont>& fonts, char32_t
   return std::nullopt;
 }
 
-Bitmap Reduced8x14(const Bitmap& glyph) {
-  Bitmap rows;
-  for (const int row : kRowsOf8x14In8x8) rows.push_back(glyph[static_cast<std::size_t>(row)]);
+// The rows left when rows are taken out, one at a time, each the least different from the row above
+// it: repeated rows go first (the stems), the outline's turns stay.
+Bitmap Squeezed(Bitmap rows, std::size_t count) {
+  while (rows.size() > count) {
+    std::size_t least = 1;
+    for (std::size_t row = 2; row < rows.size(); ++row) {
+      if (std::popcount(static_cast<unsigned>(rows[row] ^ rows[row - 1])) <
+          std::popcount(static_cast<unsigned>(rows[least] ^ rows[least - 1]))) {
+        least = row;
+      }
+    }
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(least));
+  }
   return rows;
+}
+
+Bitmap InkedRows(const Bitmap& glyph, std::size_t from, std::size_t to) {
+  Bitmap rows;
+  for (std::size_t row = from; row < to; ++row) {
+    if (glyph[row] != 0) rows.push_back(glyph[row]);
+  }
+  return rows;
+}
+
+// The 8x8 form of an 8x14 glyph, its baseline (row 11) on row 6 as the 8x8 font has it. A small
+// letter (nothing above row 5, or its accents above a blank row 5) keeps five rows of its body, on
+// rows 2 to 6, and two of its accents above; any other keeps seven rows from its top down to the
+// baseline. The descender is the glyph's lowest row.
+Bitmap Reduced8x14(const Bitmap& glyph) {
+  Bitmap reduced(8, 0);
+  const auto place = [&](const Bitmap& rows, std::size_t last) {
+    std::copy(rows.begin(), rows.end(),
+              reduced.begin() + static_cast<std::ptrdiff_t>(last + 1 - rows.size()));
+  };
+  const Bitmap above = InkedRows(glyph, 0, 5);
+  const Bitmap body = InkedRows(glyph, 6, 12);
+  if (above.empty() || (glyph[5] == 0 && !body.empty())) {
+    place(Squeezed(above, 2), 1);
+    const auto top = glyph[5] == 0 ? glyph.begin() + 6 : glyph.begin() + 5;
+    place(Squeezed(Bitmap(top, glyph.begin() + 12), 5), 6);
+  } else {
+    const auto top =
+        std::find_if(glyph.begin(), glyph.begin() + 12, [](auto row) { return row != 0; });
+    place(Squeezed(Bitmap(top, glyph.begin() + 12), 7), 6);
+  }
+  reduced[7] = glyph[13] != 0 ? glyph[13] : glyph[12];
+  return reduced;
 }
 
 // Every character the fonts have, with its glyph in each size.
@@ -242,8 +283,7 @@ bool CatalogueHasGlyphs(const std::string& path, const GlyphSet& glyphs) {
         std::fprintf(stderr,
                      "fontgen: %s:%d: %s \"%s\" has no glyph in the fonts, in the message \"%s\"\n",
                      path.c_str(), message.line, CodePointName(character.code_point).c_str(),
-                     std::string(text.substr(at, character.length)).c_str(),
-                     message.msgid.c_str());
+                     std::string(text.substr(at, character.length)).c_str(), message.msgid.c_str());
         all = false;
       }
       at += character.length;
@@ -272,7 +312,8 @@ void WriteCp866Table(std::FILE* out, const char* name, int height,
       Fail("the fonts lack " + CodePointName(shown) + " of code page 866");
     }
     std::fprintf(out, "    ");
-    WriteRows(out, found == glyphs.end() ? Bitmap(static_cast<std::size_t>(height)) : found->second);
+    WriteRows(out,
+              found == glyphs.end() ? Bitmap(static_cast<std::size_t>(height)) : found->second);
     std::fprintf(out, ",  // 0x%02X\n", byte);
   }
   std::fprintf(out, "}};\n\n");
@@ -349,7 +390,7 @@ int main(int argc, char** argv) {
   const GlyphSet glyphs = ChooseGlyphs(fonts8x8, fonts8x14);
   bool all = true;
   for (const auto& path : arguments.catalogues) all &= CatalogueHasGlyphs(path, glyphs);
-  if (!all) Fail("the catalogues hold characters that the fonts have no glyph for");
+  if (!all) Fail("the catalogues named above hold characters the fonts cannot draw");
   WriteSource(arguments.output, glyphs);
   return 0;
 }
