@@ -146,6 +146,7 @@ Bitmap Squeezed(Bitmap rows, std::size_t count) {
   return rows;
 }
 
+// The rows from `from` up to `to` that have ink, in their order.
 Bitmap InkedRows(const Bitmap& glyph, std::size_t from, std::size_t to) {
   Bitmap rows;
   for (std::size_t row = from; row < to; ++row) {

@@ -67,15 +67,21 @@ std::set<char32_t> CataloguesCharacters(std::string_view list) {
   for (const auto& path : SplitList(list)) {
     std::ifstream file(path);
     EXPECT_TRUE(file.good()) << path;
-    bool in_msgstr = false, header = false;
+    // Which string the line continues; the header is the message whose msgid is empty.
+    enum { kNone, kMsgid, kMsgstr } field = kNone;
+    bool header = false;
     for (std::string line; std::getline(file, line);) {
-      if (line.starts_with("msgid ")) header = line == "msgid \"\"";
-      if (line.starts_with("msgstr")) {
-        in_msgstr = !header;
+      if (line.starts_with("msgid ")) {
+        field = kMsgid;
+        header = line == "msgid \"\"";
+      } else if (line.starts_with("msgstr")) {
+        field = kMsgstr;
       } else if (!line.starts_with("\"")) {
-        in_msgstr = false;
+        field = kNone;
+      } else if (field == kMsgid && line != "\"\"") {
+        header = false;
       }
-      if (in_msgstr) AddQuotedCharacters(line, characters);
+      if (field == kMsgstr && !header) AddQuotedCharacters(line, characters);
     }
   }
   return characters;
@@ -243,14 +249,19 @@ TEST_F(FontsTest, EveryCharacterOfTheFontsAndNoOtherIsFound) {
   }
 }
 
-TEST(Fonts, NoLetterIsDrawnWithTheQuestionMark) {
+// The question mark is what the screen draws for a character without a glyph; no letter of the
+// alphabets and no other character of the catalogues looks like it.
+TEST(Fonts, NothingButTheQuestionMarkIsDrawnAsOne) {
   const auto question8 = *FindGlyph8x8(U'?');
   const auto question14 = *FindGlyph8x14(U'?');
-  for (const char32_t letter : Letters()) {
-    ASSERT_NE(FindGlyph8x8(letter), nullptr) << Name(letter);
-    ASSERT_NE(FindGlyph8x14(letter), nullptr) << Name(letter);
-    EXPECT_NE(*FindGlyph8x8(letter), question8) << Name(letter);
-    EXPECT_NE(*FindGlyph8x14(letter), question14) << Name(letter);
+  auto characters = Letters();
+  characters.merge(CataloguesCharacters(FOURIER_TEST_CATALOGUES));
+  characters.erase(U'?');
+  for (const char32_t character : characters) {
+    ASSERT_NE(FindGlyph8x8(character), nullptr) << Name(character);
+    ASSERT_NE(FindGlyph8x14(character), nullptr) << Name(character);
+    EXPECT_NE(*FindGlyph8x8(character), question8) << Name(character);
+    EXPECT_NE(*FindGlyph8x14(character), question14) << Name(character);
   }
 }
 
