@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/text_console/cp866.hpp"
@@ -214,6 +215,7 @@ char32_t ShownCharacterOfCp866(int byte) {
 // One translated message: its source text and its translation, as the catalogue spells them.
 struct Message {
   int line = 0;
+  std::string context;
   std::string msgid;
   std::string msgstr;
 };
@@ -241,10 +243,14 @@ std::vector<Message> ReadCatalogue(const std::string& path) {
   std::vector<Message> messages;
   std::string line;
   std::string* field = nullptr;
+  std::string context;  // of the entry whose msgid comes next
   for (int number = 1; std::getline(file, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("msgid ", 0) == 0) {
-      messages.push_back({number, Unquoted(line), {}});
+    if (line.rfind("msgctxt ", 0) == 0) {
+      context = Unquoted(line);
+      field = &context;
+    } else if (line.rfind("msgid ", 0) == 0) {
+      messages.push_back({number, std::exchange(context, {}), Unquoted(line), {}});
       field = &messages.back().msgid;
     } else if (line.rfind("msgstr", 0) == 0 && !messages.empty()) {
       if (messages.back().msgstr.empty()) messages.back().line = number;
@@ -253,10 +259,13 @@ std::vector<Message> ReadCatalogue(const std::string& path) {
     } else if (line.rfind('"', 0) == 0 && field != nullptr) {
       *field += Unquoted(line);
     } else {
-      field = nullptr;  // a comment, msgctxt, msgid_plural, a blank line
+      field = nullptr;  // a comment, msgid_plural, a blank line
     }
   }
-  std::erase_if(messages, [](const Message& message) { return message.msgid.empty(); });
+  // The page's own texts are set in the browser's fonts, never on the pictures.
+  std::erase_if(messages, [](const Message& message) {
+    return message.msgid.empty() || message.context == "page";
+  });
   return messages;
 }
 

@@ -60,8 +60,9 @@ void AddQuotedCharacters(std::string_view line, std::set<char32_t>& characters) 
   }
 }
 
-// The characters of the catalogues' translations (the headers left out), from the quoted text of
-// each msgstr and the lines that continue it.
+// The characters of the catalogues' translations (the headers and the page's own texts, which
+// the browser sets in its fonts, left out), from the quoted text of each msgstr and the lines
+// that continue it.
 std::set<char32_t> CataloguesCharacters(std::string_view list) {
   std::set<char32_t> characters;
   for (const auto& path : SplitList(list)) {
@@ -70,8 +71,11 @@ std::set<char32_t> CataloguesCharacters(std::string_view list) {
     // Which string the line continues; the header is the message whose msgid is empty.
     enum { kNone, kMsgid, kMsgstr } field = kNone;
     bool header = false;
+    bool page = false;  // the entry has the context "page"
     for (std::string line; std::getline(file, line);) {
-      if (line.starts_with("msgid ")) {
+      if (line.starts_with("msgctxt ")) {
+        page = line == "msgctxt \"page\"";
+      } else if (line.starts_with("msgid ")) {
         field = kMsgid;
         header = line == "msgid \"\"";
       } else if (line.starts_with("msgstr")) {
@@ -81,7 +85,8 @@ std::set<char32_t> CataloguesCharacters(std::string_view list) {
       } else if (field == kMsgid && line != "\"\"") {
         header = false;
       }
-      if (field == kMsgstr && !header) AddQuotedCharacters(line, characters);
+      if (field == kMsgstr && !header && !page) AddQuotedCharacters(line, characters);
+      if (line.empty()) page = false;
     }
   }
   return characters;

@@ -77,6 +77,12 @@ TEST(Fontgen, ACharacterWithoutAGlyphStopsTheBuildNamingItsCatalogueAndMessage) 
   EXPECT_EQ(run.messages.find("alphabets.po"), std::string::npos) << run.messages;
 }
 
+TEST(Fontgen, ThePagesOwnTextsNeedNoGlyphs) {
+  const FontgenRun run = RunFontgen({"page.po"});
+  EXPECT_EQ(run.exit_code, 0) << run.messages;
+  EXPECT_TRUE(run.wrote_tables);
+}
+
 TEST(Fontgen, ATranslationThatIsNoUtf8StopsTheBuild) {
   const FontgenRun run = RunFontgen({"latin1.po"});
   EXPECT_EQ(run.exit_code, 1);
