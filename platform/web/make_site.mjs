@@ -12,15 +12,15 @@
 // language's own name, Language-Team: its name in English). The build fails where a catalogue
 // lacks one of the page's texts, or a translation names a placeholder the page does not fill.
 //
-// Usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE QRCODE_JS LOCALE_DIR
+// Usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE QRCODE_JS [CATALOGUE...]
 //   SITE: the folder made (emptied first); PAGE_DIR: platform/web; PROGRAM_DIR: the folder of
 //   fourier.js and fourier.wasm; XTERM_DIR: the @xterm/xterm package; PICTURE: what
 //   fourier_icon wrote (the palette, then 640 x 350 palette indices); QRCODE_JS: the browser
-//   script of the qrcode-generator package; LOCALE_DIR: the build's folder of catalogues
-//   (LOCALE_DIR/CODE/LC_MESSAGES/fourier.mo).
+//   script of the qrcode-generator package; each CATALOGUE a compiled catalogue of the build,
+//   LOCALE/CODE/LC_MESSAGES/fourier.mo (its language's code is the folder's name).
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { basename, extname, join } from 'node:path';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { basename, dirname, extname, join } from 'node:path';
 import { brotliCompressSync, constants, deflateSync, gzipSync } from 'node:zlib';
 
 import { transformSync } from 'esbuild';
@@ -158,20 +158,18 @@ function ReadCatalogue(path) {
   return { header, texts };
 }
 
-// The languages of the catalogues in LOCALE_DIR, by their codes: each with its own name, its name
-// in English and the page's texts.
-function ReadLanguages(localeDir) {
-  const languages = [];
-  for (const code of readdirSync(localeDir).sort()) {
-    const path = join(localeDir, code, 'LC_MESSAGES', 'fourier.mo');
-    if (!existsSync(path)) continue;
+// The languages of the catalogues, by their codes: each with its own name, its name in English
+// and the page's texts.
+function ReadLanguages(catalogues) {
+  const languages = catalogues.map((path) => {
+    const code = basename(dirname(dirname(path)));
     const { header, texts } = ReadCatalogue(path);
     const name = header.get('X-Language-Name');
     const english = header.get('Language-Team')?.replace(/\s*<[^>]*>$/u, '');
     if (!name || !english) throw new Error(`${path}: no X-Language-Name or Language-Team in its header`);
-    languages.push({ code, name, english, texts });
-  }
-  return languages;
+    return { code, name, english, texts };
+  });
+  return languages.sort((a, b) => (a.code < b.code ? -1 : 1));
 }
 
 const kCyrillic = /[\u0400-\u04ff]/u;
@@ -238,12 +236,12 @@ function LanguageOptions(languages, manifests) {
 
 // --- the folder --------------------------------------------------------------------------
 
-function Main([site, pageDir, programDir, xtermDir, picturePath, qrcodePath, localeDir]) {
-  if (!localeDir) {
-    console.error('usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE QRCODE_JS LOCALE_DIR');
+function Main([site, pageDir, programDir, xtermDir, picturePath, qrcodePath, ...catalogues]) {
+  if (!qrcodePath) {
+    console.error('usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE QRCODE_JS [CATALOGUE...]');
     process.exit(2);
   }
-  const languages = ReadLanguages(localeDir);
+  const languages = ReadLanguages(catalogues);
   const html = readFileSync(join(pageDir, 'index.html'), 'utf8');
   const pageTexts = PageTexts(html, readFileSync(join(pageDir, 'page.js'), 'utf8'));
   const problems = TextProblems(pageTexts, languages);

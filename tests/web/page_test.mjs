@@ -474,6 +474,8 @@ describe('a run that cannot go on ends all the same', () => {
         const { code, status } = await RunEnded(page);
         assert.equal(code, 134, `run ${run}`);
         assert.match(status, /кодом выхода 134: не хватило памяти/u, `run ${run}`);
+        // The terminal shows what it was given once it has parsed it, which may come after the end.
+        await until('the runtime\'s report', async () => /Aborted\(.*memory/su.test(await PageText(page)));
         assert.match(await PageText(page), /Aborted\(.*memory/su, 'the runtime\'s report');
         assert.ok(await page.isVisible('#again'));
         await page.click('#again');
