@@ -63,6 +63,22 @@ fourier_unit_test(fd_key_source_test SOURCES platform/terminal/fd_key_source_tes
                   LIBS fourier_terminal NATIVE_ONLY)
 fourier_unit_test(screen_test SOURCES platform/graphics/screen_test.cpp LIBS fourier_graphics)
 fourier_unit_test(graphics_test SOURCES platform/graphics/graphics_test.cpp LIBS fourier_graphics)
+# The glyphs against the console fonts the build unpacked, read by the test's own PSF reader; the
+# generator on the catalogues of tests/fixtures/glyphs (it runs as a child process).
+fourier_unit_test(font_test SOURCES platform/graphics/font_test.cpp LIBS fourier_graphics)
+fourier_unit_test(fontgen_test SOURCES platform/graphics/fontgen_test.cpp NATIVE_ONLY)
+foreach(test font_test fontgen_test)
+  if(TARGET ${test})
+    target_compile_definitions(${test} PRIVATE
+      FOURIER_TEST_FONTS_8X8="$<JOIN:${FOURIER_FONTS_8X8},|>"
+      FOURIER_TEST_FONTS_8X14="$<JOIN:${FOURIER_FONTS_8X14},|>"
+      FOURIER_TEST_CATALOGUES="$<JOIN:${FOURIER_GLYPH_CATALOGUES},|>"
+      FOURIER_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures/glyphs"
+      FOURIER_TEST_ALPHABETS="${PROJECT_SOURCE_DIR}/tests/fixtures/glyphs/alphabets.po"
+      FOURIER_FONTGEN="$<TARGET_FILE:fourier_fontgen>")
+    add_dependencies(${test} fourier_graphics fourier_fontgen)
+  endif()
+endforeach()
 # png_reader.hpp reads the saved pictures with libpng.
 fourier_unit_test(png_test SOURCES platform/graphics/png_test.cpp
                   LIBS fourier_graphics PkgConfig::PNG NATIVE_ONLY)
