@@ -1,0 +1,146 @@
+// A step of a rounded running sum, s <- Store(s + t r), on doubles: one sum, or several in the
+// lanes of a vector register, the same IEEE operations and the same check lane by lane, so each
+// lane gives the scalar step's bits and the same doubt.
+//
+// The vectors are the compilers' own (GCC and Clang vector extensions): two lanes map to SSE2,
+// NEON and WebAssembly SIMD, or to scalar code where there is none; four and eight lanes, on
+// x86-64 only, are compiled for AVX2 and AVX-512 in the functions below that name them, and are
+// called only where the processor has them. Nothing is contracted into a fused multiply-add (the
+// build compiles with -ffp-contract=off), so a product is rounded before it is added, as in the
+// scalar step.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "analysis/real.hpp"
+#include "analysis/sine_cosine.hpp"
+
+namespace fourier::lanes {
+
+// Store's rounding of `nearby` as Real::StoreNearby finds it, and the step's own doubt: the
+// term's exponent more than one above that of the sum nearby (see TermsAsDoubles in
+// fast_series.cpp for the proof that the step is exact otherwise). For a double or lane by lane,
+// with I the signed 64-bit integers of the same width: the sign of `doubtful` is set in a lane
+// that cannot vouch, whose result is nobody's to use.
+//
+// The tests are StoreNearby's, each written as the sign of a difference (every quantity compared
+// is below 2^13, so none overflows): integer arithmetic alone, which every vector unit does lane
+// by lane, where a comparison's mask would leave some (AVX-512's) for scalar code. (The result by
+// reference: a vector returned by value from a function of another instruction set would change
+// the calling convention.)
+template <typename D, typename I>
+[[gnu::always_inline]] inline void StepOfTerm(const D& s, const D& t, const D& ratio, D& stored,
+                                              I& doubtful) {
+  constexpr std::int64_t kCell = (std::int64_t{1} << 13) - 1, kHalf = std::int64_t{1} << 12;
+  constexpr std::int64_t kLeast = 1023 + kRealMinExponent, kMost = 1023 + kRealMaxExponent;
+  const D term = t * ratio;
+  const D nearby = s + term;
+  // The builtin itself, not BitCast: a vector returned from a function not compiled for its
+  // instruction set would change the calling convention.
+  const I bits = __builtin_bit_cast(I, nearby);
+  const I term_exponent = (__builtin_bit_cast(I, term) >> 52) & 0x7FF;
+  const I nearby_exponent = (bits >> 52) & 0x7FF;
+  const I cell = bits & kCell;
+  const I rounded = (bits + kHalf) & ~kCell;
+  const I exponent = (rounded >> 52) & 0x7FF;
+  // Negative where term_exponent > nearby_exponent + 1; where kHalf - 5 <= cell <= kHalf + 5;
+  // where exponent < kLeast; where exponent > kMost.
+  doubtful |= (nearby_exponent + 1 - term_exponent) | ~((cell - (kHalf - 5)) | (kHalf + 5 - cell)) |
+              (exponent - kLeast) | (kMost - exponent);
+  stored = __builtin_bit_cast(D, rounded);
+}
+
+// One sum: the scalar step, the same expression on doubles.
+[[gnu::always_inline]] inline double StepOfTerm(double s, double t, double ratio, bool& doubtful) {
+  double stored = 0;
+  std::int64_t doubt = 0;
+  StepOfTerm<double, std::int64_t>(s, t, ratio, stored, doubt);
+  doubtful |= doubt < 0;
+  return stored;
+}
+
+// Two lanes: what every processor the program is built for has in some form.
+using Double2 = double __attribute__((vector_size(2 * sizeof(double))));
+using Mask2 = std::int64_t __attribute__((vector_size(2 * sizeof(std::int64_t))));
+
+// Two sums at once: s[i] <- the step of t[i] into out[i], doubtful[i] negative where the lane
+// cannot vouch and the result is nobody's to use. Pointers, never vectors, cross between
+// functions (a vector passed by value between functions of different instruction sets would
+// change the calling convention).
+[[gnu::always_inline]] inline void StepOfTerms2(const double* s, const double* t, double ratio,
+                                                double* out, std::int64_t* doubtful) {
+  Double2 sums, terms;
+  std::memcpy(&sums, s, sizeof sums);
+  std::memcpy(&terms, t, sizeof terms);
+  Mask2 doubt{};
+  Double2 next;
+  StepOfTerm<Double2, Mask2>(sums, terms, Double2{ratio, ratio}, next, doubt);
+  std::memcpy(out, &next, sizeof next);
+  std::memcpy(doubtful, &doubt, sizeof doubt);
+}
+
+#if defined(__x86_64__)
+using Double4 = double __attribute__((vector_size(4 * sizeof(double))));
+using Mask4 = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
+using Double8 = double __attribute__((vector_size(8 * sizeof(double))));
+using Mask8 = std::int64_t __attribute__((vector_size(8 * sizeof(std::int64_t))));
+
+// StepOfTerms2 on four lanes, where the processor has AVX2.
+[[gnu::target("avx2")]] inline void StepOfTerms4Avx2(const double* s, const double* t, double ratio,
+                                                     double* out, std::int64_t* doubtful) {
+  Double4 sums, terms;
+  std::memcpy(&sums, s, sizeof sums);
+  std::memcpy(&terms, t, sizeof terms);
+  Mask4 doubt{};
+  Double4 next;
+  StepOfTerm<Double4, Mask4>(sums, terms, Double4{ratio, ratio, ratio, ratio}, next, doubt);
+  std::memcpy(out, &next, sizeof next);
+  std::memcpy(doubtful, &doubt, sizeof doubt);
+}
+
+// StepOfTerms2 on eight lanes, where the processor has AVX-512.
+[[gnu::target("avx512f")]] inline void StepOfTerms8Avx512(const double* s, const double* t,
+                                                          double ratio, double* out,
+                                                          std::int64_t* doubtful) {
+  Double8 sums, terms;
+  std::memcpy(&sums, s, sizeof sums);
+  std::memcpy(&terms, t, sizeof terms);
+  Mask8 doubt{};
+  const Double8 r = {ratio, ratio, ratio, ratio, ratio, ratio, ratio, ratio};
+  Double8 next;
+  StepOfTerm<Double8, Mask8>(sums, terms, r, next, doubt);
+  std::memcpy(out, &next, sizeof next);
+  std::memcpy(doubtful, &doubt, sizeof doubt);
+}
+#endif
+
+// A harmonic's two sums in the two lanes of one register, laid out as DoubleSineCosine is ({sine
+// sum, cosine sum}), through the terms of `count` points' sines and cosines: each step the scalar
+// step's bits lane by lane, and a lane that cannot vouch given to exact(lane, sum, t), which
+// returns what Store gives. The sums are Reals' values as doubles.
+template <typename Exact>
+void StepsOfSineCosinePairs(const DoubleSineCosine* trig, std::size_t count, double ratio,
+                            double& sine_sum, double& cosine_sum, const Exact& exact) {
+  static_assert(sizeof(DoubleSineCosine) == sizeof(Double2));
+  Double2 sums = {sine_sum, cosine_sum};
+  const Double2 r = {ratio, ratio};
+  for (std::size_t p = 0; p < count; ++p) {
+    Double2 t;
+    std::memcpy(&t, &trig[p], sizeof t);
+    Mask2 doubtful{};
+    Double2 next;
+    StepOfTerm<Double2, Mask2>(sums, t, r, next, doubtful);
+    if ((doubtful[0] | doubtful[1]) < 0) [[unlikely]] {
+      for (int lane = 0; lane < 2; ++lane) {
+        if (doubtful[lane] < 0) next[lane] = exact(sums[lane], t[lane]);
+      }
+    }
+    sums = next;
+  }
+  sine_sum = sums[0];
+  cosine_sum = sums[1];
+}
+
+}  // namespace fourier::lanes
