@@ -14,6 +14,7 @@
 #include "analysis/fast_series_common.hpp"
 #include "analysis/fast_series_steps.hpp"
 #include "analysis/grid_walk.hpp"
+#include "analysis/lanes.hpp"
 #include "analysis/real.hpp"
 #include "analysis/trig.hpp"
 #if FOURIER_X87_ARITHMETIC
@@ -111,36 +112,27 @@ class TermsAsDoubles {
   }
   bool usable() const { return usable_; }
 
-  // The sum s (a Real's value) after the term of t.
-  [[gnu::always_inline]] double Step(double s, double t) const {
-    const double term = t * ratio_;
-    const double nearby = s + term;
-    bool doubtful = ExponentBits(term) > ExponentBits(nearby) + 1;
-    const double stored = Real::StoreNearby(nearby, doubtful);
-    if (doubtful) [[unlikely]]
-      return StepByStore(s, t);
-    return stored;
-  }
+  double ratio() const { return ratio_; }
 
- private:
+  // The step by Store, where the doubles cannot vouch.
   [[gnu::noinline]] double StepByStore(double s, double t) const {
     const Real sum = Real::Store(Extended(s) + l_.Divide(f_times_h_ * Extended(t)));
     return sum.StoredDouble();
   }
 
+ private:
   Extended f_times_h_;
   const ExtendedDivisor& l_;
   double ratio_ = 0;
   bool usable_ = false;
 };
 
+// Both sums in the two lanes of one register, each lane the step's bits (lanes.hpp).
 void AddTermsAsDoubles(std::span<const DoubleSineCosine> trig, const TermsAsDoubles& terms, Real& a,
                        Real& b) {
   double sum_a = a.StoredDouble(), sum_b = b.StoredDouble();
-  for (const DoubleSineCosine& t : trig) {
-    sum_a = terms.Step(sum_a, t.cos);
-    sum_b = terms.Step(sum_b, t.sin);
-  }
+  lanes::StepsOfSineCosinePairs(trig.data(), trig.size(), terms.ratio(), sum_b, sum_a,
+                                [&](double s, double t) { return terms.StepByStore(s, t); });
   a = Real::OfStoredDouble(sum_a);
   b = Real::OfStoredDouble(sum_b);
 }

@@ -1,0 +1,207 @@
+// The steps of the rounded sums in vector lanes against the scalar step and against Store, one
+// step at a time: each width the processor has, with halfway cases, the storage range's edges and
+// lanes that cannot vouch.
+#include "analysis/lanes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/real.hpp"
+
+namespace fourier {
+namespace {
+
+// A step s <- Store(s + ((f h) t) / l) of the coefficients' sums, with l = 16.38 and h = 0.001
+// (the grid of the tests' pictures), f = -1 or +1.
+struct Term {
+  Extended f_times_h;
+  Extended l;
+  double ratio;
+
+  explicit Term(Extended f) {
+    l = Real::Store(16.38L).value();
+    f_times_h = f * Real::Store(0.001L).value();
+    ratio = static_cast<double>(f_times_h) / static_cast<double>(l);
+  }
+  // Store's own step, the exact path.
+  double ByStore(double s, double t) const {
+    const ExtendedDivisor divisor(l);
+    return Real::Store(Extended(s) + divisor.Divide(f_times_h * Extended(t))).StoredDouble();
+  }
+};
+
+struct Case {
+  double s, t;
+};
+
+// Sums and terms of every kind a lane meets: ordinary ones, those whose sum lands close to or on
+// a halfway point between two 40-bit values, those that cancel to a smaller exponent, and those
+// at the storage range's edges (2^-128 and 2^127).
+std::vector<Case> Cases(const Term& term) {
+  std::vector<Case> cases;
+  std::mt19937_64 random(36);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  for (int i = 0; i < 600; ++i) {
+    const double s = Real::Store(static_cast<Extended>(unit(random) * 2)).StoredDouble();
+    cases.push_back({s, unit(random)});
+  }
+  // Halfway: 1 + 2^-40 lies halfway between the 40-bit values 1 and 1 + 2^-39; terms that land
+  // on it, a place or a few away, and well clear of it.
+  for (const double places : {-9.0, -6.0, -5.0, -1.0, 0.0, 1.0, 5.0, 6.0, 9.0, 400.0}) {
+    const double target = 0x1p-40 + places * 0x1p-52;
+    cases.push_back({1.0, target / term.ratio});
+    cases.push_back({-1.0, -target / term.ratio});
+  }
+  // Cancellation: the term's exponent above the sum's by two and more, or by one.
+  cases.push_back({Real::Store(static_cast<Extended>(term.ratio)).StoredDouble(), -1.0});
+  cases.push_back({Real::Store(static_cast<Extended>(-0.75 * term.ratio)).StoredDouble(), 1.0});
+  cases.push_back({0.0, 0.5});
+  // The range's edges: below 2^-128 and from 2^127 on.
+  const double smallest = 0x1p-128, largest = Real::Store(0x1.fffffffffep126L).StoredDouble();
+  cases.push_back({smallest, -0x1p-130 / term.ratio});
+  cases.push_back({smallest, 0x1p-129 / term.ratio});
+  cases.push_back({largest, 0x1p90 / term.ratio});
+  cases.push_back({largest, -0x1p90 / term.ratio});
+  return cases;
+}
+
+// A width of lanes: StepOfTermsN's shape, and whether this processor runs it.
+using LaneSteps = void (*)(const double*, const double*, double, double*, std::int64_t*);
+struct Width {
+  std::string name;
+  std::size_t lanes;
+  LaneSteps steps;
+  bool runs;
+};
+
+std::vector<Width> Widths() {
+  std::vector<Width> widths = {{"two lanes", 2, lanes::StepOfTerms2, true}};
+#if defined(__x86_64__)
+  widths.push_back({"AVX2", 4, lanes::StepOfTerms4Avx2, detail::ProcessorHasAvx2()});
+  widths.push_back({"AVX-512", 8, lanes::StepOfTerms8Avx512, detail::ProcessorHasAvx512()});
+#endif
+  return widths;
+}
+
+// Each lane of a width against the scalar step (the same bits, the same doubt) and, where it
+// vouches, against Store; the cases shifted through the lanes so that each lands in every one.
+void ExpectLanesAreTheScalarStep(const Width& width) {
+  for (const Extended f : {-1.0L, 1.0L}) {
+    const Term term(f);
+    const std::vector<Case> cases = Cases(term);
+    int vouched = 0, doubted = 0;
+    for (std::size_t shift = 0; shift < width.lanes; ++shift) {
+      for (std::size_t first = 0; first + shift < cases.size(); first += width.lanes) {
+        std::vector<double> s(width.lanes, 0.5), t(width.lanes, 0.25), out(width.lanes);
+        std::vector<std::int64_t> doubt(width.lanes);
+        for (std::size_t lane = 0; lane < width.lanes && first + shift + lane < cases.size();
+             ++lane) {
+          s[lane] = cases[first + shift + lane].s;
+          t[lane] = cases[first + shift + lane].t;
+        }
+        width.steps(s.data(), t.data(), term.ratio, out.data(), doubt.data());
+        for (std::size_t lane = 0; lane < width.lanes; ++lane) {
+          bool scalar_doubt = false;
+          const double scalar = lanes::StepOfTerm(s[lane], t[lane], term.ratio, scalar_doubt);
+          const std::string where = width.name + " lane " + std::to_string(lane) +
+                                    ": s = " + std::to_string(s[lane]) +
+                                    ", t = " + std::to_string(t[lane]);
+          ASSERT_EQ(doubt[lane] < 0, scalar_doubt) << where;
+          if (scalar_doubt) {
+            ++doubted;
+            continue;
+          }
+          ++vouched;
+          EXPECT_EQ(BitCast<std::uint64_t>(out[lane]), BitCast<std::uint64_t>(scalar)) << where;
+          EXPECT_EQ(BitCast<std::uint64_t>(out[lane]),
+                    BitCast<std::uint64_t>(term.ByStore(s[lane], t[lane])))
+              << where;
+        }
+      }
+    }
+    // Both kinds of lane were seen: the halfway cases and the edges left some in doubt.
+    EXPECT_GT(vouched, 1000) << width.name;
+    EXPECT_GT(doubted, 10) << width.name;
+  }
+}
+
+TEST(Lanes, TwoLanesAreTheScalarStep) {
+  ExpectLanesAreTheScalarStep(Widths()[0]);
+}
+
+#if defined(__x86_64__)
+TEST(Lanes, FourLanesAreTheScalarStep) {
+  const Width width = Widths()[1];
+  if (!width.runs) GTEST_SKIP() << "this processor has no AVX2";
+  ExpectLanesAreTheScalarStep(width);
+}
+
+TEST(Lanes, EightLanesAreTheScalarStep) {
+  const Width width = Widths()[2];
+  if (!width.runs) GTEST_SKIP() << "this processor has no AVX-512";
+  ExpectLanesAreTheScalarStep(width);
+}
+#endif
+
+TEST(Lanes, ScalarStepVouchesOnlyForStoresBits) {
+  // Wherever the scalar step vouches it is Store's step; the halfway point itself is in doubt.
+  for (const Extended f : {-1.0L, 1.0L}) {
+    const Term term(f);
+    for (const Case& c : Cases(term)) {
+      bool doubtful = false;
+      const double stored = lanes::StepOfTerm(c.s, c.t, term.ratio, doubtful);
+      if (!doubtful) {
+        EXPECT_EQ(BitCast<std::uint64_t>(stored), BitCast<std::uint64_t>(term.ByStore(c.s, c.t)))
+            << "s = " << c.s << ", t = " << c.t;
+      }
+    }
+    bool doubtful = false;
+    lanes::StepOfTerm(1.0, 0x1p-40 / term.ratio, term.ratio, doubtful);
+    EXPECT_TRUE(doubtful);
+  }
+}
+
+// A harmonic's two sums in two lanes through many steps, the doubtful lanes by Store: every sum
+// after every step is Store's, while some steps of one lane fall back and the other's do not.
+TEST(Lanes, SineAndCosineSumsInLanesAreStoresSumsStepByStep) {
+  const Term term(1.0L);
+  std::mt19937_64 random(37);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::vector<DoubleSineCosine> trig;
+  double sine = 0.5, cosine = 1.0;
+  double expected_sine = sine, expected_cosine = cosine;
+  int fell_back = 0;
+  for (int i = 0; i < 4000; ++i) {
+    DoubleSineCosine t{unit(random), unit(random)};
+    // Now and then a cosine term that lands the cosine sum on a halfway point.
+    if (i % 97 == 0) {
+      const double place = std::ldexp(1.0, std::ilogb(expected_cosine) - 52);
+      t.cos = (std::ldexp(1.0, 12) * place) / term.ratio;
+    }
+    trig.push_back(t);
+    bool doubtful = false;
+    lanes::StepOfTerm(expected_cosine, t.cos, term.ratio, doubtful);
+    fell_back += doubtful ? 1 : 0;
+    expected_sine = term.ByStore(expected_sine, t.sin);
+    expected_cosine = term.ByStore(expected_cosine, t.cos);
+    lanes::StepsOfSineCosinePairs(&trig.back(), 1, term.ratio, sine, cosine,
+                                  [&](double s, double u) { return term.ByStore(s, u); });
+    ASSERT_EQ(BitCast<std::uint64_t>(sine), BitCast<std::uint64_t>(expected_sine)) << i;
+    ASSERT_EQ(BitCast<std::uint64_t>(cosine), BitCast<std::uint64_t>(expected_cosine)) << i;
+  }
+  EXPECT_GT(fell_back, 10);
+  // The whole run at once, from the same start: the same sums.
+  double all_sine = 0.5, all_cosine = 1.0;
+  lanes::StepsOfSineCosinePairs(trig.data(), trig.size(), term.ratio, all_sine, all_cosine,
+                                [&](double s, double u) { return term.ByStore(s, u); });
+  EXPECT_EQ(BitCast<std::uint64_t>(all_sine), BitCast<std::uint64_t>(expected_sine));
+  EXPECT_EQ(BitCast<std::uint64_t>(all_cosine), BitCast<std::uint64_t>(expected_cosine));
+}
+
+}  // namespace
+}  // namespace fourier
