@@ -69,7 +69,7 @@ void TrigOfPoints(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
   if constexpr (kTrigTakesMany<TrigT>) {
     // A block's angles all first, then their sines and cosines in one call.
     const kernel::HarmonicAngles angles(setup, k);
-    std::array<double, kAnglesAtOnce> block{};
+    std::array<double, kAnglesAtOnce> block;  // every angle written before it is read
     for (std::size_t start = 0; start < trig.size(); start += kAnglesAtOnce) {
       const std::size_t count = std::min(kAnglesAtOnce, trig.size() - start);
       angles.Fill(first + static_cast<std::int32_t>(start), std::span(block).first(count));

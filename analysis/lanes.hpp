@@ -22,15 +22,15 @@ namespace fourier::lanes {
 // Store's rounding of `nearby` as Real::StoreNearby finds it, and the step's own doubt: the
 // term's exponent more than one above that of the sum nearby (see TermsAsDoubles in
 // fast_series.cpp for the proof that the step is exact otherwise). For a double or lane by lane,
-// with I the signed 64-bit integers of the same width: the sign of `doubtful` is set in a lane
-// that cannot vouch, whose result is nobody's to use.
+// with I the signed 64-bit integers of the same width (U unsigned): the sign of `doubtful` is set
+// in a lane that cannot vouch, whose result is nobody's to use.
 //
 // The tests are StoreNearby's, each written as the sign of a difference (every quantity compared
 // is below 2^13, so none overflows): integer arithmetic alone, which every vector unit does lane
 // by lane, where a comparison's mask would leave some (AVX-512's) for scalar code. (The result by
 // reference: a vector returned by value from a function of another instruction set would change
 // the calling convention.)
-template <typename D, typename I>
+template <typename D, typename I, typename U>
 [[gnu::always_inline]] inline void StepOfTerm(const D& s, const D& t, const D& ratio, D& stored,
                                               I& doubtful) {
   constexpr std::int64_t kCell = (std::int64_t{1} << 13) - 1, kHalf = std::int64_t{1} << 12;
@@ -40,11 +40,13 @@ template <typename D, typename I>
   // The builtin itself, not BitCast: a vector returned from a function not compiled for its
   // instruction set would change the calling convention.
   const I bits = __builtin_bit_cast(I, nearby);
-  const I term_exponent = (__builtin_bit_cast(I, term) >> 52) & 0x7FF;
-  const I nearby_exponent = (bits >> 52) & 0x7FF;
+  // The exponents by logical shifts, which SSE2 and AVX2 have for 64 bits (and not arithmetic
+  // ones): U is I unsigned.
+  const I term_exponent = __builtin_bit_cast(I, __builtin_bit_cast(U, term) >> 52) & 0x7FF;
+  const I nearby_exponent = __builtin_bit_cast(I, __builtin_bit_cast(U, nearby) >> 52) & 0x7FF;
   const I cell = bits & kCell;
   const I rounded = (bits + kHalf) & ~kCell;
-  const I exponent = (rounded >> 52) & 0x7FF;
+  const I exponent = __builtin_bit_cast(I, __builtin_bit_cast(U, rounded) >> 52) & 0x7FF;
   // Negative where term_exponent > nearby_exponent + 1; where kHalf - 5 <= cell <= kHalf + 5;
   // where exponent < kLeast; where exponent > kMost.
   doubtful |= (nearby_exponent + 1 - term_exponent) | ~((cell - (kHalf - 5)) | (kHalf + 5 - cell)) |
@@ -56,7 +58,7 @@ template <typename D, typename I>
 [[gnu::always_inline]] inline double StepOfTerm(double s, double t, double ratio, bool& doubtful) {
   double stored = 0;
   std::int64_t doubt = 0;
-  StepOfTerm<double, std::int64_t>(s, t, ratio, stored, doubt);
+  StepOfTerm<double, std::int64_t, std::uint64_t>(s, t, ratio, stored, doubt);
   doubtful |= doubt < 0;
   return stored;
 }
@@ -64,6 +66,7 @@ template <typename D, typename I>
 // Two lanes: what every processor the program is built for has in some form.
 using Double2 = double __attribute__((vector_size(2 * sizeof(double))));
 using Mask2 = std::int64_t __attribute__((vector_size(2 * sizeof(std::int64_t))));
+using Bits2 = std::uint64_t __attribute__((vector_size(2 * sizeof(std::uint64_t))));
 
 // Two sums at once: s[i] <- the step of t[i] into out[i], doubtful[i] negative where the lane
 // cannot vouch and the result is nobody's to use. Pointers, never vectors, cross between
@@ -76,7 +79,7 @@ using Mask2 = std::int64_t __attribute__((vector_size(2 * sizeof(std::int64_t)))
   std::memcpy(&terms, t, sizeof terms);
   Mask2 doubt{};
   Double2 next;
-  StepOfTerm<Double2, Mask2>(sums, terms, Double2{ratio, ratio}, next, doubt);
+  StepOfTerm<Double2, Mask2, Bits2>(sums, terms, Double2{ratio, ratio}, next, doubt);
   std::memcpy(out, &next, sizeof next);
   std::memcpy(doubtful, &doubt, sizeof doubt);
 }
@@ -84,8 +87,10 @@ using Mask2 = std::int64_t __attribute__((vector_size(2 * sizeof(std::int64_t)))
 #if defined(__x86_64__)
 using Double4 = double __attribute__((vector_size(4 * sizeof(double))));
 using Mask4 = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
+using Bits4 = std::uint64_t __attribute__((vector_size(4 * sizeof(std::uint64_t))));
 using Double8 = double __attribute__((vector_size(8 * sizeof(double))));
 using Mask8 = std::int64_t __attribute__((vector_size(8 * sizeof(std::int64_t))));
+using Bits8 = std::uint64_t __attribute__((vector_size(8 * sizeof(std::uint64_t))));
 
 // StepOfTerms2 on four lanes, where the processor has AVX2.
 [[gnu::target("avx2")]] inline void StepOfTerms4Avx2(const double* s, const double* t, double ratio,
@@ -95,7 +100,7 @@ using Mask8 = std::int64_t __attribute__((vector_size(8 * sizeof(std::int64_t)))
   std::memcpy(&terms, t, sizeof terms);
   Mask4 doubt{};
   Double4 next;
-  StepOfTerm<Double4, Mask4>(sums, terms, Double4{ratio, ratio, ratio, ratio}, next, doubt);
+  StepOfTerm<Double4, Mask4, Bits4>(sums, terms, Double4{ratio, ratio, ratio, ratio}, next, doubt);
   std::memcpy(out, &next, sizeof next);
   std::memcpy(doubtful, &doubt, sizeof doubt);
 }
@@ -110,7 +115,7 @@ using Mask8 = std::int64_t __attribute__((vector_size(8 * sizeof(std::int64_t)))
   Mask8 doubt{};
   const Double8 r = {ratio, ratio, ratio, ratio, ratio, ratio, ratio, ratio};
   Double8 next;
-  StepOfTerm<Double8, Mask8>(sums, terms, r, next, doubt);
+  StepOfTerm<Double8, Mask8, Bits8>(sums, terms, r, next, doubt);
   std::memcpy(out, &next, sizeof next);
   std::memcpy(doubtful, &doubt, sizeof doubt);
 }
@@ -131,7 +136,7 @@ void StepsOfSineCosinePairs(const DoubleSineCosine* trig, std::size_t count, dou
     std::memcpy(&t, &trig[p], sizeof t);
     Mask2 doubtful{};
     Double2 next;
-    StepOfTerm<Double2, Mask2>(sums, t, r, next, doubtful);
+    StepOfTerm<Double2, Mask2, Bits2>(sums, t, r, next, doubtful);
     if ((doubtful[0] | doubtful[1]) < 0) [[unlikely]] {
       for (int lane = 0; lane < 2; ++lane) {
         if (doubtful[lane] < 0) next[lane] = exact(sums[lane], t[lane]);
