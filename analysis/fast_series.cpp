@@ -204,6 +204,46 @@ void AddHarmonicTermsWith(const SeriesSetup& setup, std::int16_t k, std::int32_t
   });
 }
 
+// The harmonics of HarmonicsInLanes, for the step function with both its terms' doubles usable:
+// a block's angles harmonic by harmonic, laid out point by point ([p * 8 + harmonic]), their
+// sines and cosines in one call, then the sums of all eight through the block's points in lanes,
+// those where f is -1 and then those where it is +1, each sum in its points' order.
+void StepHarmonicsInLanes(const SeriesSetup& setup, std::int16_t first_k, int count,
+                          const TermsAsDoubles& minus, const TermsAsDoubles& plus,
+                          std::array<double, kHarmonicsAtOnce>& sine_sums,
+                          std::array<double, kHarmonicsAtOnce>& cosine_sums, const StopToken& stop,
+                          void (*between_runs)()) {
+  static_assert(kHarmonicsAtOnce == lanes::kHarmonicsInLanes);
+  constexpr std::size_t kLanes = kHarmonicsAtOnce;
+  const std::int32_t plus_one = FirstPointAtPlusOne(setup);
+  const int width = lanes::Width();
+  std::array<double, kAnglesAtOnce> angles;                   // written before read
+  std::array<double, kAnglesAtOnce * kLanes> lane_angles;     // written before read
+  std::array<DoubleSineCosine, kAnglesAtOnce * kLanes> trig;  // written before read
+  const auto exact_minus = [&](double s, double t) { return minus.StepByStore(s, t); };
+  const auto exact_plus = [&](double s, double t) { return plus.StepByStore(s, t); };
+  ForRuns(1, setup.m, stop, between_runs, [&](std::int32_t first, std::int32_t last) {
+    ForBlocks(first, last, static_cast<std::int32_t>(kAnglesAtOnce),
+              [&](std::int32_t start, std::int32_t size) {
+                const auto points = static_cast<std::size_t>(size);
+                for (std::size_t h = 0; h < kLanes; ++h) {
+                  // The lanes past `count` repeat the last harmonic, whose sums nobody reads.
+                  const auto k = static_cast<std::int16_t>(
+                      first_k + std::min<int>(static_cast<int>(h), count - 1));
+                  kernel::HarmonicAngles(setup, k).Fill(start, std::span(angles).first(points));
+                  for (std::size_t p = 0; p < points; ++p) lane_angles[p * kLanes + h] = angles[p];
+                }
+                Trig::OfMany(std::span(lane_angles).first(points * kLanes), trig.data());
+                const auto below = static_cast<std::size_t>(std::clamp<std::int64_t>(
+                    std::int64_t{plus_one} - start, 0, static_cast<std::int64_t>(points)));
+                lanes::StepsOfHarmonics(width, trig.data(), below, minus.ratio(), sine_sums.data(),
+                                        cosine_sums.data(), exact_minus);
+                lanes::StepsOfHarmonics(width, &trig[below * kLanes], points - below, plus.ratio(),
+                                        sine_sums.data(), cosine_sums.data(), exact_plus);
+              });
+  });
+}
+
 // PartialSumsAt for `Points` points at once, their chains of additions interleaved (each a
 // hundred dependent steps, which alone would leave the arithmetic units waiting).
 template <typename TrigT, int Points, typename Out>
@@ -356,6 +396,33 @@ HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k, StopToken s
   const std::int32_t plus_one = FirstPointAtPlusOne(setup);
   AddHarmonicTermsWith<TrigT>(setup, k, 1, setup.m, plus_one, pair, stop, between_runs);
   return pair;
+}
+
+void HarmonicsInLanes(const SeriesSetup& setup, std::int16_t first, int count, HarmonicPair* pairs,
+                      StopToken stop, void (*between_runs)()) {
+  count = std::clamp(count, 0, kHarmonicsAtOnce);
+  if (count == 0) return;
+  if (setup.m < 1) {
+    std::fill(pairs, pairs + count, HarmonicPair{});
+    return;
+  }
+  const ExtendedDivisor l(setup.l.value());
+  const Extended h = setup.h.value();
+  const TermsAsDoubles minus(-1.0L * h, l, setup.l.value()), plus(1.0L * h, l, setup.l.value());
+  if constexpr (kTrigTakesMany<Trig> && kTrigGivesDoubles<Trig>) {
+    if (IsStep(setup) && minus.usable() && plus.usable()) {
+      std::array<double, kHarmonicsAtOnce> sine_sums{}, cosine_sums{};  // +0, as Real{} is
+      StepHarmonicsInLanes(setup, first, count, minus, plus, sine_sums, cosine_sums, stop,
+                           between_runs);
+      for (int i = 0; i < count; ++i) {
+        pairs[i] = {Real::OfStoredDouble(cosine_sums[i]), Real::OfStoredDouble(sine_sums[i])};
+      }
+      return;
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    pairs[i] = Harmonics(setup, static_cast<std::int16_t>(first + i), stop, between_runs);
+  }
 }
 
 void PartialSumsAt(const SeriesSetup& setup, std::span<const Real> xs, std::span<Real> sums) {

@@ -17,6 +17,10 @@
 #include "analysis/real.hpp"
 #include "analysis/sine_cosine.hpp"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace fourier::lanes {
 
 // Store's rounding of `nearby` as Real::StoreNearby finds it, and the step's own doubt: the
@@ -146,6 +150,146 @@ void StepsOfSineCosinePairs(const DoubleSineCosine* trig, std::size_t count, dou
   }
   sine_sum = sums[0];
   cosine_sum = sums[1];
+}
+
+// How many harmonics run side by side, their sums in lanes: one AVX-512 register's worth of
+// each sum, two AVX2 registers', four of two lanes.
+inline constexpr int kHarmonicsInLanes = 8;
+
+// Whether any lane's sign is set: where the vector unit gathers the signs, one instruction.
+inline bool AnySign(const Mask2& v) {
+#if defined(__x86_64__)
+  return _mm_movemask_pd(__builtin_bit_cast(__m128d, v)) != 0;
+#else
+  return (v[0] | v[1]) < 0;
+#endif
+}
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] inline bool AnySign(const Mask4& v) {
+  return _mm256_movemask_pd(__builtin_bit_cast(__m256d, v)) != 0;
+}
+[[gnu::target("avx512f,avx512dq")]] inline bool AnySign(const Mask8& v) {
+  return _mm512_movepi64_mask(__builtin_bit_cast(__m512i, v)) != 0;
+}
+#endif
+
+// The sines and the cosines of W consecutive {sin, cos} pairs, each in a vector of W lanes.
+[[gnu::always_inline]] inline void SplitPairs(const DoubleSineCosine* trig, Double2& sines,
+                                              Double2& cosines) {
+  Double2 first, second;
+  std::memcpy(&first, &trig[0], sizeof first);
+  std::memcpy(&second, &trig[1], sizeof second);
+  sines = __builtin_shufflevector(first, second, 0, 2);
+  cosines = __builtin_shufflevector(first, second, 1, 3);
+}
+#if defined(__x86_64__)
+[[gnu::always_inline]] inline void SplitPairs(const DoubleSineCosine* trig, Double4& sines,
+                                              Double4& cosines) {
+  Double4 first, second;
+  std::memcpy(&first, &trig[0], sizeof first);
+  std::memcpy(&second, &trig[2], sizeof second);
+  sines = __builtin_shufflevector(first, second, 0, 2, 4, 6);
+  cosines = __builtin_shufflevector(first, second, 1, 3, 5, 7);
+}
+[[gnu::always_inline]] inline void SplitPairs(const DoubleSineCosine* trig, Double8& sines,
+                                              Double8& cosines) {
+  Double8 first, second;
+  std::memcpy(&first, &trig[0], sizeof first);
+  std::memcpy(&second, &trig[4], sizeof second);
+  sines = __builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14);
+  cosines = __builtin_shufflevector(first, second, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+#endif
+
+// Both sums of kHarmonicsInLanes harmonics through `points` points, in registers of W lanes:
+// trig[p * kHarmonicsInLanes + h] is harmonic h's at point p, sine_sums[h] and cosine_sums[h]
+// its sums (Reals' values as doubles). Each step is the scalar step's bits lane by lane; a lane
+// that cannot vouch takes exact(sum, t), which returns what Store gives, for that step.
+template <typename D, typename I, typename U, int W, typename Exact>
+[[gnu::always_inline]] inline void StepsOfHarmonicsOfWidth(const DoubleSineCosine* trig,
+                                                           std::size_t points, double ratio,
+                                                           double* sine_sums, double* cosine_sums,
+                                                           const Exact& exact) {
+  constexpr int kRegisters = kHarmonicsInLanes / W;
+  D sine[kRegisters], cosine[kRegisters];
+  for (int g = 0; g < kRegisters; ++g) {
+    std::memcpy(&sine[g], &sine_sums[g * W], sizeof(D));
+    std::memcpy(&cosine[g], &cosine_sums[g * W], sizeof(D));
+  }
+  const D r = D{} + ratio;
+  for (std::size_t p = 0; p < points; ++p) {
+    for (int g = 0; g < kRegisters; ++g) {
+      D s, c, next_sine, next_cosine;
+      SplitPairs(&trig[p * kHarmonicsInLanes + g * W], s, c);
+      I sine_doubt{}, cosine_doubt{};
+      StepOfTerm<D, I, U>(sine[g], s, r, next_sine, sine_doubt);
+      StepOfTerm<D, I, U>(cosine[g], c, r, next_cosine, cosine_doubt);
+      if (AnySign(sine_doubt | cosine_doubt)) [[unlikely]] {
+        for (int lane = 0; lane < W; ++lane) {
+          if (sine_doubt[lane] < 0) next_sine[lane] = exact(sine[g][lane], s[lane]);
+          if (cosine_doubt[lane] < 0) next_cosine[lane] = exact(cosine[g][lane], c[lane]);
+        }
+      }
+      sine[g] = next_sine;
+      cosine[g] = next_cosine;
+    }
+  }
+  for (int g = 0; g < kRegisters; ++g) {
+    std::memcpy(&sine_sums[g * W], &sine[g], sizeof(D));
+    std::memcpy(&cosine_sums[g * W], &cosine[g], sizeof(D));
+  }
+}
+
+template <typename Exact>
+void StepsOfHarmonics2(const DoubleSineCosine* trig, std::size_t points, double ratio,
+                       double* sine_sums, double* cosine_sums, const Exact& exact) {
+  StepsOfHarmonicsOfWidth<Double2, Mask2, Bits2, 2>(trig, points, ratio, sine_sums, cosine_sums,
+                                                    exact);
+}
+#if defined(__x86_64__)
+template <typename Exact>
+[[gnu::target("avx2")]] void StepsOfHarmonics4(const DoubleSineCosine* trig, std::size_t points,
+                                               double ratio, double* sine_sums, double* cosine_sums,
+                                               const Exact& exact) {
+  StepsOfHarmonicsOfWidth<Double4, Mask4, Bits4, 4>(trig, points, ratio, sine_sums, cosine_sums,
+                                                    exact);
+}
+template <typename Exact>
+[[gnu::target("avx512f,avx512dq")]] void StepsOfHarmonics8(const DoubleSineCosine* trig,
+                                                           std::size_t points, double ratio,
+                                                           double* sine_sums, double* cosine_sums,
+                                                           const Exact& exact) {
+  StepsOfHarmonicsOfWidth<Double8, Mask8, Bits8, 8>(trig, points, ratio, sine_sums, cosine_sums,
+                                                    exact);
+}
+#endif
+
+// The widest lanes this processor has for the sums (8, 4 or 2): asked once.
+inline int Width() {
+#if defined(__x86_64__)
+  static const int width = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512dq") != 0) {
+      return 8;
+    }
+    return __builtin_cpu_supports("avx2") != 0 ? 4 : 2;
+  }();
+  return width;
+#else
+  return 2;
+#endif
+}
+
+// StepsOfHarmonicsOfWidth in lanes of `width` (8 and 4 only where the processor has them).
+template <typename Exact>
+void StepsOfHarmonics(int width, const DoubleSineCosine* trig, std::size_t points, double ratio,
+                      double* sine_sums, double* cosine_sums, const Exact& exact) {
+#if defined(__x86_64__)
+  if (width == 8) return StepsOfHarmonics8(trig, points, ratio, sine_sums, cosine_sums, exact);
+  if (width == 4) return StepsOfHarmonics4(trig, points, ratio, sine_sums, cosine_sums, exact);
+#endif
+  static_cast<void>(width);
+  StepsOfHarmonics2(trig, points, ratio, sine_sums, cosine_sums, exact);
 }
 
 }  // namespace fourier::lanes

@@ -186,6 +186,27 @@ void HarmonicTermsPerPoint(benchmark::State& state) {
 }
 BENCHMARK(HarmonicTermsPerPoint);
 
+// Eight harmonics' coefficients on one thread (l = 16.38, k = 37 ... 44), a (point, harmonic)
+// pair an item: one harmonic after another (Harmonics), and side by side with their sums in
+// vector lanes (HarmonicsInLanes), the same bits.
+void EightHarmonics(benchmark::State& state, bool in_lanes) {
+  const SeriesSetup setup = GridFor(16.38, 100);
+  std::array<HarmonicPair, kHarmonicsAtOnce> pairs;
+  for (auto _ : state) {
+    if (in_lanes) {
+      HarmonicsInLanes(setup, 37, kHarmonicsAtOnce, pairs.data());
+    } else {
+      for (int i = 0; i < kHarmonicsAtOnce; ++i) {
+        pairs[i] = Harmonics(setup, static_cast<std::int16_t>(37 + i));
+      }
+    }
+    benchmark::DoNotOptimize(pairs.data());
+  }
+  state.SetItemsProcessed(state.iterations() * setup.m * kHarmonicsAtOnce);
+}
+BENCHMARK_CAPTURE(EightHarmonics, one_by_one, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EightHarmonics, in_lanes, true)->Unit(benchmark::kMicrosecond);
+
 // The constant term on one thread: counted a binade at a time (ConstantTerm), and point by point
 // as every step was added before (ConstantTermOneByOne), which the benchmark keeps to compare.
 void ConstantTermOfGrid(benchmark::State& state, double l, bool one_by_one) {

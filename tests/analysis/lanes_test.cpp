@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "analysis/real.hpp"
+#include "analysis/series.hpp"
+#include "analysis/trig.hpp"
 
 namespace fourier {
 namespace {
@@ -201,6 +204,106 @@ TEST(Lanes, SineAndCosineSumsInLanesAreStoresSumsStepByStep) {
                                 [&](double s, double u) { return term.ByStore(s, u); });
   EXPECT_EQ(BitCast<std::uint64_t>(all_sine), BitCast<std::uint64_t>(expected_sine));
   EXPECT_EQ(BitCast<std::uint64_t>(all_cosine), BitCast<std::uint64_t>(expected_cosine));
+}
+
+// Eight harmonics' sums through many points in lanes of each width against each harmonic's
+// sums step by step (the scalar step, Store where it cannot vouch): sines and cosines that now and
+// then land a sum on a halfway point, so that lanes fall back one at a time.
+void ExpectHarmonicsInLanesAreTheirScalarSums(int width) {
+  constexpr int kHarmonics = lanes::kHarmonicsInLanes;
+  const Term term(-1.0L);
+  std::mt19937_64 random(38);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::array<double, kHarmonics> sine{}, cosine{}, expected_sine{}, expected_cosine{};
+  for (int h = 0; h < kHarmonics; ++h) sine[h] = expected_sine[h] = 0.25 * (h + 1);
+  const auto step = [&](double s, double t) {
+    bool doubtful = false;
+    const double stored = lanes::StepOfTerm(s, t, term.ratio, doubtful);
+    return doubtful ? term.ByStore(s, t) : stored;
+  };
+  constexpr std::size_t kPoints = 64;
+  int fell_back = 0;
+  for (int block = 0; block < 60; ++block) {
+    std::vector<DoubleSineCosine> trig(kPoints * kHarmonics);
+    std::vector<std::array<double, kHarmonics>> sine_before(kPoints), cosine_before(kPoints);
+    for (std::size_t p = 0; p < kPoints; ++p) {
+      for (int h = 0; h < kHarmonics; ++h) {
+        DoubleSineCosine& t = trig[p * kHarmonics + h];
+        t = {unit(random), unit(random)};
+        // Now and then a cosine term that lands harmonic h's cosine sum on a halfway point.
+        if ((p * kHarmonics + h) % 89 == 0 && expected_cosine[h] != 0) {
+          const double place = std::ldexp(1.0, std::ilogb(expected_cosine[h]) - 52);
+          t.cos = (std::ldexp(1.0, 12) * place) / term.ratio;
+        }
+        bool doubtful = false;
+        lanes::StepOfTerm(expected_cosine[h], t.cos, term.ratio, doubtful);
+        fell_back += doubtful ? 1 : 0;
+        expected_sine[h] = step(expected_sine[h], t.sin);
+        expected_cosine[h] = step(expected_cosine[h], t.cos);
+      }
+    }
+    lanes::StepsOfHarmonics(width, trig.data(), kPoints, term.ratio, sine.data(), cosine.data(),
+                            [&](double s, double t) { return term.ByStore(s, t); });
+    for (int h = 0; h < kHarmonics; ++h) {
+      ASSERT_EQ(BitCast<std::uint64_t>(sine[h]), BitCast<std::uint64_t>(expected_sine[h]))
+          << "width " << width << ", block " << block << ", harmonic " << h;
+      ASSERT_EQ(BitCast<std::uint64_t>(cosine[h]), BitCast<std::uint64_t>(expected_cosine[h]))
+          << "width " << width << ", block " << block << ", harmonic " << h;
+    }
+  }
+  EXPECT_GT(fell_back, 20);
+}
+
+TEST(Lanes, HarmonicsInTwoLanesAreTheirScalarSums) {
+  ExpectHarmonicsInLanesAreTheirScalarSums(2);
+}
+
+#if defined(__x86_64__)
+TEST(Lanes, HarmonicsInFourLanesAreTheirScalarSums) {
+  if (!detail::ProcessorHasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+  ExpectHarmonicsInLanesAreTheirScalarSums(4);
+}
+
+TEST(Lanes, HarmonicsInEightLanesAreTheirScalarSums) {
+  if (lanes::Width() < 8) GTEST_SKIP() << "this processor has no AVX-512 (F and DQ)";
+  ExpectHarmonicsInLanesAreTheirScalarSums(8);
+}
+#endif
+
+// HarmonicsInLanes against Harmonics harmonic by harmonic: whole groups of eight, a group cut
+// short, the last orders, a function other than the step (one harmonic after another), and a grid
+// without points.
+TEST(Lanes, HarmonicsInLanesAreHarmonicsOneByOne) {
+  struct Case {
+    long double l;
+    std::int16_t first;
+    int count;
+    const TargetFunction* function;
+  };
+  const TargetFunction* other = nullptr;
+  for (const TargetFunction& function : TargetFunctions()) {
+    if (&function != &StepFunction()) other = &function;
+  }
+  ASSERT_NE(other, nullptr);
+  const Case cases[] = {
+      {1.0L, 1, 8, &StepFunction()},    {16.38L, 37, 8, &StepFunction()},
+      {2.5L, 93, 8, &StepFunction()},   {1.0005L, 5, 3, &StepFunction()},
+      {100.0L, 12, 8, &StepFunction()}, {0.7L, 2, 5, other},
+      {0.0L, 1, 8, &StepFunction()},
+  };
+  for (const Case& c : cases) {
+    SeriesSetup setup;
+    SetUpGrid(setup, Real::Store(c.l));
+    setup.function = c.function;
+    std::array<HarmonicPair, kHarmonicsAtOnce> pairs;
+    HarmonicsInLanes(setup, c.first, c.count, pairs.data());
+    for (int i = 0; i < c.count; ++i) {
+      const auto k = static_cast<std::int16_t>(c.first + i);
+      const HarmonicPair expected = Harmonics(setup, k);
+      EXPECT_EQ(pairs[i].a, expected.a) << "l = " << static_cast<double>(c.l) << ", k = " << k;
+      EXPECT_EQ(pairs[i].b, expected.b) << "l = " << static_cast<double>(c.l) << ", k = " << k;
+    }
+  }
 }
 
 }  // namespace
