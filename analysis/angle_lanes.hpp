@@ -135,15 +135,14 @@ struct BySplit {
   }
 };
 
-// AnglesAsDoubles::Of lane by lane, for x the lanes of `units` (integers below 2^62 in
-// magnitude, x_high their double and x_low the rest): the same operations, but for a b - p,
+// AnglesAsDoubles::Of lane by lane, for x = x_high + x_low lane by lane (x_low at most half a
+// place of x_high): the same operations, but for a b - p,
 // which error() finds exactly (by Dekker's product, or by one fused multiply-add), so every value
 // is the scalar one. The sign of `doubt` is set in a lane the check cannot vouch for.
 template <typename D, typename I, typename U, typename Error>
-[[gnu::always_inline]] inline void AnglesOfUnits(const AnglesAsDoubles::Doubles& in, const I& units,
-                                                 D& angle, I& doubt, const Error& error) {
-  const D x_high = __builtin_convertvector(units, D);
-  const D x_low = __builtin_convertvector(units - __builtin_convertvector(x_high, I), D);
+[[gnu::always_inline]] inline void AnglesOfDoubles(const AnglesAsDoubles::Doubles& in,
+                                                   const D& x_high, const D& x_low, D& angle,
+                                                   I& doubt, const Error& error) {
   const D k = D{} + in.k, l = D{} + in.l;
   const D p1 = k * x_high;
   D p1_error;
@@ -168,6 +167,16 @@ template <typename D, typename I, typename U, typename Error>
   doubt |= (exponent - 200) | (1800 - exponent) | ((bits & ((std::int64_t{1} << 52) - 1)) - 1) |
            (__builtin_bit_cast(I, margin) - rest - 1);
   angle = s;
+}
+
+// The same for x the lanes of `units` (integers below 2^62 in magnitude), x_high their double and
+// x_low the rest.
+template <typename D, typename I, typename U, typename Error>
+[[gnu::always_inline]] inline void AnglesOfUnits(const AnglesAsDoubles::Doubles& in, const I& units,
+                                                 D& angle, I& doubt, const Error& error) {
+  const D x_high = __builtin_convertvector(units, D);
+  const D x_low = __builtin_convertvector(units - __builtin_convertvector(x_high, I), D);
+  AnglesOfDoubles<D, I, U>(in, x_high, x_low, angle, doubt, error);
 }
 
 // The angles of the points first + i step, i = 0 ... count - 1 (count a multiple of the width),

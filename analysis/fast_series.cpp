@@ -16,6 +16,7 @@
 #include "analysis/grid_walk.hpp"
 #include "analysis/lanes.hpp"
 #include "analysis/real.hpp"
+#include "analysis/table_lanes.hpp"
 #include "analysis/trig.hpp"
 #if FOURIER_X87_ARITHMETIC
 #include "analysis/fast_series_x87.hpp"
@@ -292,18 +293,44 @@ struct SumsOut {
   void operator()(int p, std::size_t j, Real sum) const { sums[p * orders + j] = sum; }
 };
 
-// The table of xs, kGroup points at a time and the rest one by one, the values of the points from
-// p on going to out_at(p).
+// PartialSumsAt for table_lanes::kPoints points at once, in the lanes of vector registers
+// (table_lanes.hpp).
+template <typename Out>
+void PartialSumsInLanes(const SeriesSetup& setup, const kernel::table_lanes::Table& table,
+                        const Real* xs, std::size_t orders, Out& out) {
+  constexpr int kPoints = kernel::table_lanes::kPoints;
+  const int top = std::min<int>(static_cast<int>(orders) - 1, kMaxOrder);
+  std::array<double, kMaxOrder * kPoints> angles;          // written before read
+  std::array<DoubleSineCosine, kMaxOrder * kPoints> trig;  // written before read
+  const auto count = static_cast<std::size_t>(std::max(top, 0)) * kPoints;
+  kernel::table_lanes::Angles(setup, table, xs, top, angles.data());
+  Trig::OfMany(std::span(angles).first(count), trig.data());
+  std::array<Real, kPoints> s;
+  for (int p = 0; p < kPoints; ++p) out(p, 0, s[p] = setup.a[0]);
+  kernel::table_lanes::AddPartialSums(setup, table, top, trig.data(), s, out);
+  for (int p = 0; p < kPoints; ++p) {
+    for (std::size_t j = top + 1; j < orders; ++j) out(p, j, s[p]);
+  }
+}
+
+// The table of xs, table_lanes::kPoints points at a time in lanes and the rest one by one, the
+// values of the points from p on going to out_at(p).
 template <typename OutAt>
 void TableInGroups(const SeriesSetup& setup, std::span<const Real> xs, std::size_t orders,
                    OutAt out_at) {
-  constexpr std::size_t kGroup = 4;
-  const kernel::TableCoefficients coefficients(
-      setup, std::min<int>(static_cast<int>(orders) - 1, kMaxOrder));
+  const int top = std::min<int>(static_cast<int>(orders) - 1, kMaxOrder);
   std::size_t p = 0;
-  for (; p + kGroup <= xs.size(); p += kGroup) {
-    PartialSumsOfGroup<Trig, kGroup>(setup, coefficients, &xs[p], orders, out_at(p));
+  if constexpr (kTrigTakesMany<Trig> && kTrigGivesDoubles<Trig>) {
+    constexpr auto kGroup = static_cast<std::size_t>(kernel::table_lanes::kPoints);
+    if (xs.size() >= kGroup) {
+      const kernel::table_lanes::Table table(setup, top);
+      for (; p + kGroup <= xs.size(); p += kGroup) {
+        PartialSumsInLanes(setup, table, &xs[p], orders, out_at(p));
+      }
+    }
   }
+  if (p == xs.size()) return;
+  const kernel::TableCoefficients coefficients(setup, top);
   for (; p < xs.size(); ++p) {
     PartialSumsOfGroup<Trig, 1>(setup, coefficients, &xs[p], orders, out_at(p));
   }

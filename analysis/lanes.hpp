@@ -23,39 +23,74 @@
 
 namespace fourier::lanes {
 
-// Store's rounding of `nearby` as Real::StoreNearby finds it, and the step's own doubt: the
-// term's exponent more than one above that of the sum nearby (see TermsAsDoubles in
-// fast_series.cpp for the proof that the step is exact otherwise). For a double or lane by lane,
-// with I the signed 64-bit integers of the same width (U unsigned): the sign of `doubtful` is set
-// in a lane that cannot vouch, whose result is nobody's to use.
+// Real::StoreNearby lane by lane: Store's rounding of `nearby` into `stored`, the sign of
+// `doubtful` set in a lane that cannot vouch (nearby within 5 places of a halfway point, or a
+// rounding outside the storage range), whose result is nobody's to use. D is a double or a vector
+// of them, I the signed 64-bit integers of the same width, U the unsigned ones.
 //
 // The tests are StoreNearby's, each written as the sign of a difference (every quantity compared
 // is below 2^13, so none overflows): integer arithmetic alone, which every vector unit does lane
-// by lane, where a comparison's mask would leave some (AVX-512's) for scalar code. (The result by
-// reference: a vector returned by value from a function of another instruction set would change
-// the calling convention.)
+// by lane, where a comparison's mask would leave some (AVX-512's) for scalar code. The exponents
+// come by logical shifts, which SSE2 and AVX2 have for 64 bits (and not arithmetic ones). (The
+// results by reference: a vector returned by value from a function of another instruction set
+// would change the calling convention; and the builtin bit cast itself, not BitCast, for the
+// same reason.)
+template <typename I, typename U, typename D>
+[[gnu::always_inline]] inline void ExponentsOf(const D& x, I& exponents) {
+  exponents = __builtin_bit_cast(I, __builtin_bit_cast(U, x) >> 52) & 0x7FF;
+}
+
+template <typename D, typename I, typename U>
+[[gnu::always_inline]] inline void StoreNearby(const D& nearby, D& stored, I& doubtful) {
+  constexpr std::int64_t kCell = (std::int64_t{1} << 13) - 1, kHalf = std::int64_t{1} << 12;
+  constexpr std::int64_t kLeast = 1023 + kRealMinExponent, kMost = 1023 + kRealMaxExponent;
+  const I bits = __builtin_bit_cast(I, nearby);
+  const I cell = bits & kCell;
+  const I rounded = (bits + kHalf) & ~kCell;
+  I exponent;
+  ExponentsOf<I, U>(rounded, exponent);
+  // Negative where kHalf - 5 <= cell <= kHalf + 5; where exponent < kLeast; where exponent >
+  // kMost.
+  doubtful |=
+      ~((cell - (kHalf - 5)) | (kHalf + 5 - cell)) | (exponent - kLeast) | (kMost - exponent);
+  stored = __builtin_bit_cast(D, rounded);
+}
+
+// A step of a coefficient's sum, s + t ratio rounded by Store, lane by lane, with the step's own
+// doubt besides StoreNearby's: the term's exponent more than one above that of the sum nearby
+// (see TermsAsDoubles in fast_series.cpp for the proof that the step is exact otherwise).
 template <typename D, typename I, typename U>
 [[gnu::always_inline]] inline void StepOfTerm(const D& s, const D& t, const D& ratio, D& stored,
                                               I& doubtful) {
-  constexpr std::int64_t kCell = (std::int64_t{1} << 13) - 1, kHalf = std::int64_t{1} << 12;
-  constexpr std::int64_t kLeast = 1023 + kRealMinExponent, kMost = 1023 + kRealMaxExponent;
   const D term = t * ratio;
   const D nearby = s + term;
-  // The builtin itself, not BitCast: a vector returned from a function not compiled for its
-  // instruction set would change the calling convention.
-  const I bits = __builtin_bit_cast(I, nearby);
-  // The exponents by logical shifts, which SSE2 and AVX2 have for 64 bits (and not arithmetic
-  // ones): U is I unsigned.
-  const I term_exponent = __builtin_bit_cast(I, __builtin_bit_cast(U, term) >> 52) & 0x7FF;
-  const I nearby_exponent = __builtin_bit_cast(I, __builtin_bit_cast(U, nearby) >> 52) & 0x7FF;
-  const I cell = bits & kCell;
-  const I rounded = (bits + kHalf) & ~kCell;
-  const I exponent = __builtin_bit_cast(I, __builtin_bit_cast(U, rounded) >> 52) & 0x7FF;
-  // Negative where term_exponent > nearby_exponent + 1; where kHalf - 5 <= cell <= kHalf + 5;
-  // where exponent < kLeast; where exponent > kMost.
-  doubtful |= (nearby_exponent + 1 - term_exponent) | ~((cell - (kHalf - 5)) | (kHalf + 5 - cell)) |
-              (exponent - kLeast) | (kMost - exponent);
-  stored = __builtin_bit_cast(D, rounded);
+  I nearby_exponent, term_exponent;
+  ExponentsOf<I, U>(nearby, nearby_exponent);
+  ExponentsOf<I, U>(term, term_exponent);
+  // Negative where the term's exponent is above the sum's plus one.
+  doubtful |= nearby_exponent + 1 - term_exponent;
+  StoreNearby<D, I, U>(nearby, stored, doubtful);
+}
+
+// A step of a partial sum, (s + a cos) + b sin rounded by Store, lane by lane, with the step's
+// own doubt besides StoreNearby's: an exponent of the products or of s + a cos more than one
+// above that of the sum nearby (see AddPartialSumsInLanes in table_lanes.hpp for the proof that
+// the step is exact otherwise).
+template <typename D, typename I, typename U>
+[[gnu::always_inline]] inline void StepOfProducts(const D& s, const D& cosine, const D& sine,
+                                                  const D& a, const D& b, D& stored, I& doubtful) {
+  const D cosine_product = a * cosine, sine_product = b * sine;
+  const D first = s + cosine_product;
+  const D nearby = first + sine_product;
+  I nearby_exponent, cosine_exponent, first_exponent, sine_exponent;
+  ExponentsOf<I, U>(nearby, nearby_exponent);
+  ExponentsOf<I, U>(cosine_product, cosine_exponent);
+  ExponentsOf<I, U>(first, first_exponent);
+  ExponentsOf<I, U>(sine_product, sine_exponent);
+  // Negative where one of the three exponents is above the sum's plus one.
+  const I highest = nearby_exponent + 1;
+  doubtful |= (highest - cosine_exponent) | (highest - first_exponent) | (highest - sine_exponent);
+  StoreNearby<D, I, U>(nearby, stored, doubtful);
 }
 
 // One sum: the scalar step, the same expression on doubles.

@@ -240,11 +240,11 @@ BENCHMARK_CAPTURE(CoefficientsOnThreads, l10000_n1, 10000.0, 1)
     ->UseRealTime();
 
 // The partial-sum table per entry on one thread (l = 1, n = 100): every order's sum at every grid
-// point, four points at a time, and its pixel row, as the mode 1 picture makes them.
+// point, sixteen points at a time, and its pixel row, as the mode 1 picture makes them.
 void PartialSumTablePerEntry(benchmark::State& state) {
   SeriesSetup setup = GridFor(1.0, 100);
   FillFast(setup);
-  constexpr std::size_t kOrders = 101, kGroup = 4;
+  constexpr std::size_t kOrders = 101, kGroup = 16;
   std::vector<Real> xs;
   for (std::int32_t i = 0; i <= setup.m; ++i) xs.push_back(Real::Store(GridPoint(setup, i)));
   xs.resize(xs.size() / kGroup * kGroup);

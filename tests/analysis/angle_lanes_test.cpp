@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/series.hpp"
+#include "analysis/table_lanes.hpp"
 #include "analysis/trig.hpp"
 
 namespace fourier {
@@ -117,6 +118,74 @@ TEST(AngleLanes, EightLanesAreTheScalarAngles) {
   const Width width = Widths()[2];
   if (!width.runs) GTEST_SKIP() << "this processor has no AVX-512 with fused multiply-add";
   ExpectLanesAreTheScalarAngles(width);
+}
+
+// A table's angles ((j pi) x) / l at eight points in lanes of each width against
+// AnglesAsDoubles::Of(x, 0) one angle at a time (the same value and doubt) and, where they vouch,
+// against the extended operations: grid points of several grids, every order.
+void ExpectTableAnglesAreTheScalarAngles(const Width& width) {
+  constexpr int kPoints = kernel::table_lanes::kPoints;
+  int vouched = 0, doubted = 0;
+  for (const long double l : {1.0L, 16.38L, 0.5L, 1000.0L}) {
+    SeriesSetup setup;
+    SetUpGrid(setup, Real::Store(l));
+    const kernel::table_lanes::Table table(setup, kMaxOrder);
+    for (std::int32_t first = 0; first + kPoints <= std::min(setup.m, 400); first += kPoints) {
+      std::array<double, kPoints> x;
+      for (int p = 0; p < kPoints; ++p) {
+        x[p] = Real::Store(GridPoint(setup, first + p)).StoredDouble();
+      }
+      std::array<double, kMaxOrder * kPoints> angles{};
+      std::array<std::int64_t, kMaxOrder * kPoints> doubt{};
+#if defined(__x86_64__)
+      if (width.lanes == 8) {
+        kernel::table_lanes::AnglesOfEight(table, x.data(), kMaxOrder, angles.data(), doubt.data());
+      } else if (width.lanes == 4) {
+        kernel::table_lanes::AnglesOfFour(table, x.data(), kMaxOrder, angles.data(), doubt.data());
+      } else
+#endif
+      {
+        kernel::table_lanes::AnglesOfTwo(table, x.data(), kMaxOrder, angles.data(), doubt.data());
+      }
+      for (int j = 1; j <= kMaxOrder; ++j) {
+        const AnglesAsDoubles by(kernel::MultiplesOfPi()[j], static_cast<double>(setup.l.value()));
+        for (int p = 0; p < kPoints; ++p) {
+          const std::size_t at = static_cast<std::size_t>(j - 1) * kPoints + p;
+          bool scalar_doubt = false;
+          const double scalar = by.Of(x[p], 0.0, scalar_doubt);
+          ASSERT_EQ(doubt[at] < 0, scalar_doubt) << width.name << ", j = " << j << ", x = " << x[p];
+          if (scalar_doubt) {
+            ++doubted;
+            continue;
+          }
+          ++vouched;
+          const auto extended = static_cast<double>(((j * kPi) * Extended(x[p])) / setup.l.value());
+          EXPECT_EQ(BitCast<std::uint64_t>(angles[at]), BitCast<std::uint64_t>(scalar))
+              << width.name << ", j = " << j << ", x = " << x[p];
+          EXPECT_EQ(BitCast<std::uint64_t>(angles[at]), BitCast<std::uint64_t>(extended))
+              << width.name << ", j = " << j << ", x = " << x[p];
+        }
+      }
+    }
+  }
+  EXPECT_GT(vouched, 10000) << width.name;
+  EXPECT_GT(doubted, 5) << width.name;
+}
+
+TEST(AngleLanes, TableAnglesInTwoLanesAreTheScalarAngles) {
+  ExpectTableAnglesAreTheScalarAngles(Widths()[0]);
+}
+
+TEST(AngleLanes, TableAnglesInFourLanesAreTheScalarAngles) {
+  const Width width = Widths()[1];
+  if (!width.runs) GTEST_SKIP() << "this processor has no AVX2 with fused multiply-add";
+  ExpectTableAnglesAreTheScalarAngles(width);
+}
+
+TEST(AngleLanes, TableAnglesInEightLanesAreTheScalarAngles) {
+  const Width width = Widths()[2];
+  if (!width.runs) GTEST_SKIP() << "this processor has no AVX-512 with fused multiply-add";
+  ExpectTableAnglesAreTheScalarAngles(width);
 }
 
 // The fast kernel's sines and cosines of a harmonic, angles in lanes and the doubtful ones by the

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/real.hpp"
 #include "analysis/series.hpp"
+#include "analysis/table_lanes.hpp"
 #include "analysis/trig.hpp"
 
 namespace fourier {
@@ -305,6 +307,101 @@ TEST(Lanes, HarmonicsInLanesAreHarmonicsOneByOne) {
     }
   }
 }
+
+// A table's steps (s + a_j cos) + b_j sin for eight points in lanes of each width against Store's
+// step one order at a time: coefficients of many sizes, and sines that now and then land a sum on
+// a halfway point or cancel it to a smaller exponent, and a last coefficient near the storage
+// range's top, so
+// that lanes fall back one at a time.
+struct TableSums {
+  std::vector<Real> values;  // [p * (top + 1) + j]
+  int top;
+  void operator()(int p, std::size_t j, Real sum) { values[p * (top + 1) + j] = sum; }
+};
+
+void ExpectTableStepsInLanesAreStoresSteps(int width) {
+  constexpr int kPoints = kernel::table_lanes::kPoints, kTop = kMaxOrder;
+  SeriesSetup setup;
+  SetUpGrid(setup, Real::Store(1.0L));
+  std::mt19937_64 random(39);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  for (int j = 0; j <= kTop; ++j) {
+    setup.a[j] = Real::Store(static_cast<Extended>(std::ldexp(unit(random), -(j % 9))));
+    setup.b[j] = Real::Store(static_cast<Extended>(std::ldexp(unit(random), -(j % 7))));
+  }
+  setup.a[kTop] = Real::Store(0x1.8p125L);  // the last order takes the sums near the range's top
+  const kernel::table_lanes::Table table(setup, kTop);
+  std::vector<DoubleSineCosine> trig(kTop * kPoints);
+  TableSums expected{std::vector<Real>(kPoints * (kTop + 1)), kTop};
+  int fell_back = 0;
+  for (int p = 0; p < kPoints; ++p) {
+    Real sum = setup.a[0];
+    for (int j = 1; j <= kTop; ++j) {
+      DoubleSineCosine& t = trig[(j - 1) * kPoints + p];
+      t = {unit(random), unit(random)};
+      const double before = sum.StoredDouble();
+      if ((j + p) % 11 == 0 && before != 0) {
+        // b_j sin lands the sum on a halfway point between two 40-bit values.
+        const double place = std::ldexp(1.0, std::ilogb(before) - 52);
+        t = {(before < 0 ? -1 : 1) * std::ldexp(1.0, 12) * place / table.b[j], 0.0};
+        std::swap(t.sin, t.cos);
+      } else if ((j + p) % 13 == 0) {
+        t.cos = -before / table.a[j];  // cancels to the last bits
+      }
+      const auto step = [&](double s) {
+        std::int64_t doubt = 0;
+        double stored = 0;
+        lanes::StepOfProducts<double, std::int64_t, std::uint64_t>(s, t.cos, t.sin, table.a[j],
+                                                                   table.b[j], stored, doubt);
+        return doubt < 0;
+      };
+      fell_back += step(before) ? 1 : 0;
+      sum = Real::Store((sum.value() + setup.a[j].value() * Extended(t.cos)) +
+                        setup.b[j].value() * Extended(t.sin));
+      expected.values[p * (kTop + 1) + j] = sum;
+    }
+  }
+  std::array<double, kPoints> sums;
+  sums.fill(setup.a[0].StoredDouble());
+  TableSums lanes_sums{std::vector<Real>(kPoints * (kTop + 1)), kTop};
+  const auto exact = [&](double before, int j, int p) {
+    const DoubleSineCosine& t = trig[(j - 1) * kPoints + p];
+    return Real::Store((Extended(before) + setup.a[j].value() * Extended(t.cos)) +
+                       setup.b[j].value() * Extended(t.sin))
+        .StoredDouble();
+  };
+#if defined(__x86_64__)
+  if (width == 8)
+    kernel::table_lanes::StepsOfEight(table, kTop, trig.data(), sums.data(), exact, lanes_sums);
+  if (width == 4)
+    kernel::table_lanes::StepsOfFour(table, kTop, trig.data(), sums.data(), exact, lanes_sums);
+#endif
+  if (width == 2)
+    kernel::table_lanes::StepsOfTwo(table, kTop, trig.data(), sums.data(), exact, lanes_sums);
+  for (int p = 0; p < kPoints; ++p) {
+    for (int j = 1; j <= kTop; ++j) {
+      ASSERT_EQ(lanes_sums.values[p * (kTop + 1) + j], expected.values[p * (kTop + 1) + j])
+          << "width " << width << ", point " << p << ", order " << j;
+    }
+  }
+  EXPECT_GT(fell_back, 30);
+}
+
+TEST(Lanes, TableStepsInTwoLanesAreStoresSteps) {
+  ExpectTableStepsInLanesAreStoresSteps(2);
+}
+
+#if defined(__x86_64__)
+TEST(Lanes, TableStepsInFourLanesAreStoresSteps) {
+  if (!detail::ProcessorHasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+  ExpectTableStepsInLanesAreStoresSteps(4);
+}
+
+TEST(Lanes, TableStepsInEightLanesAreStoresSteps) {
+  if (lanes::Width() < 8) GTEST_SKIP() << "this processor has no AVX-512 (F and DQ)";
+  ExpectTableStepsInLanesAreStoresSteps(8);
+}
+#endif
 
 }  // namespace
 }  // namespace fourier
