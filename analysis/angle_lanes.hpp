@@ -242,18 +242,13 @@ struct Fused8 {
 }
 #endif
 
-// The widest lanes this processor has for the angles (8, 4 or 2): asked once.
+// The widest lanes this processor has for the angles (8, 4 or 2), from the features found once
+// (sine_cosine.hpp).
 inline int Width() {
 #if defined(__x86_64__)
-  static const int width = [] {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("fma") == 0) return 2;
-    if (__builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512dq") != 0) {
-      return 8;
-    }
-    return __builtin_cpu_supports("avx2") != 0 ? 4 : 2;
-  }();
-  return width;
+  if (!detail::ProcessorHasFma()) return 2;
+  if (detail::ProcessorHasAvx512() && detail::ProcessorHasAvx512Dq()) return 8;
+  return detail::ProcessorHasAvx2() ? 4 : 2;
 #else
   return 2;
 #endif

@@ -119,23 +119,12 @@ using Eight = Lanes<lanes::Double8, lanes::Mask8, lanes::Bits8, lanes::Mask8, 8>
   return StepsOfWidth<Eight>(sines, cosines, points, ratio, sine_sums, cosine_sums);
 }
 
-int Width() {
-  static const int width = [] {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("fma")) {
-      return 8;
-    }
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return 4;
-    return 2;
-  }();
-  return width;
-}
-#else
-int Width() {
-  return 2;
-}
 #endif
+
+// The angles' lanes, which take fused multiply-add besides: the steps' lanes are as wide or wider.
+int Width() {
+  return kernel::angle_lanes::Width();
+}
 
 }  // namespace
 
