@@ -14,7 +14,9 @@
 #include "analysis/fast_series_common.hpp"
 #include "analysis/fast_series_steps.hpp"
 #include "analysis/grid_walk.hpp"
+#include "analysis/lanes.hpp"
 #include "analysis/real.hpp"
+#include "analysis/table_lanes.hpp"
 #include "analysis/trig.hpp"
 #if FOURIER_X87_ARITHMETIC
 #include "analysis/fast_series_x87.hpp"
@@ -68,7 +70,7 @@ void TrigOfPoints(const SeriesSetup& setup, std::int16_t k, std::int32_t first,
   if constexpr (kTrigTakesMany<TrigT>) {
     // A block's angles all first, then their sines and cosines in one call.
     const kernel::HarmonicAngles angles(setup, k);
-    std::array<double, kAnglesAtOnce> block{};
+    std::array<double, kAnglesAtOnce> block;  // every angle written before it is read
     for (std::size_t start = 0; start < trig.size(); start += kAnglesAtOnce) {
       const std::size_t count = std::min(kAnglesAtOnce, trig.size() - start);
       angles.Fill(first + static_cast<std::int32_t>(start), std::span(block).first(count));
@@ -111,36 +113,27 @@ class TermsAsDoubles {
   }
   bool usable() const { return usable_; }
 
-  // The sum s (a Real's value) after the term of t.
-  [[gnu::always_inline]] double Step(double s, double t) const {
-    const double term = t * ratio_;
-    const double nearby = s + term;
-    bool doubtful = ExponentBits(term) > ExponentBits(nearby) + 1;
-    const double stored = Real::StoreNearby(nearby, doubtful);
-    if (doubtful) [[unlikely]]
-      return StepByStore(s, t);
-    return stored;
-  }
+  double ratio() const { return ratio_; }
 
- private:
+  // The step by Store, where the doubles cannot vouch.
   [[gnu::noinline]] double StepByStore(double s, double t) const {
     const Real sum = Real::Store(Extended(s) + l_.Divide(f_times_h_ * Extended(t)));
     return sum.StoredDouble();
   }
 
+ private:
   Extended f_times_h_;
   const ExtendedDivisor& l_;
   double ratio_ = 0;
   bool usable_ = false;
 };
 
+// Both sums in the two lanes of one register, each lane the step's bits (lanes.hpp).
 void AddTermsAsDoubles(std::span<const DoubleSineCosine> trig, const TermsAsDoubles& terms, Real& a,
                        Real& b) {
   double sum_a = a.StoredDouble(), sum_b = b.StoredDouble();
-  for (const DoubleSineCosine& t : trig) {
-    sum_a = terms.Step(sum_a, t.cos);
-    sum_b = terms.Step(sum_b, t.sin);
-  }
+  lanes::StepsOfSineCosinePairs(trig.data(), trig.size(), terms.ratio(), sum_b, sum_a,
+                                [&](double s, double t) { return terms.StepByStore(s, t); });
   a = Real::OfStoredDouble(sum_a);
   b = Real::OfStoredDouble(sum_b);
 }
@@ -212,6 +205,46 @@ void AddHarmonicTermsWith(const SeriesSetup& setup, std::int16_t k, std::int32_t
   });
 }
 
+// The harmonics of HarmonicsInLanes, for the step function with both its terms' doubles usable:
+// a block's angles harmonic by harmonic, laid out point by point ([p * 8 + harmonic]), their
+// sines and cosines in one call, then the sums of all eight through the block's points in lanes,
+// those where f is -1 and then those where it is +1, each sum in its points' order.
+void StepHarmonicsInLanes(const SeriesSetup& setup, std::int16_t first_k, int count,
+                          const TermsAsDoubles& minus, const TermsAsDoubles& plus,
+                          std::array<double, kHarmonicsAtOnce>& sine_sums,
+                          std::array<double, kHarmonicsAtOnce>& cosine_sums, const StopToken& stop,
+                          void (*between_runs)()) {
+  static_assert(kHarmonicsAtOnce == lanes::kHarmonicsInLanes);
+  constexpr std::size_t kLanes = kHarmonicsAtOnce;
+  const std::int32_t plus_one = FirstPointAtPlusOne(setup);
+  const int width = lanes::Width();
+  std::array<double, kAnglesAtOnce> angles;                   // written before read
+  std::array<double, kAnglesAtOnce * kLanes> lane_angles;     // written before read
+  std::array<DoubleSineCosine, kAnglesAtOnce * kLanes> trig;  // written before read
+  const auto exact_minus = [&](double s, double t) { return minus.StepByStore(s, t); };
+  const auto exact_plus = [&](double s, double t) { return plus.StepByStore(s, t); };
+  ForRuns(1, setup.m, stop, between_runs, [&](std::int32_t first, std::int32_t last) {
+    ForBlocks(first, last, static_cast<std::int32_t>(kAnglesAtOnce),
+              [&](std::int32_t start, std::int32_t size) {
+                const auto points = static_cast<std::size_t>(size);
+                for (std::size_t h = 0; h < kLanes; ++h) {
+                  // The lanes past `count` repeat the last harmonic, whose sums nobody reads.
+                  const auto k = static_cast<std::int16_t>(
+                      first_k + std::min<int>(static_cast<int>(h), count - 1));
+                  kernel::HarmonicAngles(setup, k).Fill(start, std::span(angles).first(points));
+                  for (std::size_t p = 0; p < points; ++p) lane_angles[p * kLanes + h] = angles[p];
+                }
+                Trig::OfMany(std::span(lane_angles).first(points * kLanes), trig.data());
+                const auto below = static_cast<std::size_t>(std::clamp<std::int64_t>(
+                    std::int64_t{plus_one} - start, 0, static_cast<std::int64_t>(points)));
+                lanes::StepsOfHarmonics(width, trig.data(), below, minus.ratio(), sine_sums.data(),
+                                        cosine_sums.data(), exact_minus);
+                lanes::StepsOfHarmonics(width, &trig[below * kLanes], points - below, plus.ratio(),
+                                        sine_sums.data(), cosine_sums.data(), exact_plus);
+              });
+  });
+}
+
 // PartialSumsAt for `Points` points at once, their chains of additions interleaved (each a
 // hundred dependent steps, which alone would leave the arithmetic units waiting).
 template <typename TrigT, int Points, typename Out>
@@ -260,18 +293,44 @@ struct SumsOut {
   void operator()(int p, std::size_t j, Real sum) const { sums[p * orders + j] = sum; }
 };
 
-// The table of xs, kGroup points at a time and the rest one by one, the values of the points from
-// p on going to out_at(p).
+// PartialSumsAt for table_lanes::kPoints points at once, in the lanes of vector registers
+// (table_lanes.hpp).
+template <typename Out>
+void PartialSumsInLanes(const SeriesSetup& setup, const kernel::table_lanes::Table& table,
+                        const Real* xs, std::size_t orders, Out& out) {
+  constexpr int kPoints = kernel::table_lanes::kPoints;
+  const int top = std::min<int>(static_cast<int>(orders) - 1, kMaxOrder);
+  std::array<double, kMaxOrder * kPoints> angles;          // written before read
+  std::array<DoubleSineCosine, kMaxOrder * kPoints> trig;  // written before read
+  const auto count = static_cast<std::size_t>(std::max(top, 0)) * kPoints;
+  kernel::table_lanes::Angles(setup, table, xs, top, angles.data());
+  Trig::OfMany(std::span(angles).first(count), trig.data());
+  std::array<Real, kPoints> s;
+  for (int p = 0; p < kPoints; ++p) out(p, 0, s[p] = setup.a[0]);
+  kernel::table_lanes::AddPartialSums(setup, table, top, trig.data(), s, out);
+  for (int p = 0; p < kPoints; ++p) {
+    for (std::size_t j = top + 1; j < orders; ++j) out(p, j, s[p]);
+  }
+}
+
+// The table of xs, table_lanes::kPoints points at a time in lanes and the rest one by one, the
+// values of the points from p on going to out_at(p).
 template <typename OutAt>
 void TableInGroups(const SeriesSetup& setup, std::span<const Real> xs, std::size_t orders,
                    OutAt out_at) {
-  constexpr std::size_t kGroup = 4;
-  const kernel::TableCoefficients coefficients(
-      setup, std::min<int>(static_cast<int>(orders) - 1, kMaxOrder));
+  const int top = std::min<int>(static_cast<int>(orders) - 1, kMaxOrder);
   std::size_t p = 0;
-  for (; p + kGroup <= xs.size(); p += kGroup) {
-    PartialSumsOfGroup<Trig, kGroup>(setup, coefficients, &xs[p], orders, out_at(p));
+  if constexpr (kTrigTakesMany<Trig> && kTrigGivesDoubles<Trig>) {
+    constexpr auto kGroup = static_cast<std::size_t>(kernel::table_lanes::kPoints);
+    if (xs.size() >= kGroup) {
+      const kernel::table_lanes::Table table(setup, top);
+      for (; p + kGroup <= xs.size(); p += kGroup) {
+        PartialSumsInLanes(setup, table, &xs[p], orders, out_at(p));
+      }
+    }
   }
+  if (p == xs.size()) return;
+  const kernel::TableCoefficients coefficients(setup, top);
   for (; p < xs.size(); ++p) {
     PartialSumsOfGroup<Trig, 1>(setup, coefficients, &xs[p], orders, out_at(p));
   }
@@ -364,6 +423,33 @@ HarmonicPair HarmonicsWith(const SeriesSetup& setup, std::int16_t k, StopToken s
   const std::int32_t plus_one = FirstPointAtPlusOne(setup);
   AddHarmonicTermsWith<TrigT>(setup, k, 1, setup.m, plus_one, pair, stop, between_runs);
   return pair;
+}
+
+void HarmonicsInLanes(const SeriesSetup& setup, std::int16_t first, int count, HarmonicPair* pairs,
+                      StopToken stop, void (*between_runs)()) {
+  count = std::clamp(count, 0, kHarmonicsAtOnce);
+  if (count == 0) return;
+  if (setup.m < 1) {
+    std::fill(pairs, pairs + count, HarmonicPair{});
+    return;
+  }
+  const ExtendedDivisor l(setup.l.value());
+  const Extended h = setup.h.value();
+  const TermsAsDoubles minus(-1.0L * h, l, setup.l.value()), plus(1.0L * h, l, setup.l.value());
+  if constexpr (kTrigTakesMany<Trig> && kTrigGivesDoubles<Trig>) {
+    if (IsStep(setup) && minus.usable() && plus.usable()) {
+      std::array<double, kHarmonicsAtOnce> sine_sums{}, cosine_sums{};  // +0, as Real{} is
+      StepHarmonicsInLanes(setup, first, count, minus, plus, sine_sums, cosine_sums, stop,
+                           between_runs);
+      for (int i = 0; i < count; ++i) {
+        pairs[i] = {Real::OfStoredDouble(cosine_sums[i]), Real::OfStoredDouble(sine_sums[i])};
+      }
+      return;
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    pairs[i] = Harmonics(setup, static_cast<std::int16_t>(first + i), stop, between_runs);
+  }
 }
 
 void PartialSumsAt(const SeriesSetup& setup, std::span<const Real> xs, std::span<Real> sums) {

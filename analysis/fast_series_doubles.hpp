@@ -10,105 +10,13 @@
 #include <cstdint>
 #include <span>
 
+#include "analysis/angle_lanes.hpp"
 #include "analysis/fast_series_common.hpp"
 #include "analysis/real.hpp"
 #include "analysis/series.hpp"
 #include "analysis/trig.hpp"
 
 namespace fourier::kernel {
-
-// A double split into two halves of at most 26 significant bits each (Veltkamp's split), whose
-// products with another's halves are exact.
-struct Halves {
-  double high, low;
-};
-inline Halves HalvesOf(double x) {
-  const double scaled = x * 0x1.0000002p27;  // 2^27 + 1
-  const double high = scaled - (scaled - x);
-  return {high, x - high};
-}
-
-// The rounding error of p = a * b, from the halves of a and b (Dekker's exact product).
-inline double ProductError(double p, const Halves& a, const Halves& b) {
-  return ((a.high * b.high - p) + a.high * b.low + a.low * b.high) + a.low * b.low;
-}
-
-// The emulation's angle (K x) / L, the double of the extended quotient of the extended product,
-// on doubles alone: K x as a double-double p1 + t (Dekker's exact product of K's and x's leading
-// doubles, and the small cross products), its quotient by L as q1 + q2 (q1 from L's reciprocal,
-// its remainder exact by Dekker's product), and q1 + q2 rounded. Errors, relative to the exact
-// quotient Q = K x / L: p1 + t lies within 2^-102 of K x (each of the small products and sums
-// is rounded once, at most 2^-104 each, and K's and x's small parts' product, at most 2^-106, is
-// left out), q1 + q2 within 2^-102 of (p1 + t) / L (the remainder is at most 2^-51 of K x and
-// rounded twice, and q2 is within 2^-52 of it over L); the extended product's rounding to 64 bits
-// moves the quotient by at most 2^-64, and the extended quotient's rounding by at most 2^-64
-// more. So the extended quotient A lies within 2^-62.99 |Q| of q1 + q2 = s + w (s the double
-// nearest, w the rest, exact), less than 2^-9.9 places of s. When |w| is below half a place by
-// more than 2^-9 places, and s is not a power of two (the place below it is half as large), A
-// lies strictly between the same halfway points as q1 + q2, and its double is s. Anything else
-// (zeros, values not normal, w close to half a place) is left to the extended operations.
-class AnglesAsDoubles {
- public:
-  // K as its double and the rest (exact: 11 bits at most).
-  struct Parts {
-    double high = 0, rest = 0;
-  };
-  static Parts PartsOf(Extended k) {
-    const auto high = static_cast<double>(k);
-    return {high, static_cast<double>(k - Extended(high))};
-  }
-
-  // For K and L normal, and far from the limits (else not usable, and nothing to use); L is a
-  // Real's value, exact as a double.
-  AnglesAsDoubles(Parts k, double l) : k_(k.high), k_rest_(k.rest), l_(l) {
-    reciprocal_ = 1 / l_;
-    k_halves_ = HalvesOf(k_);
-    l_halves_ = HalvesOf(l_);
-    const auto normal = [](double d) {
-      const std::uint64_t e = ExponentBits(d);
-      return e > 200 && e < 1800;  // far from the limits: the halves and products stay normal
-    };
-    usable_ = normal(k_) && normal(l_) && normal(reciprocal_);
-  }
-  bool usable() const { return usable_; }
-
-  // The double of (K x) / L for x = x_high + x_low (x_low at most half a place of x_high);
-  // `doubtful` set where it cannot vouch, leaving a result nobody is to use.
-  [[gnu::always_inline]] double Of(double x_high, double x_low, bool& doubtful) const {
-    const double p1 = k_ * x_high;
-    const double t =
-        ProductError(p1, k_halves_, HalvesOf(x_high)) + (k_ * x_low + k_rest_ * x_high);
-    const double q1 = p1 * reciprocal_;
-    const double m = q1 * l_;
-    const double r = ((p1 - m) - ProductError(m, HalvesOf(q1), l_halves_)) + t;
-    const double q2 = r * reciprocal_;
-    const double s = q1 + q2;
-    const double w = (q1 - s) + q2;
-    const auto bits = BitCast<std::uint64_t>(s);
-    const std::uint64_t exponent = ExponentBits(s);
-    // Half a place less 2^-9 places: 255 * 2^(e - 61), with e's biased exponent from 62 on.
-    const double margin = BitCast<double>((exponent - 61) << 52) * 255;
-    const double rest = std::fabs(w);
-    doubtful |= (exponent < 200) | (exponent > 1800) |
-                ((bits & ((std::uint64_t{1} << 52) - 1)) == 0) | !(rest < margin);
-    return s;
-  }
-
- private:
-  double k_ = 0, k_rest_ = 0, l_ = 0, reciprocal_ = 0;
-  Halves k_halves_{}, l_halves_{};
-  bool usable_ = false;
-};
-
-// j pi as AnglesAsDoubles takes it, for j = 0 ... kMaxOrder: found once.
-inline const std::array<AnglesAsDoubles::Parts, kMaxOrder + 1>& MultiplesOfPi() {
-  static const auto multiples = [] {
-    std::array<AnglesAsDoubles::Parts, kMaxOrder + 1> parts{};
-    for (int j = 0; j <= kMaxOrder; ++j) parts[j] = AnglesAsDoubles::PartsOf(j * kPi);
-    return parts;
-  }();
-  return multiples;
-}
 
 // The angle ((k pi) x) / l of harmonic k at the unrounded grid point x_i = (-l) + i h, rounded to
 // double (the program's sine and cosine take doubles), for consecutive points: on values taken
@@ -180,19 +88,16 @@ class HarmonicAngles {
     }
     const auto step = static_cast<std::int64_t>(h_units_);
     std::int64_t units = first * step - static_cast<std::int64_t>(l_units_);
+    const int width = angle_lanes::Width();
     for (std::size_t start = 0; start < angles.size(); start += kAnglesAtOnce) {
       const std::size_t count = std::min(kAnglesAtOnce, angles.size() - start);
-      std::array<bool, kAnglesAtOnce> doubtful{};
-      bool any = false;
-      for (std::size_t p = 0; p < count; ++p, units += step) {
-        const auto high = static_cast<double>(units);
-        const auto low = static_cast<double>(units - static_cast<std::int64_t>(high));
-        angles[start + p] = doubles_.Of(high, low, doubtful[p]);
-        any |= doubtful[p];
-      }
+      std::array<std::int64_t, kAnglesAtOnce> doubt;
+      const bool any = angle_lanes::AnglesOfPoints(doubles_, width, units, step, count,
+                                                   &angles[start], doubt.data());
+      units += static_cast<std::int64_t>(count) * step;
       if (!any) continue;
       for (std::size_t p = 0; p < count; ++p) {
-        if (doubtful[p]) angles[start + p] = At(first + static_cast<std::int32_t>(start + p));
+        if (doubt[p] < 0) angles[start + p] = At(first + static_cast<std::int32_t>(start + p));
       }
     }
     return true;

@@ -3,6 +3,7 @@
 // their range tests.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <span>
 
+#include "analysis/angle_lanes.hpp"
 #include "analysis/fast_series_common.hpp"
 #include "analysis/real.hpp"
 #include "analysis/series.hpp"
@@ -18,29 +20,79 @@
 namespace fourier::kernel {
 
 // The angle ((k pi) x) / l of harmonic k at the unrounded grid point x_i = (-l) + i h, rounded to
-// double (the program's sine and cosine take doubles), for consecutive points: -l, h and l are
-// double operands in memory (each a Real, exact as a double) and k pi alone takes a register.
+// double (the program's sine and cosine take doubles), for consecutive points: on doubles in
+// lanes (angle_lanes.hpp) where AnglesAsDoubles vouches for the x87's bits, else on the x87, with
+// -l, h and l double operands in memory (each a Real, exact as a double) and k pi alone in a
+// register.
 class HarmonicAngles {
  public:
   HarmonicAngles(const SeriesSetup& setup, std::int16_t k)
       : l_(static_cast<double>(setup.l.value())),
         minus_l_(-l_),
         h_(static_cast<double>(setup.h.value())),
-        k_pi_(k * kPi) {}
+        k_pi_(k * kPi) {
+    // h and l in units of h's last place, u = 2^(e_h - 39): h = H u and l = L u, both integers
+    // (40-bit values, l's exponent not below h's), L below 2^62. Below 2^24 points, i h is exact
+    // (24 + 40 bits) and so is i h - l, (i H - L) u: the x87's x_i, which AnglesAsDoubles takes in
+    // units, with K = (k pi) u (exact: a power of two).
+    if (!(h_ > 0 && l_ >= h_)) return;
+    // u and 1/u from their bits (h is a Real, so u lies between 2^-167 and 2^88), and the
+    // products by them exact: found for every block of points, so without ldexp's calls.
+    const int unit = static_cast<int>(ExponentBits(h_)) - 1023 - 39;
+    const double to_units = BitCast<double>(static_cast<std::uint64_t>(1023 - unit) << 52);
+    const double of_units = BitCast<double>(static_cast<std::uint64_t>(1023 + unit) << 52);
+    const double h_units = h_ * to_units, l_units = l_ * to_units;
+    if (!(l_units < 0x1p62) || static_cast<double>(static_cast<std::int64_t>(h_units)) != h_units ||
+        static_cast<double>(static_cast<std::int64_t>(l_units)) != l_units) {
+      return;
+    }
+    step_ = static_cast<std::int64_t>(h_units);
+    l_units_ = static_cast<std::int64_t>(l_units);
+    doubles_ = AnglesAsDoubles(AnglesAsDoubles::PartsOf(k_pi_ * Extended(of_units)), l_);
+  }
 
   // The angles at points first, first + 1, ... into `angles`.
   void Fill(std::int32_t first, std::span<double> angles) const {
+    const std::int64_t last = first + static_cast<std::int64_t>(angles.size()) - 1;
+    constexpr std::int64_t kExactProducts = std::int64_t{1} << 24;
+    if (doubles_.usable() && first >= 1 && last < kExactProducts &&
+        static_cast<double>(last) * static_cast<double>(step_) < 0x1p62) {
+      FillInLanes(first, angles);
+      return;
+    }
     for (std::size_t p = 0; p < angles.size(); ++p) {
-      const Extended x = detail::PlusDouble(
-          detail::TimesDouble(static_cast<Extended>(first + static_cast<std::int32_t>(p)), h_),
-          minus_l_);
-      angles[p] = static_cast<double>(detail::DividedByDouble(k_pi_ * x, l_));
+      angles[p] = At(first + static_cast<std::int32_t>(p));
     }
   }
 
  private:
+  void FillInLanes(std::int32_t first, std::span<double> angles) const {
+    const int width = angle_lanes::Width();
+    std::int64_t units = first * step_ - l_units_;
+    for (std::size_t start = 0; start < angles.size(); start += kAnglesAtOnce) {
+      const std::size_t count = std::min(kAnglesAtOnce, angles.size() - start);
+      std::array<std::int64_t, kAnglesAtOnce> doubt;
+      const bool any = angle_lanes::AnglesOfPoints(doubles_, width, units, step_, count,
+                                                   &angles[start], doubt.data());
+      units += static_cast<std::int64_t>(count) * step_;
+      if (!any) continue;
+      for (std::size_t p = 0; p < count; ++p) {
+        if (doubt[p] < 0) angles[start + p] = At(first + static_cast<std::int32_t>(start + p));
+      }
+    }
+  }
+
+  // One angle on the x87.
+  double At(std::int32_t i) const {
+    const Extended x =
+        detail::PlusDouble(detail::TimesDouble(static_cast<Extended>(i), h_), minus_l_);
+    return static_cast<double>(detail::DividedByDouble(k_pi_ * x, l_));
+  }
+
   double l_, minus_l_, h_;
   Extended k_pi_;
+  AnglesAsDoubles doubles_{{}, 0.0};
+  std::int64_t step_ = 0, l_units_ = 0;
 };
 
 // The angles ((j pi) x) / l of a table, x and l as double operands (each a Real, exact as a

@@ -84,6 +84,15 @@ struct HarmonicPair {
 HarmonicPair Harmonics(const SeriesSetup& setup, std::int16_t k, StopToken stop = {},
                        void (*between_runs)() = nullptr);
 
+// Harmonics(setup, k) for the harmonics k = first ... first + count - 1 (count at most
+// kHarmonicsAtOnce) into pairs[0 ... count - 1], the same bits, in one pass over the grid: for
+// the step function, their sums side by side in vector lanes (analysis/lanes.hpp), each lane's
+// step the scalar step's; for any other function, or a grid the doubles cannot serve, one
+// harmonic after another.
+inline constexpr int kHarmonicsAtOnce = 8;
+void HarmonicsInLanes(const SeriesSetup& setup, std::int16_t first, int count, HarmonicPair* pairs,
+                      StopToken stop = {}, void (*between_runs)() = nullptr);
+
 // A harmonic's two sums in pieces, so that its trigonometry can be spread over threads while
 // its additions keep their one order: Harmonics(setup, k) is AddHarmonicTerms over the pieces of
 // 1 ... m in order, each with the HarmonicTrig of its points.

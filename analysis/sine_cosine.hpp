@@ -327,6 +327,32 @@ inline bool ProcessorHasAvx512() {
   }();
   return has;
 }
+
+// Whether this processor (and its operating system) runs AVX-512's 64-bit integer conversions and
+// masks (DQ), and fused multiply-add: what the lanes of the angles and sums take besides (see
+// analysis/lanes.hpp). Asked once each, as above.
+inline bool ProcessorHasAvx512Dq() {
+  static const bool has = [] {
+#if FOURIER_FEATURES_OF_THE_C_LIBRARY
+    return CPU_FEATURE_ACTIVE(AVX512DQ);
+#else
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512dq") != 0;
+#endif
+  }();
+  return has;
+}
+inline bool ProcessorHasFma() {
+  static const bool has = [] {
+#if FOURIER_FEATURES_OF_THE_C_LIBRARY
+    return CPU_FEATURE_ACTIVE(FMA);
+#else
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma") != 0;
+#endif
+  }();
+  return has;
+}
 #endif
 
 // The same two at a time.

@@ -5,11 +5,14 @@
 //   cmake --preset bench && cmake --build --preset bench && build/bench/bench/fourier_bench
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -21,9 +24,11 @@
 
 #include "analysis/analysis.hpp"
 #include "analysis/fast_series_steps.hpp"
+#include "bench/floor_kernels.hpp"
 #include "platform/graphics/graphics.hpp"
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/null_devices.hpp"
+#include "plot/curves.hpp"
 #include "plot/plot.hpp"
 
 namespace fourier {
@@ -181,6 +186,27 @@ void HarmonicTermsPerPoint(benchmark::State& state) {
 }
 BENCHMARK(HarmonicTermsPerPoint);
 
+// Eight harmonics' coefficients on one thread (l = 16.38, k = 37 ... 44), a (point, harmonic)
+// pair an item: one harmonic after another (Harmonics), and side by side with their sums in
+// vector lanes (HarmonicsInLanes), the same bits.
+void EightHarmonics(benchmark::State& state, bool in_lanes) {
+  const SeriesSetup setup = GridFor(16.38, 100);
+  std::array<HarmonicPair, kHarmonicsAtOnce> pairs;
+  for (auto _ : state) {
+    if (in_lanes) {
+      HarmonicsInLanes(setup, 37, kHarmonicsAtOnce, pairs.data());
+    } else {
+      for (int i = 0; i < kHarmonicsAtOnce; ++i) {
+        pairs[i] = Harmonics(setup, static_cast<std::int16_t>(37 + i));
+      }
+    }
+    benchmark::DoNotOptimize(pairs.data());
+  }
+  state.SetItemsProcessed(state.iterations() * setup.m * kHarmonicsAtOnce);
+}
+BENCHMARK_CAPTURE(EightHarmonics, one_by_one, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EightHarmonics, in_lanes, true)->Unit(benchmark::kMicrosecond);
+
 // The constant term on one thread: counted a binade at a time (ConstantTerm), and point by point
 // as every step was added before (ConstantTermOneByOne), which the benchmark keeps to compare.
 void ConstantTermOfGrid(benchmark::State& state, double l, bool one_by_one) {
@@ -214,11 +240,11 @@ BENCHMARK_CAPTURE(CoefficientsOnThreads, l10000_n1, 10000.0, 1)
     ->UseRealTime();
 
 // The partial-sum table per entry on one thread (l = 1, n = 100): every order's sum at every grid
-// point, four points at a time, and its pixel row, as the mode 1 picture makes them.
+// point, sixteen points at a time, and its pixel row, as the mode 1 picture makes them.
 void PartialSumTablePerEntry(benchmark::State& state) {
   SeriesSetup setup = GridFor(1.0, 100);
   FillFast(setup);
-  constexpr std::size_t kOrders = 101, kGroup = 4;
+  constexpr std::size_t kOrders = 101, kGroup = 16;
   std::vector<Real> xs;
   for (std::int32_t i = 0; i <= setup.m; ++i) xs.push_back(Real::Store(GridPoint(setup, i)));
   xs.resize(xs.size() / kGroup * kGroup);
@@ -234,6 +260,94 @@ void PartialSumTablePerEntry(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(xs.size() * kOrders));
 }
 BENCHMARK(PartialSumTablePerEntry);
+
+// The floor of a (point, harmonic) pair: three kernels, each alone, kFloorPairs pairs an
+// iteration (bench/floor_kernels.hpp): the angles of harmonics 37 ... 44 at 512 consecutive
+// points of l = 16.38, their sines and cosines, and the steps of both sums of the eight harmonics.
+constexpr std::size_t kFloorPoints = 512;
+constexpr std::size_t kFloorPairs = kFloorPoints * floor::kHarmonicsAtOnce;
+
+// The angle kernel's setup for harmonic k on l = 16.38's grid: the points counted in units of
+// h's last place, K = (k pi) times that unit as a double and the rest.
+floor::AngleSetup FloorAngleSetup(int k) {
+  const SeriesSetup setup = GridFor(16.38, 100);
+  const auto h = static_cast<double>(setup.h.value()), l = static_cast<double>(setup.l.value());
+  const double unit = std::ldexp(1.0, std::ilogb(h) - 39);
+  const long double k_pi = k * 3.14159265358979323846264338327950288L * unit;
+  const auto k_high = static_cast<double>(k_pi);
+  const auto step = static_cast<std::int64_t>(h / unit);
+  return {k_high, static_cast<double>(k_pi - k_high),         l,
+          1 / l,  step - static_cast<std::int64_t>(l / unit), step};
+}
+
+// Every floor kernel's inputs, laid out as the lanes take them: [point * 8 + harmonic].
+struct FloorInputs {
+  std::vector<double> angles, sines, cosines;
+  std::vector<DoubleSineCosine> trig;
+  double ratio = 0;
+
+  FloorInputs() : angles(kFloorPairs), sines(kFloorPairs), cosines(kFloorPairs), trig(kFloorPairs) {
+    std::vector<double> one(kFloorPoints);
+    for (std::size_t lane = 0; lane < floor::kHarmonicsAtOnce; ++lane) {
+      floor::Angles(FloorAngleSetup(37 + static_cast<int>(lane)), kFloorPoints, one.data());
+      for (std::size_t p = 0; p < kFloorPoints; ++p) {
+        angles[p * floor::kHarmonicsAtOnce + lane] = one[p];
+      }
+    }
+    SineCosineOfMany(angles.data(), kFloorPairs, trig.data());
+    for (std::size_t i = 0; i < kFloorPairs; ++i) {
+      sines[i] = trig[i].sin;
+      cosines[i] = trig[i].cos;
+    }
+    const SeriesSetup setup = GridFor(16.38, 100);
+    ratio = static_cast<double>(setup.h.value()) / static_cast<double>(setup.l.value());
+  }
+};
+
+void FloorAngle(benchmark::State& state) {
+  std::vector<double> angles(kFloorPairs);
+  const floor::AngleSetup setup = FloorAngleSetup(37);
+  std::size_t doubted = 0;
+  for (auto _ : state) {
+    doubted += floor::Angles(setup, kFloorPairs, angles.data());
+    benchmark::DoNotOptimize(angles.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kFloorPairs));
+  state.counters["in_doubt"] =
+      static_cast<double>(doubted) / static_cast<double>(state.iterations() * kFloorPairs);
+  state.SetLabel(floor::LaneName());
+}
+BENCHMARK(FloorAngle);
+
+void FloorSineCosine(benchmark::State& state) {
+  const FloorInputs inputs;
+  std::vector<DoubleSineCosine> trig(kFloorPairs);
+  for (auto _ : state) {
+    SineCosineOfMany(inputs.angles.data(), kFloorPairs, trig.data());
+    benchmark::DoNotOptimize(trig.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kFloorPairs));
+}
+BENCHMARK(FloorSineCosine);
+
+void FloorSteps(benchmark::State& state) {
+  const FloorInputs inputs;
+  std::array<double, floor::kHarmonicsAtOnce> sine_sums{}, cosine_sums{};
+  std::size_t doubted = 0;
+  for (auto _ : state) {
+    sine_sums = {};
+    cosine_sums = {};
+    doubted += floor::Steps(inputs.sines.data(), inputs.cosines.data(), kFloorPoints, inputs.ratio,
+                            sine_sums.data(), cosine_sums.data());
+    benchmark::DoNotOptimize(sine_sums.data());
+    benchmark::DoNotOptimize(cosine_sums.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kFloorPairs));
+  state.counters["in_doubt"] =
+      static_cast<double>(doubted) / static_cast<double>(state.iterations() * 2 * kFloorPairs);
+  state.SetLabel(floor::LaneName());
+}
+BENCHMARK(FloorSteps);
 
 // POSIX leaves declaring it to the program; glibc declares it too, but only with _GNU_SOURCE
 // (which g++ defines by itself).
@@ -439,6 +553,41 @@ const std::pair<const char*, const char*> kProcessPairs[] = {
     {"CppPeerProcess/coefficients_l1000_n20", "WholeProcess/coefficients_l1000_n20"},
 };
 
+// The goals set against the floor: the program's whole process over the floor's time for the
+// same (point, harmonic) pairs on the cores this benchmark may use.
+struct FloorGoal {
+  const char* process;  // the program's benchmark
+  double l;
+  int n;
+  bool table;    // mode 1: the partial sums at the grid points on the screen too
+  double limit;  // the goal: the quotient at most this
+};
+const FloorGoal kFloorGoals[] = {
+    {"WholeProcess/mode1_l16_38_n100", 16.38, 100, true, 1.5},
+    {"WholeProcess/coefficients_l1000_n20", 1000.0, 20, false, 1.5},
+    {"WholeProcess/mode1_l1_n100", 1.0, 100, true, 2.5},
+};
+
+// The (point, harmonic) pairs of a run: m n for the coefficients, and n for each grid point on
+// the screen for the mode 1 picture's partial sums.
+double PairsOf(const FloorGoal& goal) {
+  const SeriesSetup setup = GridFor(goal.l, goal.n);
+  double pairs = static_cast<double>(setup.m) * goal.n;
+  if (goal.table) {
+    const StepRange steps = OnScreenSteps(setup);
+    if (!steps.empty()) pairs += static_cast<double>(steps.last - steps.first + 1) * goal.n;
+  }
+  return pairs;
+}
+
+// The cores this process may run on (those taskset leaves it).
+int CoresAllowed() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
 // Prints, after the usual table, how many times faster each fast run is than its direct one, than
 // the NumPy peer and the plain C++ peer in the same work, and how the whole processes compare.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -480,6 +629,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     // Whole processes: the plain C++ peer's time over ours, --version's over /bin/true's.
     for (const auto& [peer, ours] : kProcessPairs) PrintQuotient(peer, ours, "C++ peer over ours");
     PrintQuotient("WholeProcess/version", "EmptyProcess", "--version over /bin/true");
+    PrintFloorGoals();
     // What the peer's user waits for at l = 16.38 (NumPy's warm coefficients and every partial
     // sum) over what ours waits for (the whole process, start-up included).
     const auto warm = numpy.find("coefficients_and_picture_l16_38_n100");
@@ -492,6 +642,32 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  // The floor's kernels a pair, and each goal's quotient of the program over the floor.
+  void PrintFloorGoals() const {
+    const char* kernels[] = {"FloorAngle", "FloorSineCosine", "FloorSteps"};
+    double floor_ns = 0;
+    for (const char* kernel : kernels) {
+      const auto found = seconds_.find(kernel);
+      if (found == seconds_.end()) return;
+      const double ns = found->second * 1e9 / static_cast<double>(kFloorPairs);
+      std::printf("%-40s %.3f ns a pair\n", kernel, ns);
+      floor_ns += ns;
+    }
+    const int cores = CoresAllowed();
+    std::printf("%-40s %.3f ns a pair (%s), %d cores\n", "floor", floor_ns, floor::LaneName(),
+                cores);
+    for (const FloorGoal& goal : kFloorGoals) {
+      const auto program = seconds_.find(goal.process);
+      if (program == seconds_.end()) continue;
+      const double pairs = PairsOf(goal);
+      const double floor_ms = floor_ns * pairs / cores * 1e-6;
+      const double ratio = program->second * 1e3 / floor_ms;
+      std::printf("%-40s %.2f ms over the floor %.2f ms (%.0f pairs): %.2f, goal <= %.1f %s\n",
+                  goal.process, program->second * 1e3, floor_ms, pairs, ratio, goal.limit,
+                  ratio <= goal.limit ? "met" : "missed");
+    }
+  }
+
   // Each peer case's time against ours in the same work, both in their own process.
   void PrintPeer(const char* peer, const std::map<std::string, double>& figures) const {
     for (const auto& [name, ms] : figures) {

@@ -21,6 +21,8 @@ fourier_unit_test(sine_cosine_test SOURCES analysis/sine_cosine_test.cpp LIBS fo
 fourier_unit_test(accuracy_test SOURCES analysis/accuracy_test.cpp LIBS fourier_analysis)
 fourier_unit_test(functions_test SOURCES analysis/functions_test.cpp LIBS fourier_analysis)
 fourier_unit_test(grid_walk_test SOURCES analysis/grid_walk_test.cpp LIBS fourier_analysis)
+fourier_unit_test(lanes_test SOURCES analysis/lanes_test.cpp LIBS fourier_analysis)
+fourier_unit_test(angle_lanes_test SOURCES analysis/angle_lanes_test.cpp LIBS fourier_analysis)
 fourier_unit_test(fast_series_steps_test SOURCES analysis/fast_series_steps_test.cpp
                   LIBS fourier_analysis)
 fourier_unit_test(sound_test SOURCES analysis/sound_test.cpp LIBS fourier_analysis)
