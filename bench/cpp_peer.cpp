@@ -1,5 +1,8 @@
 // The same series as a user would write it in plain C++: doubles, the C library's sin and cos, no
-// rounding to 40 bits, the loops spread over the cores with OpenMP. The benchmark's peer.
+// rounding to 40 bits, the loops spread over the cores with OpenMP. The benchmark's peer, made
+// fair: its OpenMP threads wait passively (spinning ones would take a shared core from the
+// thread with work, and the process would mostly measure that), and --timed gives each case the
+// better of one thread and all of them.
 //
 //   fourier_cpp_peer coefficients L N   a_0 ... a_N and b_1 ... b_N, as the listing needs them
 //   fourier_cpp_peer picture L N        and every partial sum S_0 ... S_N at every grid point
@@ -13,6 +16,9 @@
 #include <cstring>
 #include <functional>
 #include <vector>
+
+#include <omp.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,7 +84,7 @@ double Checksum(const Series& s, const std::vector<double>& sums) {
   return total;
 }
 
-double MedianMs(const std::function<void()>& work, int repeats) {
+double MedianMsOn(const std::function<void()>& work, int repeats) {
   std::vector<double> times;
   for (int r = 0; r < repeats; ++r) {
     const auto start = std::chrono::steady_clock::now();
@@ -89,6 +95,24 @@ double MedianMs(const std::function<void()>& work, int repeats) {
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
+}
+
+// The better of the work's medians on one thread and on all the process may use.
+double MedianMs(const std::function<void()>& work, int repeats) {
+  const int all = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const double one = MedianMsOn(work, repeats);
+  omp_set_num_threads(all);
+  return all == 1 ? one : std::min(one, MedianMsOn(work, repeats));
+}
+
+// OpenMP reads its wait policy once, as the process starts: without one in the environment, the
+// peer starts itself again with passive waiting. True when it could not.
+bool WaitPassively(char** argv) {
+  if (std::getenv("OMP_WAIT_POLICY") != nullptr) return false;
+  setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
+  execv("/proc/self/exe", argv);
+  return true;
 }
 
 int Timed(int repeats) {
@@ -121,6 +145,10 @@ int Timed(int repeats) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (WaitPassively(argv)) {
+    std::perror("fourier_cpp_peer: cannot start again with passive waiting");
+    return 1;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "--timed") == 0) {
     return Timed(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 5);
   }
