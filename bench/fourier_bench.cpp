@@ -697,6 +697,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace fourier
 
 int main(int argc, char** argv) {
+  // The C++ peer's OpenMP threads wait passively (it would start itself again to get that).
+  setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   fourier::RatioReporter reporter;
