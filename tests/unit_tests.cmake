@@ -50,6 +50,8 @@ fourier_unit_test(codeset_test SOURCES platform/text_console/codeset_test.cpp
 fourier_unit_test(console_test SOURCES platform/text_console/console_test.cpp
                   LIBS fourier_text_console)
 fourier_unit_test(utf8_test SOURCES platform/text_console/utf8_test.cpp LIBS fourier_text_console)
+fourier_unit_test(screen_text_test SOURCES platform/text_console/screen_text_test.cpp
+                  LIBS fourier_text_console)
 fourier_unit_test(messages_test SOURCES platform/text_console/messages_test.cpp
                   LIBS fourier_text_console)
 add_dependencies(messages_test fourier_messages)
@@ -61,6 +63,22 @@ fourier_unit_test(fd_key_source_test SOURCES platform/terminal/fd_key_source_tes
                   LIBS fourier_terminal NATIVE_ONLY)
 fourier_unit_test(screen_test SOURCES platform/graphics/screen_test.cpp LIBS fourier_graphics)
 fourier_unit_test(graphics_test SOURCES platform/graphics/graphics_test.cpp LIBS fourier_graphics)
+# The glyphs against the console fonts the build unpacked, read by the test's own PSF reader; the
+# generator on the catalogues of tests/fixtures/glyphs (it runs as a child process).
+fourier_unit_test(font_test SOURCES platform/graphics/font_test.cpp LIBS fourier_graphics)
+fourier_unit_test(fontgen_test SOURCES platform/graphics/fontgen_test.cpp NATIVE_ONLY)
+foreach(test font_test fontgen_test)
+  if(TARGET ${test})
+    target_compile_definitions(${test} PRIVATE
+      FOURIER_TEST_FONTS_8X8="$<JOIN:${FOURIER_FONTS_8X8},|>"
+      FOURIER_TEST_FONTS_8X14="$<JOIN:${FOURIER_FONTS_8X14},|>"
+      FOURIER_TEST_CATALOGUES="$<JOIN:${FOURIER_GLYPH_CATALOGUES},|>"
+      FOURIER_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures/glyphs"
+      FOURIER_TEST_ALPHABETS="${PROJECT_SOURCE_DIR}/tests/fixtures/glyphs/alphabets.po"
+      FOURIER_FONTGEN="$<TARGET_FILE:fourier_fontgen>")
+    add_dependencies(${test} fourier_graphics fourier_fontgen)
+  endif()
+endforeach()
 # png_reader.hpp reads the saved pictures with libpng.
 fourier_unit_test(png_test SOURCES platform/graphics/png_test.cpp
                   LIBS fourier_graphics PkgConfig::PNG NATIVE_ONLY)
@@ -81,6 +99,9 @@ if(FOURIER_PRESENTERS)
                     SOURCES platform/presenters/terminal_images/terminal_image_test.cpp
                     LIBS fourier_terminal_images PkgConfig::PNG NATIVE_ONLY)
   fourier_unit_test(title_texts_test SOURCES platform/presenters/window/title_texts_test.cpp
+                    LIBS fourier_terminal_images NATIVE_ONLY)
+  fourier_unit_test(symbol_text_test
+                    SOURCES platform/presenters/terminal_images/symbol_text_test.cpp
                     LIBS fourier_terminal_images NATIVE_ONLY)
   fourier_unit_test(sixel_palette_test
                     SOURCES platform/presenters/terminal_images/sixel_palette_test.cpp

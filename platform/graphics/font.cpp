@@ -1,33 +1,30 @@
 // Finding a character's glyph in the fonts by its Unicode code point.
 #include "platform/graphics/font.hpp"
 
-#include "platform/text_console/cp866.hpp"
+#include <algorithm>
+#include <span>
+
+#include "platform/graphics/glyph_index.hpp"
 
 namespace fourier {
 namespace {
 
-// The code page 866 byte of a character, or -1 when the code page lacks it (the control
-// characters below 0x20 have no glyph).
-int Cp866ByteOf(char32_t code_point) {
-  for (int byte = 0x20; byte < 256; ++byte) {
-    if (UnicodeOfCp866(static_cast<unsigned char>(byte)) == code_point) return byte;
-  }
-  return -1;
-}
-
+// A binary search of the sorted code points; the glyphs stand at the same places.
 template <int Height>
-const Glyph<Height>* FindIn(const Glyphs<Height>& font, char32_t code_point) {
-  const int byte = Cp866ByteOf(code_point);
-  return byte < 0 ? nullptr : &font[static_cast<std::size_t>(byte)];
+const Glyph<Height>* FindIn(std::span<const Glyph<Height>> glyphs, char32_t code_point) {
+  const auto& code_points = glyph_index::kCodePoints;
+  const auto found = std::lower_bound(code_points.begin(), code_points.end(), code_point);
+  if (found == code_points.end() || *found != code_point) return nullptr;
+  return &glyphs[static_cast<std::size_t>(found - code_points.begin())];
 }
 
 }  // namespace
 
 const Glyph<8>* FindGlyph8x8(char32_t code_point) {
-  return FindIn<8>(kFont8x8, code_point);
+  return FindIn<8>(glyph_index::kGlyphs8x8, code_point);
 }
 const Glyph<14>* FindGlyph8x14(char32_t code_point) {
-  return FindIn<14>(kFont8x14, code_point);
+  return FindIn<14>(glyph_index::kGlyphs8x14, code_point);
 }
 
 }  // namespace fourier

@@ -1,18 +1,26 @@
 // Makes the page's folder from the page's files, the program's .js and .wasm, the terminal
-// widget's files and one of the program's own pictures: every file but index.html and sw.js
-// named by its content (long cached), the page's icons and manifest, the service worker with
-// the list of files and a cache named by the build, and beside each text and WebAssembly file
-// its gzip and Brotli forms. The page's own script and style are minified (esbuild, pinned by
-// the lock file), each with its source map beside it (NAME.HASH.js.map, the sources inside).
+// widget's files, one of the program's own pictures and the compiled catalogues: every file but
+// index.html and sw.js named by its content (long cached), the page's icons and a manifest for
+// each language, the page's texts in every language, the service worker with the list of files
+// and a cache named by the build, and beside each text and WebAssembly file its gzip and Brotli
+// forms. The page's own script and style are minified (esbuild, pinned by the lock file), each
+// with its source map beside it (NAME.HASH.js.map, the sources inside).
 //
-// Usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE QRCODE_JS
+// The page's texts are its Russian ones (in index.html, and in page.js as Text('…')); each
+// language's translations are the entries of the context "page" in its catalogue. The menu of
+// languages is written into index.html from the catalogues' headers (X-Language-Name: the
+// language's own name, Language-Team: its name in English). The build fails where a catalogue
+// lacks one of the page's texts, or a translation names a placeholder the page does not fill.
+//
+// Usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE QRCODE_JS [CATALOGUE...]
 //   SITE: the folder made (emptied first); PAGE_DIR: platform/web; PROGRAM_DIR: the folder of
 //   fourier.js and fourier.wasm; XTERM_DIR: the @xterm/xterm package; PICTURE: what
 //   fourier_icon wrote (the palette, then 640 x 350 palette indices); QRCODE_JS: the browser
-//   script of the qrcode-generator package.
+//   script of the qrcode-generator package; each CATALOGUE a compiled catalogue of the build,
+//   LOCALE/CODE/LC_MESSAGES/fourier.mo (its language's code is the folder's name).
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { basename, extname, join } from 'node:path';
+import { basename, dirname, extname, join } from 'node:path';
 import { brotliCompressSync, constants, deflateSync, gzipSync } from 'node:zlib';
 
 import { transformSync } from 'esbuild';
@@ -110,12 +118,136 @@ function IconPixels(picture, size) {
   return rgb;
 }
 
+// --- the texts ---------------------------------------------------------------------------
+
+const kContext = 'page';
+const kRussian = { code: 'ru', name: 'Русский', english: 'Russian' };
+// The installed page's name, short name and description.
+const kManifestTexts = {
+  name: 'Ряд Фурье ступенчатой функции',
+  short_name: 'Ряд Фурье',
+  description: 'Ряд Фурье ступенчатой функции: программа спрашивает интервал и число гармоник, ' +
+    'выписывает ряд и рисует его частичные суммы.',
+};
+
+// A compiled message catalogue (GNU .mo, in either byte order): the fields of its header, and the
+// translations of the entries of the context "page" by their sources.
+function ReadCatalogue(path) {
+  const bytes = readFileSync(path);
+  const magic = bytes.length >= 28 ? bytes.readUInt32LE(0) : 0;
+  const word = { 0x950412de: (at) => bytes.readUInt32LE(at), 0xde120495: (at) => bytes.readUInt32BE(at) }[magic];
+  if (!word || word(4) >>> 16 !== 0) throw new Error(`${path}: not a compiled message catalogue`);
+  const string = (table, i) => {
+    const [length, offset] = [word(table + 8 * i), word(table + 8 * i + 4)];
+    if (offset + length > bytes.length) throw new Error(`${path}: the catalogue is damaged`);
+    return bytes.toString('utf8', offset, offset + length);
+  };
+  const header = new Map();
+  const texts = new Map();
+  for (let i = 0; i < word(8); ++i) {
+    const [source, translation] = [string(word(12), i), string(word(16), i)];
+    if (source === '') {
+      for (const line of translation.split('\n')) {
+        const colon = line.indexOf(':');
+        if (colon > 0) header.set(line.slice(0, colon).trim(), line.slice(colon + 1).trim());
+      }
+    } else if (source.startsWith(`${kContext}\x04`) && !source.includes('\0')) {
+      texts.set(source.slice(kContext.length + 1), translation);
+    }
+  }
+  return { header, texts };
+}
+
+// The languages of the catalogues, by their codes: each with its own name, its name in English
+// and the page's texts.
+function ReadLanguages(catalogues) {
+  const languages = catalogues.map((path) => {
+    const code = basename(dirname(dirname(path)));
+    const { header, texts } = ReadCatalogue(path);
+    const name = header.get('X-Language-Name');
+    const english = header.get('Language-Team')?.replace(/\s*<[^>]*>$/u, '');
+    if (!name || !english) throw new Error(`${path}: no X-Language-Name or Language-Team in its header`);
+    return { code, name, english, texts };
+  });
+  return languages.sort((a, b) => (a.code < b.code ? -1 : 1));
+}
+
+const kCyrillic = /[\u0400-\u04ff]/u;
+const Unescaped = (text) => text.replace(/&lt;/gu, '<').replace(/&gt;/gu, '>')
+  .replace(/&quot;/gu, '"').replace(/&amp;/gu, '&');
+
+// The page's texts: each source, with the names of the placeholders the page fills in it. The
+// markup's are its texts and text attributes in Russian (no placeholders); the script's are
+// the literals of its calls Text('…') and Text('…', {name, name: value, …}).
+function PageTexts(html, script) {
+  const texts = new Map(Object.values(kManifestTexts).map((text) => [text, new Set()]));
+  const markup = html.replace(/<!--[\s\S]*?-->/gu, '');
+  const inMarkup = [...markup.matchAll(/>([^<>]+)</gu),
+    ...markup.matchAll(/\s(?:content|aria-label|title|alt|placeholder)="([^"]*)"/gu)];
+  for (const [, text] of inMarkup) {
+    if (kCyrillic.test(text)) texts.set(Unescaped(text.trim()), new Set());
+  }
+  const calls = [...script.matchAll(/(?<!function )\bText\(/gu)].length;
+  const read = [...script.matchAll(/(?<!function )\bText\('([^'\\]*)'(?:, \{([^{}]*)\})?\)/gu)];
+  if (read.length !== calls) {
+    throw new Error(`page.js: ${calls - read.length} of its calls Text(…) not of the form Text('…', {…})`);
+  }
+  for (const [, source, values] of read) {
+    const names = (values ?? '').split(',').map((value) => value.split(':')[0].trim()).filter(Boolean);
+    texts.set(source, new Set([...(texts.get(source) ?? []), ...names]));
+  }
+  return texts;
+}
+
+const Placeholders = (text) => [...text.matchAll(/\{(\w+)\}/gu)].map(([, name]) => name);
+
+// What is wrong with the texts: a placeholder of a source the page does not fill, a text a
+// catalogue lacks, a placeholder of a translation the page does not fill.
+function TextProblems(pageTexts, languages) {
+  const problems = [];
+  for (const [source, filled] of pageTexts) {
+    for (const name of Placeholders(source).filter((name) => !filled.has(name))) {
+      problems.push(`page.js: {${name}} of "${source}" is not filled`);
+    }
+    for (const { code, texts } of languages) {
+      const translation = texts.get(source);
+      if (translation === undefined) {
+        problems.push(`${code}: no translation of the page's text "${source}"`);
+        continue;
+      }
+      for (const name of Placeholders(translation).filter((name) => !filled.has(name))) {
+        problems.push(`${code}: the page fills no {${name}} in "${translation}"`);
+      }
+    }
+  }
+  return problems;
+}
+
+const Escaped = (text) => text.replace(/&/gu, '&amp;').replace(/</gu, '&lt;')
+  .replace(/>/gu, '&gt;').replace(/"/gu, '&quot;');
+
+// The options of the menu of languages: each language's code, own name, English name (as its
+// title) and manifest.
+function LanguageOptions(languages, manifests) {
+  return languages.map(({ code, name, english }) => `<option value="${Escaped(code)}" ` +
+    `lang="${Escaped(code)}" title="${Escaped(english)}" data-manifest="${Escaped(manifests.get(code))}">` +
+    `${Escaped(name)}</option>`).join('');
+}
+
 // --- the folder --------------------------------------------------------------------------
 
-function Main([site, pageDir, programDir, xtermDir, picturePath, qrcodePath]) {
+function Main([site, pageDir, programDir, xtermDir, picturePath, qrcodePath, ...catalogues]) {
   if (!qrcodePath) {
-    console.error('usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE QRCODE_JS');
+    console.error('usage: node make_site.mjs SITE PAGE_DIR PROGRAM_DIR XTERM_DIR PICTURE QRCODE_JS [CATALOGUE...]');
     process.exit(2);
+  }
+  const languages = ReadLanguages(catalogues);
+  const html = readFileSync(join(pageDir, 'index.html'), 'utf8');
+  const pageTexts = PageTexts(html, readFileSync(join(pageDir, 'page.js'), 'utf8'));
+  const problems = TextProblems(pageTexts, languages);
+  if (problems.length > 0) {
+    console.error(`make_site.mjs: the page's texts and the catalogues disagree:\n  ${problems.join('\n  ')}`);
+    process.exit(1);
   }
   const picture = readFileSync(picturePath);
   if (picture.length !== 48 + kScreenWidth * kScreenHeight) {
@@ -162,27 +294,38 @@ function Main([site, pageDir, programDir, xtermDir, picturePath, qrcodePath]) {
   for (const size of kIconSizes) {
     putNamed(`icon-${size}.png`, EncodePng(IconPixels(picture, size), size));
   }
-  const manifest = {
-    name: 'Ряд Фурье ступенчатой функции',
-    short_name: 'Ряд Фурье',
-    description: 'Ряд Фурье ступенчатой функции: интервал, число гармоник, ряд и его частичные суммы.',
-    lang: 'ru',
-    start_url: './',
-    scope: './',
-    display: 'standalone',
-    background_color: '#202020',
-    theme_color: '#202020',
-    icons: kIconSizes.map((size) => ({
-      src: named.get(`icon-${size}.png`), sizes: `${size}x${size}`, type: 'image/png', purpose: 'any',
-    })),
-  };
-  putNamed('manifest.webmanifest', Buffer.from(`${JSON.stringify(manifest, null, 2)}\n`));
+  // The texts of each language but Russian, the page's own: those the page has.
+  const translations = Object.fromEntries(languages.map(({ code, texts }) =>
+    [code, Object.fromEntries([...pageTexts.keys()].map((source) => [source, texts.get(source)]))]));
+  putNamed('page-texts.js', Buffer.from('// The page\'s texts in each language but Russian, by their Russian ' +
+    `texts: made from the catalogues.\nconst FourierPageTexts = ${JSON.stringify(translations)};\n`));
 
-  const page = readFileSync(join(pageDir, 'index.html'), 'utf8').replace(/\{\{([^}]+)\}\}/gu,
-    (mark, name) => {
-      if (!named.has(name)) throw new Error(`index.html: no file for ${mark}`);
-      return named.get(name);
-    });
+  // A manifest for each language.
+  const manifests = new Map();
+  for (const { code, texts } of [{ ...kRussian, texts: new Map() }, ...languages]) {
+    const manifest = {
+      ...Object.fromEntries(Object.entries(kManifestTexts).map(([field, text]) => [field, texts.get(text) ?? text])),
+      lang: code,
+      start_url: './',
+      scope: './',
+      display: 'standalone',
+      background_color: '#202020',
+      theme_color: '#202020',
+      icons: kIconSizes.map((size) => ({
+        src: named.get(`icon-${size}.png`), sizes: `${size}x${size}`, type: 'image/png', purpose: 'any',
+      })),
+    };
+    const name = code === kRussian.code ? 'manifest.webmanifest' : `manifest-${code}.webmanifest`;
+    putNamed(name, Buffer.from(`${JSON.stringify(manifest, null, 2)}\n`));
+    manifests.set(code, named.get(name));
+  }
+
+  const options = LanguageOptions([kRussian, ...languages], manifests);
+  const page = html.replace(/\{\{([^}]+)\}\}/gu, (mark, name) => {
+    if (name === 'languages') return options;
+    if (!named.has(name)) throw new Error(`index.html: no file for ${mark}`);
+    return named.get(name);
+  });
   put('index.html', Buffer.from(page));
 
   // The cache is named by every file of the build, so a new build gets a new cache.

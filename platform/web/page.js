@@ -25,7 +25,12 @@
   const kFontFamily = "'DejaVu Sans Mono', 'Liberation Mono', Menlo, Consolas, monospace";
 
   const address = new URLSearchParams(window.location.search);
-  const language = address.get('lang') === 'en' ? 'en' : 'ru';
+  // The page's languages: the menu's options, which the build writes from the catalogues (each
+  // language's code, its own name, its name in English as the title), Russian first.
+  const languageMenu = document.getElementById('language');
+  const kLanguages = [...languageMenu.options].map((option) => option.value);
+  const kLanguageKey = 'fourier-language';  // where this device keeps the menu's choice
+  const language = ChosenLanguage();
   // The function of the next run, from ?function= or the menu (null: not named, the step), and
   // that of the run under way, which the texts name.
   let chosenFunction = address.get('function');
@@ -36,130 +41,137 @@
   // page is built: each name, and whether it is even).
   const SpectrumFrom = () => (FourierFunctions[runFunction]?.even ? 0 : 1);
 
-  // The page's own words in each language of the dialogue. An interval is (-l, l) with l as the
-  // program printed it.
-  const kWords = {
-    ru: {
-      terminalInput: 'Ввод в терминал',
-      running: 'Программа работает.',
-      ended: (code, why) => `Программа завершилась с кодом выхода ${code}${why ? `: ${why}` : ''}.`,
-      why: {
-        [kExit.kExitUsage]: 'параметры адреса не поняты (см. терминал)',
-        [kExit.kExitInvalidNumber]: 'число не прочитано — пишите его с точкой, например 1.5',
-        wholeNumber: 'число не прочитано — нужно целое число от 1 до 100',
-        [kExit.kExitOverflow]: 'слишком большой интервал: такое l программа не хранит',
-        [kExit.kExitInvalidOperation]: 'слишком большой интервал: для такого l нет сетки',
-        [kExit.kExitCtrlBreak]: 'прервано клавишами Ctrl-C',
-        memory: 'не хватило памяти',
-        error: 'сбой программы',
-      },
-      allOnScreen: (orders) => `На рисунке ${orders}.`,
-      oneOnScreen: (k, count) =>
-        `На рисунке S_${k}, рисунок ${k + 1} из ${count}. Следующий — Enter или касание рисунка.`,
-      noCurves: 'только функция f',
-      caption: (orders, interval) => `${FunctionWords()} f и ${orders} на ${interval}`,
-      captionOfF: (interval) => `${FunctionWords()} f на ${interval}`,
-      largest: (k, inside, value) => `; наибольшее значение S_${k} внутри ${inside}: ${value}.`,
-      finding: (k, inside) => `; наибольшее значение S_${k} внутри ${inside} ищется…`,
-      // exploring the orders
-      exploring: (k, n, largest, rms) =>
-        `S_${k} (n = ${n}): наибольшее ${largest}, ср. кв. ошибка ${rms}. Esc, q или Enter — конец.`,
-      exploredCurve: (k, interval) => `${FunctionWords()} f и S_${k} на ${interval}`,
-      exploredSpectrum: (k, n, interval) =>
-        `Спектр коэффициентов a_k и b_k ряда на ${interval}, k = ${SpectrumFrom()} … ${n}, отмечен порядок ${k}`,
-      exploredValues: (k, inside, largest, rms) =>
-        `; наибольшее значение S_${k} внутри ${inside}: ${largest}, среднеквадратичная ошибка ${rms}.`,
-      orderValue: (k, n) => `S_${k} (n = ${n})`,
-      none: 'нет',
-      // the teacher's link
-      linkTyped: (values) => `Из ссылки набрано: ${values}.`,
-      linkNotTyped: (names) => `Не набрано: ${names} — программа ждёт ответа.`,
-      linkEmpty: (name) => `${name} (пусто)`,
-      linkAfterMissing: (name) => `${name} (после пропущенного)`,
-      linkModeEnds: (mode) => `mode = ${mode} — не 1 и не 2: программа завершится после ряда.`,
-      linkIgnored: (names) => `Не для программы, пропущено: ${names}.`,
-      linkCopied: 'Ссылка скопирована.',
-      linkShown: 'Ссылка на то, что на экране:',
-      // the listing as a table
-      listingCaption: (n) => `Коэффициенты ряда, k = 0 … ${n}, как в распечатке`,
-      listingSummary: (count) => `Ряд из ${count} строк коэффициентов — таблица под терминалом.`,
-      // what a sighted student reads off the picture
-      peak: (k, x, value, atZero) => `Пик S_${k} у скачка в 0 — при x ≈ ${x} (S_${k} ≈ ${value}); ` +
-        `с ростом k пик ближе к 0, а выброс остаётся около 1.18, тогда как вдали от скачка S_k ` +
-        `приближается к f. S_${k}(0) = ${atZero}.`,
-      noPeak: (k, atZero) => `S_${k} — постоянная ${atZero}: пика у скачка нет.`,
-      spectrumTerms: (b, a) => `Ненулевые b_k: ${b}; ${a ? `ненулевые a_k: ${a}` : 'все a_k — 0.00'}.`,
-      atZero: (k, value) => `S_${k}(0) = ${value}.`,
-      functions: {step: 'Ступенчатая функция', sawtooth: 'Пилообразная функция',
-        triangle: 'Треугольная функция', pulse: 'Прямоугольный импульс', parabola: 'Парабола'},
-    },
-    en: {
-      terminalInput: 'Terminal input',
-      running: 'The program is running.',
-      ended: (code, why) => `The run ended with exit code ${code}${why ? `: ${why}` : ''}.`,
-      why: {
-        [kExit.kExitUsage]: 'the options in the address were not understood (see the terminal)',
-        [kExit.kExitInvalidNumber]: 'not a number the program can read — use a point, as in 1.5',
-        wholeNumber: 'not a number the program can read — write a whole number from 1 to 100',
-        [kExit.kExitOverflow]: 'too large an interval: an l the program cannot store',
-        [kExit.kExitInvalidOperation]: 'too large an interval: no grid can be laid over it',
-        [kExit.kExitCtrlBreak]: 'stopped by Ctrl-C',
-        memory: 'not enough memory',
-        error: 'the program failed',
-      },
-      allOnScreen: (orders) => `On the picture: ${orders}.`,
-      oneOnScreen: (k, count) =>
-        `On the picture: S_${k}, picture ${k + 1} of ${count}. Enter, or a click or tap on the ` +
-        'picture, for the next.',
-      get noCurves() { return `the ${FunctionWords()} f alone`; },
-      caption: (orders, interval) => `The ${FunctionWords()} f and ${orders} on ${interval}`,
-      captionOfF: (interval) => `The ${FunctionWords()} f on ${interval}`,
-      largest: (k, inside, value) => `; S_${k} reaches ${value} inside ${inside}.`,
-      finding: (k, inside) => `; S_${k}'s largest value inside ${inside} is being found…`,
-      // exploring the orders
-      exploring: (k, n, largest, rms) =>
-        `S_${k} (n = ${n}): largest ${largest}, RMS error ${rms}. Esc, q or Enter ends.`,
-      exploredCurve: (k, interval) => `The ${FunctionWords()} f and S_${k} on ${interval}`,
-      exploredSpectrum: (k, n, interval) =>
-        `The spectrum of the coefficients a_k and b_k on ${interval}, k = ${SpectrumFrom()} … ${n}, order ${k} marked`,
-      exploredValues: (k, inside, largest, rms) =>
-        `; S_${k} reaches ${largest} inside ${inside}, RMS error ${rms}.`,
-      orderValue: (k, n) => `S_${k} (n = ${n})`,
-      none: 'none',
-      // the teacher's link
-      linkTyped: (values) => `Typed from the link: ${values}.`,
-      linkNotTyped: (names) => `Not typed: ${names}; the program waits for an answer.`,
-      linkEmpty: (name) => `${name} (empty)`,
-      linkAfterMissing: (name) => `${name} (after a missing one)`,
-      linkModeEnds: (mode) => `mode = ${mode} is neither 1 nor 2: the program ends after the listing.`,
-      linkIgnored: (names) => `Not for the program, ignored: ${names}.`,
-      linkCopied: 'The link is copied.',
-      linkShown: 'The link of what is on the screen:',
-      // the listing as a table
-      listingCaption: (n) => `The coefficients of the series, k = 0 … ${n}, as listed`,
-      listingSummary: (count) => `The series in ${count} lines of coefficients: the table is under the terminal.`,
-      // what a sighted student reads off the picture
-      peak: (k, x, value, atZero) => `S_${k}'s peak beside the jump at 0 is at x ≈ ${x} ` +
-        `(S_${k} ≈ ${value}); as k grows the peak moves nearer 0 while the overshoot stays near ` +
-        `1.18, and away from the jump S_k nears f. S_${k}(0) = ${atZero}.`,
-      noPeak: (k, atZero) => `S_${k} is the constant ${atZero}: no peak beside the jump.`,
-      spectrumTerms: (b, a) => `The non-zero b_k: ${b}; ${a ? `the non-zero a_k: ${a}` : 'every a_k is 0.00'}.`,
-      atZero: (k, value) => `S_${k}(0) = ${value}.`,
-      functions: {step: 'step function', sawtooth: 'sawtooth', triangle: 'triangle',
-        pulse: 'pulse', parabola: 'parabola'},
-    },
-  };
-  const words = kWords[language];
+  // The language shown: the address's ?lang= where it is one of the page's; ?lang=auto the
+  // first of the browser's languages whose primary subtag is one of them; no ?lang= the one
+  // last chosen from the menu on this device; else (and for a code the page does not have, which
+  // the program then reports) Russian.
+  function ChosenLanguage() {
+    const named = address.get('lang');
+    if (named === 'auto') {
+      const primary = (tag) => tag.toLowerCase().split('-')[0];
+      return navigator.languages.map(primary).find((code) => kLanguages.includes(code)) ?? 'ru';
+    }
+    if (named === null) {
+      const remembered = RememberedLanguage();
+      return kLanguages.includes(remembered) ? remembered : 'ru';
+    }
+    return kLanguages.includes(named) ? named : 'ru';
+  }
+  // The menu's choice as this device keeps it (none where the browser keeps nothing).
+  function RememberedLanguage() {
+    try {
+      return window.localStorage.getItem(kLanguageKey);
+    } catch {
+      return null;
+    }
+  }
+  function RememberLanguage(code) {
+    try {
+      window.localStorage.setItem(kLanguageKey, code);
+    } catch {
+      // not kept: the address names the language still
+    }
+  }
 
-  // The texts of the page's own elements: Russian in the markup, English in data-en.
+  // The page's own texts. The Russian ones, here and in the markup, are the sources of the
+  // catalogues' entries of the context "page"; the build puts every other language's
+  // translations into FourierPageTexts (page-texts.js, from the compiled catalogues), and
+  // checks that each catalogue has every text given here to Text (a literal) and that the
+  // placeholders of each translation are among those passed.
+  const catalogue = FourierPageTexts[language] ?? {};
+  // The text in the language shown, its {placeholders} filled from values.
+  function Text(source, values = {}) {
+    const text = Object.hasOwn(catalogue, source) ? catalogue[source] : source;
+    return text.replace(/\{(\w+)\}/gu, (mark, name) => (Object.hasOwn(values, name) ? String(values[name]) : mark));
+  }
+
+  // An interval is (-l, l) with l as the program printed it, inside is (0, l).
+  const words = {
+    terminalInput: Text('Ввод в терминал'),
+    running: Text('Программа работает.'),
+    ended: (code, why) => (why ? Text('Программа завершилась с кодом выхода {code}: {why}.', {code, why})
+      : Text('Программа завершилась с кодом выхода {code}.', {code})),
+    why: {
+      [kExit.kExitUsage]: Text('параметры адреса не поняты (см. терминал)'),
+      [kExit.kExitInvalidNumber]: Text('число не прочитано — пишите его с точкой, например 1.5'),
+      wholeNumber: Text('число не прочитано — нужно целое число от 1 до 100'),
+      [kExit.kExitOverflow]: Text('слишком большой интервал: такое l программа не хранит'),
+      [kExit.kExitInvalidOperation]: Text('слишком большой интервал: для такого l нет сетки'),
+      [kExit.kExitCtrlBreak]: Text('прервано клавишами Ctrl-C'),
+      memory: Text('не хватило памяти'),
+      error: Text('сбой программы'),
+    },
+    allOnScreen: (orders) => Text('На рисунке {orders}.', {orders}),
+    functionOnScreen: () => Text('На рисунке только функция f.', {function: FunctionWords()}),
+    oneOnScreen: (k, count) => Text('На рисунке S_{k}, рисунок {picture} из {count}. Следующий — Enter или касание рисунка.', {k, picture: k + 1, count}),
+    captionOfF: (interval) => Text('{function} f на {interval}.', {function: FunctionWords(), interval}),
+    finding: (orders, interval, k, inside) => Text('{function} f и {orders} на {interval}; наибольшее значение S_{k} внутри {inside} ищется…', {function: FunctionWords(), orders, interval, k, inside}),
+    largest: (orders, interval, k, inside, value) => Text('{function} f и {orders} на {interval}; наибольшее значение S_{k} внутри {inside}: {value}.', {function: FunctionWords(), orders, interval, k, inside, value}),
+    noGrid: (orders, interval) => Text('{function} f и {orders} на {interval}.', {function: FunctionWords(), orders, interval}),
+    // exploring the orders
+    exploring: (k, n, largest, rms) => Text('S_{k} (n = {n}): наибольшее {largest}, ср. кв. ошибка {rms}. Esc, q или Enter — конец.', {k, n, largest, rms}),
+    exploredCurve: (k, interval, inside, largest, rms) => Text('{function} f и S_{k} на {interval}; наибольшее значение S_{k} внутри {inside}: {largest}, среднеквадратичная ошибка {rms}.', {function: FunctionWords(), k, interval, inside, largest, rms}),
+    exploredSpectrum: (k, n, interval, inside, largest, rms) => Text('Спектр коэффициентов a_k и b_k ряда на {interval}, k = {from} … {n}, отмечен порядок {k}; наибольшее значение S_{k} внутри {inside}: {largest}, среднеквадратичная ошибка {rms}.', {interval, from: SpectrumFrom(), n, k, inside, largest, rms}),
+    orderValue: (k, n) => Text('S_{k} (n = {n})', {k, n}),
+    listen: (k, hz) => Text('Слушать S_{k}, {hz} Гц (p)', {k, hz}),
+    none: Text('нет'),
+    // the teacher's link
+    linkTyped: (values) => Text('Из ссылки набрано: {values}.', {values}),
+    linkNotTyped: (names) => Text('Не набрано: {names} — программа ждёт ответа.', {names}),
+    linkEmpty: (name) => Text('{name} (пусто)', {name}),
+    linkAfterMissing: (name) => Text('{name} (после пропущенного)', {name}),
+    linkModeEnds: (mode) => Text('mode = {mode} — не 1 и не 2: программа завершится после ряда.', {mode}),
+    linkIgnored: (names) => Text('Не для программы, пропущено: {names}.', {names}),
+    linkCopied: Text('Ссылка скопирована. Ссылка на то, что на экране:'),
+    linkShown: Text('Ссылка на то, что на экране:'),
+    // the listing as a table
+    listingCaption: (n) => Text('Коэффициенты ряда, k = 0 … {n}, как в распечатке', {n}),
+    listingSummary: (count) => Text('Ряд из {count} строк коэффициентов — таблица под терминалом.', {count}),
+    // what a sighted student reads off the picture
+    peak: (k, x, value, zero) => Text('Пик S_{k} у скачка в 0 — при x ≈ {x} (S_{k} ≈ {value}); с ростом k пик ближе к 0, а выброс остаётся около 1.18, тогда как вдали от скачка S_k приближается к f. S_{k}(0) = {zero}.', {k, x, value, zero}),
+    noPeak: (k, zero) => Text('S_{k} — постоянная {zero}: пика у скачка нет.', {k, zero}),
+    spectrumTerms: (b, a) => (a ? Text('Ненулевые b_k: {b}; ненулевые a_k: {a}.', {b, a})
+      : Text('Ненулевые b_k: {b}; все a_k — 0.00.', {b})),
+    atZero: (k, value) => Text('S_{k}(0) = {value}.', {k, value}),
+    functions: {step: Text('Ступенчатая функция'), sawtooth: Text('Пилообразная функция'),
+      triangle: Text('Треугольная функция'), pulse: Text('Прямоугольный импульс'), parabola: Text('Парабола')},
+  };
+
+  // The texts of the page's own elements and attributes: the markup's Russian, each text that
+  // is a source of the catalogue replaced by its translation (its blanks around kept).
   function UseLanguage() {
     document.documentElement.lang = language;
+    languageMenu.value = language;
+    const manifest = languageMenu.selectedOptions[0]?.dataset.manifest;
+    if (manifest) document.querySelector('link[rel=manifest]').href = manifest;
     if (language === 'ru') return;
-    for (const element of document.querySelectorAll('[data-en]')) {
-      element.textContent = element.dataset.en;
+    const Translated = (text) => {
+      const source = text.trim();
+      if (!Object.hasOwn(catalogue, source)) return text;
+      const at = text.indexOf(source);
+      return text.slice(0, at) + catalogue[source] + text.slice(at + source.length);
+    };
+    const texts = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_TEXT);
+    for (let node = texts.nextNode(); node; node = texts.nextNode()) {
+      const translated = Translated(node.nodeValue);
+      if (translated !== node.nodeValue) node.nodeValue = translated;
     }
-    document.title = document.getElementById('title').textContent;
+    for (const element of document.querySelectorAll('[content], [aria-label], [title], [alt], [placeholder]')) {
+      for (const name of ['content', 'aria-label', 'title', 'alt', 'placeholder']) {
+        const value = element.getAttribute(name);
+        if (value !== null && Translated(value) !== value) element.setAttribute(name, Translated(value));
+      }
+    }
   }
+  // The menu: the page again in the language chosen, the rest of its address kept, the choice
+  // remembered for the addresses that name none.
+  languageMenu.addEventListener('change', () => {
+    const code = languageMenu.value;
+    RememberLanguage(code);
+    const others = window.location.search.slice(1).split('&')
+      .filter((part) => part !== '' && part !== 'lang' && !part.startsWith('lang='));
+    window.location.search = `?${[`lang=${encodeURIComponent(code)}`, ...others].join('&')}`;
+  });
 
   // The largest font size (in steps of a quarter pixel) at which the terminal's 80 x 25 cells
   // fit in its box, measured as the widget measures them.
@@ -287,7 +299,8 @@
     };
     if (performance.now() - settledAt >= kSettledStatusMs) write();
     else statusTimer = setTimeout(write, kSettledStatusMs);
-  }  const encoder = new TextEncoder();
+  }
+  const encoder = new TextEncoder();
 
   // The address as a lesson. The program's own options go on its command line (?lang=en&fit
   // runs `fourier --lang=en --fit`; a switch given 0, false, no or off is left out, explore
@@ -295,6 +308,8 @@
   // types them (l and n with Enter), as far as each is given and not empty, the rest left to
   // the student; start and spectrum are the page's own; anything else (fbclid, utm_source, …,
   // added on the way) is ignored. The notes say what was typed, what not, and what ignored.
+  // The language the page chose itself (for ?lang=auto, or the menu's choice where the address
+  // names none) goes to the program as --lang= as well.
   function ReadLink(parameters) {
     const link = {options: [], optionParameters: [], explore: false, answers: [], notes: [],
       start: null, spectrum: false};
@@ -304,7 +319,7 @@
       if (!Object.hasOwn(kOptions, name)) {
         ignored.push(name);
       } else if (kOptions[name]) {
-        link.options.push(`--${name}=${value}`);
+        if (name !== 'lang' || value !== 'auto') link.options.push(`--${name}=${value}`);
         link.optionParameters.push([name, value]);
       } else if (kOffWords.includes(value.toLowerCase())) {
         if (name === 'explore') link.explore = false;
@@ -315,6 +330,13 @@
         link.optionParameters.push([name, '']);
       }
     }
+    // The language the page chose itself (the browser's, or the menu's last choice): the
+    // program's too, and the link of the screen names it.
+    const namedLanguage = parameters.get('lang');
+    if ((namedLanguage === null || namedLanguage === 'auto') && language !== 'ru') {
+      link.options.unshift(`--lang=${language}`);
+    }
+    if (namedLanguage === null && language !== 'ru') link.optionParameters.unshift(['lang', language]);
     const typed = [];
     const notTyped = [];
     let stopped = false;  // at an answer missing or empty: the student answers from there on
@@ -364,7 +386,6 @@
 
   // S_from ... S_to as the words name them.
   function Orders(from, to) {
-    if (to < from) return words.noCurves;
     return from === to ? `S_${from}` : `S_${from} … S_${to}`;
   }
 
@@ -727,14 +748,15 @@
       if (!this.running) return;
       this.description = description;
       const {all, from, to, top, l, largest, largestText, complete} = description;
-      let text = to < from ? words.captionOfF(Interval(l)) : words.caption(Orders(from, to), Interval(l));
-      if (to < from || (complete && Number.isNaN(largest))) text += '.';
-      else if (complete) text += words.largest(to, Inside(l), largestText);
-      else text += words.finding(to, Inside(l));
+      let text = words.captionOfF(Interval(l));
+      if (to >= from && complete && Number.isNaN(largest)) text = words.noGrid(Orders(from, to), Interval(l));
+      else if (to >= from && complete) text = words.largest(Orders(from, to), Interval(l), to, Inside(l), largestText);
+      else if (to >= from) text = words.finding(Orders(from, to), Interval(l), to, Inside(l));
       caption.textContent = text;
       if (this.mode === null) this.mode = all ? 1 : 2;
       SetMoment('pictures');
-      SetStatus(all ? words.allOnScreen(Orders(from, to)) : words.oneOnScreen(from, top + 1));
+      if (!all) SetStatus(words.oneOnScreen(from, top + 1));
+      else SetStatus(to < from ? words.functionOnScreen() : words.allOnScreen(Orders(from, to)));
       if (this.listing && to >= from) ShowDetails(CurveDetails(this.listing, to));
       if (complete) window.dispatchEvent(new CustomEvent('fourier-described', {detail: text}));
     }
@@ -755,9 +777,9 @@
       const {order, highest, spectrum, l, largest, largestText, rms, rmsText} = shown;
       const [largestWords, rmsWords] = [[largest, largestText], [rms, rmsText]]
         .map(([value, text]) => (Number.isNaN(value) ? words.none : text));
-      const text = (spectrum ? words.exploredSpectrum(order, highest, Interval(l))
-        : words.exploredCurve(order, Interval(l))) +
-        words.exploredValues(order, Inside(l), largestWords, rmsWords);
+      const text = spectrum
+        ? words.exploredSpectrum(order, highest, Interval(l), Inside(l), largestWords, rmsWords)
+        : words.exploredCurve(order, Interval(l), Inside(l), largestWords, rmsWords);
       caption.textContent = text;
       if (this.listing) {
         ShowDetails(spectrum ? SpectrumDetails(highest) : CurveDetails(this.listing, order));
@@ -944,10 +966,6 @@
   // of the order shown, and the program hands over its samples, the same that the native program
   // saves, to play with the Web Audio API. Browsers start audio only after a gesture of the
   // user's: the button's click wakes the audio, and a key typed is such a gesture as well.
-  const kListenWords = {
-    ru: (k, hz) => `Слушать S_${k}, ${hz} Гц (p)`,
-    en: (k, hz) => `Listen to S_${k}, ${hz} Hz (p)`,
-  };
   const sound = {
     button: document.getElementById('listen'),
     context: null,
@@ -957,7 +975,7 @@
       if (this.context.state === 'suspended') this.context.resume();
     },
     offer(order, toneHz) {
-      this.button.textContent = kListenWords[language](order, toneHz);
+      this.button.textContent = words.listen(order, toneHz);
       this.button.hidden = false;
       this.button.disabled = false;
     },
@@ -1119,7 +1137,7 @@
     share.hidden = false;
     try {
       await navigator.clipboard.writeText(text);
-      document.getElementById('share-words').textContent = words.linkCopied + ' ' + words.linkShown;
+      document.getElementById('share-words').textContent = words.linkCopied;
     } catch {
       document.getElementById('share-words').textContent = words.linkShown;
     }

@@ -474,6 +474,8 @@ describe('a run that cannot go on ends all the same', () => {
         const { code, status } = await RunEnded(page);
         assert.equal(code, 134, `run ${run}`);
         assert.match(status, /кодом выхода 134: не хватило памяти/u, `run ${run}`);
+        // The terminal shows what it was given once it has parsed it, which may come after the end.
+        await until('the runtime\'s report', async () => /Aborted\(.*memory/su.test(await PageText(page)));
         assert.match(await PageText(page), /Aborted\(.*memory/su, 'the runtime\'s report');
         assert.ok(await page.isVisible('#again'));
         await page.click('#again');
@@ -1873,6 +1875,242 @@ describe('the function in the page', () => {
       } finally {
         await page.close();
       }
+    }
+  });
+});
+
+// The page's own texts in each language the site ships (its menu's, so a new catalogue joins by
+// itself), against the catalogues read here from the .po files: the entries of the context
+// "page", whose sources are the Russian texts of the page.
+const kPoDir = join(kRoot, 'po');
+
+// A .po file's entries: context (null for none), source, translation, whether fuzzy.
+function ReadPo(path) {
+  const entries = [];
+  let entry = null;
+  let field = null;
+  const begin = () => {
+    entry = { context: null, source: '', translation: '', fuzzy: false, done: false };
+    entries.push(entry);
+  };
+  for (const line of readFileSync(path, 'utf8').split('\n')) {
+    const keyword = line.match(/^(msgctxt|msgid|msgstr)\s+(".*")\s*$/u);
+    if (line.startsWith('#')) {
+      if (!entry || entry.done) begin();
+      if (/^#,.*\bfuzzy\b/u.test(line)) entry.fuzzy = true;
+    } else if (keyword) {
+      if (!entry || (entry.done && keyword[1] !== 'msgstr')) begin();
+      field = { msgctxt: 'context', msgid: 'source', msgstr: 'translation' }[keyword[1]];
+      entry[field] = JSON.parse(keyword[2]);
+      if (keyword[1] === 'msgstr') entry.done = true;
+    } else if (line.startsWith('"')) {
+      entry[field] += JSON.parse(line);
+    }
+  }
+  return entries;
+}
+
+// The page's texts of a language: translation by source (Russian: each source itself).
+function PageCatalogue(code) {
+  const page = (entries) => entries.filter((e) => e.context === 'page' && !e.fuzzy && e.translation !== '');
+  if (code === 'ru') {
+    return new Map(page(ReadPo(join(kPoDir, 'en.po'))).map((e) => [e.source, e.source]));
+  }
+  return new Map(page(ReadPo(join(kPoDir, `${code}.po`))).map((e) => [e.source, e.translation]));
+}
+
+// The program's own translation of a source (its entries without a context).
+function ProgramText(code, source) {
+  if (code === 'ru') return source;
+  return ReadPo(join(kPoDir, `${code}.po`)).find((e) => e.context === null && e.source === source)?.translation;
+}
+
+// The languages of the site's menu: code and own name, Russian first.
+function SiteLanguages() {
+  const html = readFileSync(join(kSite, 'index.html'), 'utf8');
+  const menu = html.match(/<select id="language">(.*?)<\/select>/su)[1];
+  return [...menu.matchAll(/<option value="([^"]+)"[^>]*>([^<]+)<\/option>/gu)]
+    .map(([, code, name]) => ({ code, name }));
+}
+
+const kFirstPrompt = 'Задайте интервал (-l,l). Введите число l. ';
+const kListingHeader = 'Ряд Фурье: ';
+
+// A template's placeholders filled in (each {name} once, values with braces left alone).
+function Fill(template, values) {
+  return template.replace(/\{(\w+)\}/gu, (mark, name) => (Object.hasOwn(values, name) ? values[name] : mark));
+}
+
+// The values of a text that a Russian template made, or null: each placeholder as a group (a
+// name seen again must be the same text).
+function ValuesIn(template, text) {
+  const seen = new Set();
+  const pattern = template.split(/(\{\w+\})/u).map((part) => {
+    const name = part.match(/^\{(\w+)\}$/u)?.[1];
+    if (!name) return part.replace(/[.*+?^${}()|[\]\\]/gu, '\\$&');
+    if (seen.has(name)) return `\\k<${name}>`;
+    seen.add(name);
+    return `(?<${name}>.+?)`;
+  }).join('');
+  return text.match(new RegExp(`^${pattern}$`, 'u'))?.groups ?? (seen.size === 0 && template === text ? {} : null);
+}
+
+// The page's own texts, in document order: its text nodes and text attributes, the document's
+// title, the terminal's input name; not the program's text (the terminal, its transcript and
+// reading view), nor the languages' own names in the menu.
+async function OwnTexts(page) {
+  return page.evaluate(() => {
+    const programs = '#terminal, #transcript, #reading, #language';
+    const texts = [['title', document.title]];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (node.parentElement.closest(programs) || node.nodeValue.trim() === '') continue;
+      texts.push([node.parentElement.id || node.parentElement.tagName, node.nodeValue.trim()]);
+    }
+    for (const element of document.querySelectorAll('*')) {
+      if (element.closest(programs)) continue;
+      for (const name of ['content', 'aria-label', 'aria-valuetext', 'title', 'alt', 'placeholder']) {
+        const value = element.getAttribute(name);
+        if (value !== null && value !== '' && !(element.tagName === 'LINK')) texts.push([`${element.tagName}@${name}`, value]);
+      }
+    }
+    texts.push(['terminal input', document.querySelector('#terminal textarea').getAttribute('aria-label')]);
+    return texts;
+  });
+}
+
+// The Russian page's text as the language's catalogue gives it: the source itself translated, or
+// a template that makes it, translated and filled with its values (a value that is itself one of
+// the page's texts, such as a function's name or an exit's reason, translated too). Several
+// templates may make a text: each rendering is a candidate. A text no template makes, with no
+// Cyrillic letter in it (a number, a key's name), stays as it is; one with a Cyrillic letter has
+// no candidate.
+function Renderings(russian, catalogue, extra) {
+  const found = [];
+  for (const [source, translation] of catalogue) {
+    const values = ValuesIn(source, russian);
+    if (!values) continue;
+    const translated = Object.fromEntries(Object.entries(values)
+      .map(([name, value]) => [name, catalogue.get(value) ?? value]));
+    found.push(Fill(translation, { ...extra, ...translated }));
+  }
+  if (found.length === 0 && !/[\u0400-\u04ff]/u.test(russian)) found.push(russian);
+  return found;
+}
+
+describe('the page in each of its languages', () => {
+  const languages = SiteLanguages();
+  const link = ['--l=1', '--n=3', '--mode=1'];
+
+  test('the site offers Russian first and every catalogue, and every catalogue has each of the page\'s texts', () => {
+    const shipped = readdirSync(kPoDir).filter((name) => name.endsWith('.po')).map((name) => name.slice(0, -3));
+    assert.deepEqual(languages.map(({ code }) => code), ['ru', ...shipped.sort()]);
+    assert.equal(languages[0].name, 'Русский');
+    const sources = new Set(shipped.flatMap((code) => [...PageCatalogue(code).keys()]));
+    assert.ok(sources.size > 50, 'the page\'s texts are catalogued');
+    for (const code of shipped) {
+      const catalogue = PageCatalogue(code);
+      assert.deepEqual([...sources].filter((source) => !catalogue.has(source)), [], `${code}: the texts it lacks`);
+    }
+  });
+
+  // A run of the link's answers to its end in the page in the language, its picture described.
+  async function RunIn(page, code) {
+    const query = [`lang=${code}`, ...link.map((option) => option.slice(2))].join('&');
+    await page.goto(`${address}?${query}`);
+    await until('the end of the run', () => page.evaluate(() => window.fourierPage.run.exitCode !== null));
+    await WaitForDescription(page, 3);
+  }
+
+  test('in each language: lang, the heading and buttons, every own text from its catalogue; the program speaks it; axe', async () => {
+    const { page } = await OpenPage();
+    try {
+      await RunIn(page, 'ru');
+      const russian = await OwnTexts(page);
+      for (const { code } of languages) {
+        const catalogue = PageCatalogue(code);
+        await RunIn(page, code);
+        assert.equal(await page.getAttribute('html', 'lang'), code);
+        assert.equal(await page.inputValue('#language'), code, `${code}: the menu shows the language`);
+        const heading = catalogue.get('Ряд Фурье ступенчатой функции');
+        assert.equal(await page.textContent('h1'), heading, code);
+        assert.equal(await page.title(), heading, code);
+        for (const [selector, source] of [['#again', 'Запустить снова'], ['#copy-link', 'Копировать ссылку'],
+          ['#full-screen', 'Во весь экран'], ['label[for="language"]', 'Язык']]) {
+          assert.equal(await page.textContent(selector), catalogue.get(source), `${code}: ${selector}`);
+        }
+        assert.equal(await page.textContent('#status'),
+          Fill(catalogue.get('Программа завершилась с кодом выхода {code}.'), { code: '0' }), `${code}: the status`);
+        // Every text of the page in its place is the Russian one's in this language.
+        const shown = await OwnTexts(page);
+        assert.equal(shown.length, russian.length, `${code}: as many texts as the Russian page has`);
+        const functionName = catalogue.get('Ступенчатая функция');
+        for (let i = 0; i < russian.length; ++i) {
+          const [where, text] = russian[i];
+          assert.equal(shown[i][0], where, `${code}: the texts in the same places`);
+          const candidates = Renderings(text, catalogue, { function: functionName });
+          assert.ok(candidates.includes(shown[i][1]),
+            `${code}, ${where}: "${shown[i][1]}" is not the catalogue's "${text}" (${candidates.join(' | ')})`);
+        }
+        const cyrillic = /[\u0400-\u04ff]/u;
+        if (![...catalogue.values()].some((translation) => cyrillic.test(translation))) {
+          assert.deepEqual(shown.filter(([, text]) => cyrillic.test(text)), [], `${code}: no Russian left`);
+        }
+        // The program got --lang=CODE: its listing's header is the catalogue's.
+        assert.ok((await PageText(page)).startsWith(ProgramText(code, kListingHeader).trim()), `${code}: the dialogue`);
+        assert.deepEqual(await AxeViolations(page), [], `${code}: axe-core`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('?lang=auto follows the browser\'s languages where the page has one, else Russian', async () => {
+    const codes = languages.map(({ code }) => code);
+    const cases = [['pl', 'pl'], ['de-AT', 'de'], ['en-GB', 'en'], ['ja', 'ru']]
+      .map(([locale, wanted]) => [locale, codes.includes(wanted) ? wanted : 'ru']);
+    for (const [locale, wanted] of cases) {
+      const { page } = await OpenPage(['--lang=auto'], { locale });
+      try {
+        assert.equal(await page.getAttribute('html', 'lang'), wanted, locale);
+        assert.equal(await page.textContent('h1'), PageCatalogue(wanted).get('Ряд Фурье ступенчатой функции'), locale);
+        const prompt = ProgramText(wanted, kFirstPrompt).trim();
+        await until(`${locale}: the first prompt`, async () => TextEnds(await PageText(page), prompt));
+      } finally {
+        await page.close();
+      }
+    }
+  });
+
+  test('the menu reloads the page in its choice, the address kept, and the device remembers it', async () => {
+    const other = languages.find(({ code }) => code !== 'ru').code;
+    const catalogue = PageCatalogue(other);
+    const context = await browser.newContext({ serviceWorkers: 'block' });
+    try {
+      const page = await context.newPage();
+      await page.goto(`${address}?l=1&explore`);
+      assert.equal(await page.getAttribute('html', 'lang'), 'ru');
+      assert.equal(await page.locator('#language').getAttribute('id'), await page.getAttribute('label[for="language"]', 'for'));
+      await Promise.all([page.waitForURL(`${address}?lang=${other}&l=1&explore`), page.selectOption('#language', other)]);
+      assert.equal(await page.getAttribute('html', 'lang'), other);
+      assert.equal(await page.textContent('h1'), catalogue.get('Ряд Фурье ступенчатой функции'));
+      // Without ?lang= the choice holds, for the page and the program, and the link of the screen
+      // names it; an address's ?lang= still rules.
+      await page.goto(address);
+      assert.equal(await page.getAttribute('html', 'lang'), other);
+      await until('the first prompt', async () =>
+        TextEnds(await PageText(page), ProgramText(other, kFirstPrompt).trim()));
+      await page.click('#copy-link');
+      assert.equal(await page.textContent('#share-link'), `${address}?lang=${other}`);
+      await page.goto(`${address}?lang=ru`);
+      assert.equal(await page.getAttribute('html', 'lang'), 'ru');
+      await until('the Russian prompt', async () => TextEnds(await PageText(page), kAskL));
+      await Promise.all([page.waitForURL(`${address}?lang=ru`), page.selectOption('#language', 'ru')]);
+      await page.goto(address);
+      assert.equal(await page.getAttribute('html', 'lang'), 'ru');
+      assert.equal(await page.textContent('h1'), 'Ряд Фурье ступенчатой функции');
+    } finally {
+      await context.close();
     }
   });
 });
