@@ -165,7 +165,7 @@ TEST_P(PictureTextTest, ModeTwoMessageHasEachCharactersGlyph) {
                               (expected[i].made_of_8x14 ? " (made of its 8x14 glyph's rows)" : "");
     EXPECT_TRUE(expected[i].Matches(cell)) << where << "\n" << SideBySide(cell, expected[i].rows);
     if (message[i] != U'?') {
-      EXPECT_NE(cell, question->rows) << where << " is drawn as the question mark";
+      EXPECT_FALSE(cell == question->rows) << where << " is drawn as the question mark";
     }
   }
 }
