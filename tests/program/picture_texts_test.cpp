@@ -137,7 +137,8 @@ TEST_P(PictureTextTest, ModeTwoMessageHasEachCharactersGlyph) {
   const std::string& code = GetParam();
   ASSERT_TRUE(Glyphs().missing.empty()) << Glyphs().missing.front() << " is no console font";
   const std::u32string message = CodePoints(MessageIn(code));
-  ASSERT_FALSE(message.empty()) << "po/" << code << ".po has no well-formed translation of \""
+  ASSERT_FALSE(message.empty()) << "po/" << code
+                                << ".po has no translation (not fuzzy, well-formed UTF-8) of \""
                                 << kNextPicture << "\"";
   std::vector<ExpectedGlyph> expected;
   for (const char32_t character : message) {

@@ -15,6 +15,7 @@ struct PoEntry {
   std::string context;
   std::string msgid;
   std::string msgstr;
+  bool fuzzy = false;  // flagged `#, fuzzy`: msgfmt leaves it out of the compiled catalogue
 };
 
 // The text of a quoted PO string (the part of the line between its first and last quote), its
@@ -41,14 +42,19 @@ inline std::vector<PoEntry> ReadPoFile(const std::string& path) {
   std::ifstream file(path);
   std::vector<PoEntry> entries;
   std::string context;  // of the entry whose msgid comes next
+  bool fuzzy = false;   // whether that entry is flagged fuzzy
   std::string* field = nullptr;
   for (std::string line; std::getline(file, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.starts_with("msgctxt ")) {
+    if (line.starts_with("#,")) {
+      fuzzy |= line.find("fuzzy") != std::string::npos;
+      field = nullptr;
+    } else if (line.starts_with("msgctxt ")) {
       context = PoUnquoted(line);
       field = &context;
     } else if (line.starts_with("msgid ")) {
-      entries.push_back({std::exchange(context, {}), PoUnquoted(line), {}});
+      entries.push_back(
+          {std::exchange(context, {}), PoUnquoted(line), {}, std::exchange(fuzzy, false)});
       field = &entries.back().msgid;
     } else if ((line.starts_with("msgstr ") || line.starts_with("msgstr[0] ")) &&
                !entries.empty()) {
@@ -58,18 +64,19 @@ inline std::vector<PoEntry> ReadPoFile(const std::string& path) {
       *field += PoUnquoted(line);
     } else {
       field = nullptr;  // a comment, msgid_plural, another plural form, a blank line
+      if (line.empty()) fuzzy = false;  // the flag was an obsolete entry's
     }
   }
   return entries;
 }
 
 // The translation of the message of that source text and context; nullopt when the file has
-// none (an empty msgstr is no translation).
+// none (an empty msgstr or a fuzzy one is no translation, as the compiled catalogue has neither).
 inline std::optional<std::string> PoTranslation(const std::vector<PoEntry>& entries,
                                                 std::string_view msgid,
                                                 std::string_view context = {}) {
   for (const PoEntry& entry : entries) {
-    if (entry.msgid == msgid && entry.context == context && !entry.msgstr.empty()) {
+    if (entry.msgid == msgid && entry.context == context && !entry.msgstr.empty() && !entry.fuzzy) {
       return entry.msgstr;
     }
   }
