@@ -99,8 +99,8 @@ struct Origin {
 };
 
 // Where the text's first cell is: the topmost pixel of the colour is on the text's row, and the
-// leftmost one of that row of cells is in its first cell; of the origins that puts them in, the
-// one where the most cells hold exactly their glyphs. nullopt when nothing has the colour.
+// leftmost one of that row in its first cell; of the origins that put them there, the one where
+// the most cells hold exactly their glyphs. nullopt when nothing has the colour.
 std::optional<Origin> FindText(const PngPicture& picture, const std::vector<ExpectedGlyph>& text,
                                std::uint8_t colour) {
   int top = -1, left = picture.width;
