@@ -5,20 +5,20 @@
 
 #include "platform/runtime/exit_codes.hpp"
 #include "platform/runtime/runtime.hpp"
-#include "platform/text_console/cp866.hpp"
 #include "platform/text_console/messages.hpp"
 #include "plot/plot.hpp"
 
 namespace fourier {
 namespace {
 
-constexpr Cp866Text kAskInterval = "Задайте интервал (-l,l). Введите число l. ";
-constexpr Cp866Text kAskHarmonics =
+constexpr std::string_view kAskInterval = "Задайте интервал (-l,l). Введите число l. ";
+constexpr std::string_view kAskHarmonics =
     "Введите количество приближений функции рядами Фурье, число от 1 до 100 . ";
-constexpr Cp866Text kSeriesTitle = "Ряд Фурье: ";
-constexpr Cp866Text kAskDisplay = "Нарисовать графики? Нажмите 1 если все одновременно,";
-constexpr Cp866Text kAskDisplayMore = " и 2 если поочерёдно, а для выхода из прогр любую клавишу. ";
-constexpr Cp866Text kOrderAboveN = "Порядок {k} больше числа приближений {n}.";
+constexpr std::string_view kSeriesTitle = "Ряд Фурье: ";
+constexpr std::string_view kAskDisplay = "Нарисовать графики? Нажмите 1 если все одновременно,";
+constexpr std::string_view kAskDisplayMore =
+    " и 2 если поочерёдно, а для выхода из прогр любую клавишу. ";
+constexpr std::string_view kOrderAboveN = "Порядок {k} больше числа приближений {n}.";
 
 constexpr int kCoefficientWidth = 7;
 constexpr int kCoefficientDecimals = 2;

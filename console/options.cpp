@@ -58,13 +58,9 @@ bool SetTerminalGraphics(Options& options, std::string_view value, std::string& 
 }
 
 bool SetLanguage(Options& options, std::string_view value, std::string& error) {
-  const std::optional<Language> language = ParseLanguage(value);
-  if (!language) {
-    error = "unknown language " + Quoted(value) + " (" + Alternatives(kLanguages, &Language::code) +
-            ")";
-    return false;
-  }
-  options.language = *language;
+  std::optional<Language> language = ParseLanguage(value, error);
+  if (!language) return false;
+  options.language = std::move(*language);
   return true;
 }
 
@@ -230,8 +226,11 @@ const OptionEntry kOptionTable[] = {
      }},
     {"lang", 0, "LANGUAGE",
      "the language of the texts, whatever the locale:\n"
-     "{languages}; ru is the default, and the variable\n"
-     "FOURIER_LANG sets another",
+     "{languages}\n"
+     "(auto: as the locale's variables say), or the\n"
+     "code of another installed catalogue; ru is the\n"
+     "default, and the variable FOURIER_LANG sets\n"
+     "another",
      [](Options& options, const char* value, std::string& error) {
        return SetLanguage(options, value, error);
      }},
@@ -331,12 +330,37 @@ void AppendColumned(std::string& text, std::string heading, std::string_view hel
   }
 }
 
+// The widest line of an option's help, as the table's texts keep it: --help stays within 80
+// columns.
+constexpr std::size_t kHelpWidth = 50;
+
+// A list of words ("ru, en, de or auto") in lines of at most kHelpWidth, each broken after a
+// word's comma.
+std::string WrappedList(std::string_view list) {
+  std::string text;
+  std::size_t line_start = 0;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(", ");
+    const std::size_t word_end = comma == std::string_view::npos ? list.size() : comma + 1;
+    const std::string_view word = list.substr(0, word_end);
+    if (text.size() > line_start && text.size() - line_start + 1 + word.size() > kHelpWidth) {
+      text += '\n';
+      line_start = text.size();
+    } else if (text.size() > line_start) {
+      text += ' ';
+    }
+    text += word;
+    list.remove_prefix(std::min(list.size(), word_end + 1));
+  }
+  return text;
+}
+
 // The help of an option, with "{languages}" (if any) replaced by the codes of the languages.
 std::string Expanded(std::string_view help) {
   std::string text(help);
   constexpr std::string_view kLanguagesField = "{languages}";
   if (const std::size_t at = text.find(kLanguagesField); at != std::string::npos) {
-    text.replace(at, kLanguagesField.size(), Alternatives(kLanguages, &Language::code));
+    text.replace(at, kLanguagesField.size(), WrappedList(LanguageChoices()));
   }
   return text;
 }

@@ -22,7 +22,7 @@ struct Options {
   int tone_hz = kDefaultToneHz;              // the tone the sounds are played at
   DisplayKind display = DisplayKind::kAuto;
   std::optional<TerminalProtocol> terminal_graphics;  // nullopt: detected
-  Language language = kRussian;
+  Language language = Language::Of(kRussian);
   std::optional<ExportTarget> export_to;  // the numbers behind the pictures
   bool fit = false;                       // the pictures fitted to the interval
   bool explore = false;                   // the orders explored with keys after the pictures

@@ -3,6 +3,8 @@
 # the translations (locale/, beside the program, where it looks for them), to be unpacked
 # anywhere (a USB stick) and run from there. The program needs nothing installed. The texts have
 # Windows' line ends, which every Notepad shows.
+# The languages as the README lists them ("ru, en").
+string(REPLACE ";" ", " FOURIER_LANGUAGE_LIST "${FOURIER_LANGUAGE_CODES}")
 configure_file(README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt

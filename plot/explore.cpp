@@ -6,7 +6,6 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/text_console/cp866.hpp"
 #include "platform/text_console/messages.hpp"
 #include "platform/text_console/numbers.hpp"
 #include "plot/fitted_grid.hpp"
@@ -16,7 +15,7 @@
 namespace fourier {
 namespace {
 
-constexpr Cp866Text kReadout = "S_{k}: наибольшее {max}, ср. кв. ошибка {rms}";
+constexpr std::string_view kReadout = "S_{k}: наибольшее {max}, ср. кв. ошибка {rms}";
 constexpr int kReadoutDecimals = 4;
 
 // Where mode 2's message stands.

@@ -63,7 +63,7 @@ class Explorer {
   // place of their message; the spectrum has the same readout.
   void Show(Graphics& graphics) const;
 
-  // The readout of the current order in the program's language (code page 866), as in
+  // The readout of the current order in the program's language (UTF-8), as in
   // "S_7: max 1.1842, rms 0.2245": the largest value of S_k at the grid points inside (0, l)
   // and the root mean square error over the grid, to four decimals ("-" where there is none).
   std::string Readout() const;

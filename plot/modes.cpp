@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_console/cp866.hpp"
 #include "platform/text_console/messages.hpp"
 #include "plot/curves.hpp"
 #include "plot/scene.hpp"
@@ -14,7 +13,7 @@
 namespace fourier {
 namespace {
 
-constexpr Cp866Text kNextPicture = "Для рисования следующего графика нажимайте Enter. ";
+constexpr std::string_view kNextPicture = "Для рисования следующего графика нажимайте Enter. ";
 constexpr int kPauseMsPerOrder = 10;
 
 // The partial sums of orders from ... to, in the current colour.

@@ -50,6 +50,8 @@ fourier_unit_test(codeset_test SOURCES platform/text_console/codeset_test.cpp
 fourier_unit_test(console_test SOURCES platform/text_console/console_test.cpp
                   LIBS fourier_text_console)
 fourier_unit_test(utf8_test SOURCES platform/text_console/utf8_test.cpp LIBS fourier_text_console)
+fourier_unit_test(screen_text_test SOURCES platform/text_console/screen_text_test.cpp
+                  LIBS fourier_text_console)
 fourier_unit_test(messages_test SOURCES platform/text_console/messages_test.cpp
                   LIBS fourier_text_console)
 add_dependencies(messages_test fourier_messages)
@@ -97,6 +99,9 @@ if(FOURIER_PRESENTERS)
                     SOURCES platform/presenters/terminal_images/terminal_image_test.cpp
                     LIBS fourier_terminal_images PkgConfig::PNG NATIVE_ONLY)
   fourier_unit_test(title_texts_test SOURCES platform/presenters/window/title_texts_test.cpp
+                    LIBS fourier_terminal_images NATIVE_ONLY)
+  fourier_unit_test(symbol_text_test
+                    SOURCES platform/presenters/terminal_images/symbol_text_test.cpp
                     LIBS fourier_terminal_images NATIVE_ONLY)
   fourier_unit_test(sixel_palette_test
                     SOURCES platform/presenters/terminal_images/sixel_palette_test.cpp

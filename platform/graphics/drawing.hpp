@@ -14,11 +14,11 @@ struct DrawnLine {
   std::int64_t x1, y1, x2, y2;
 };
 
-// A text in the 8x8 font, its top-left corner at (x, y), in code page 866.
+// A text in the 8x8 font, its top-left corner at (x, y), in UTF-8.
 struct DrawnText {
   std::uint8_t colour;
   int x, y;
-  std::string cp866;
+  std::string utf8;
 };
 
 // A run of pixels of a filled mask on one row: columns x ... x + length - 1.

@@ -3,6 +3,7 @@
 #include "platform/graphics/graphics.hpp"
 
 #include "platform/runtime/runtime.hpp"
+#include "platform/text_console/utf8.hpp"
 
 namespace fourier {
 
@@ -24,9 +25,9 @@ void ScreenTextOutput::NewLine() {
   }
 }
 
-void ScreenTextOutput::Write(std::string_view cp866) {
-  changed_ |= !cp866.empty();
-  for (const char c : cp866) {
+void ScreenTextOutput::Write(std::string_view utf8) {
+  changed_ |= !utf8.empty();
+  ForEachCharacter(utf8, [this](char32_t c) {
     if (c == '\n') {
       NewLine();
     } else if (c == '\b') {
@@ -37,10 +38,10 @@ void ScreenTextOutput::Write(std::string_view cp866) {
         column_ = kConsoleColumns - 1;
       }
     } else {
-      screen_.PutCell(column_, row_, static_cast<unsigned char>(c), colour_);
+      screen_.PutCell(column_, row_, c, colour_);
       if (++column_ == kConsoleColumns) NewLine();
     }
-  }
+  });
 }
 
 Graphics::Graphics(Console& console) : console_(console), cells_(screen_) {
@@ -86,12 +87,12 @@ void Graphics::Line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int6
   drawing_.lines.push_back({screen_.colour(), x1, y1, x2, y2});
 }
 
-void Graphics::OutTextXY(int x, int y, std::string_view cp866) {
+void Graphics::OutTextXY(int x, int y, std::string_view utf8) {
   RequireInitialised();
-  screen_.OutText(x, y, cp866);
+  screen_.OutText(x, y, utf8);
   if (!keep_drawing_) return;
   drawing_.order.push_back(Drawing::Kind::kText);
-  drawing_.texts.push_back({screen_.colour(), x, y, std::string(cp866)});
+  drawing_.texts.push_back({screen_.colour(), x, y, std::string(utf8)});
 }
 
 void Graphics::FillMask(const PixelMask& mask) {

@@ -53,7 +53,7 @@ class ScreenTextOutput : public TextOutput {
   explicit ScreenTextOutput(Screen& screen) : screen_(screen) {}
   void Home() { column_ = row_ = 0; }
   void Clear() override;
-  void Write(std::string_view cp866) override;
+  void Write(std::string_view utf8) override;
   void Flush() override {}
   // Whether anything was written since the last call.
   bool TakeChanged() { return std::exchange(changed_, false); }
@@ -84,7 +84,7 @@ class Graphics : public ConsoleObserver {
   // InitGraph)" and exit code 1 when the graphics are not initialised.
   void SetColor(int colour);
   void Line(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
-  void OutTextXY(int x, int y, std::string_view cp866);
+  void OutTextXY(int x, int y, std::string_view utf8);
   // Every pixel of the mask in the current colour: lines drawn apart, put on the screen at once.
   void FillMask(const PixelMask& mask);
 

@@ -5,8 +5,23 @@
 #include <vector>
 
 #include "platform/graphics/font.hpp"
+#include "platform/text_console/utf8.hpp"
 
 namespace fourier {
+namespace {
+
+const Glyph<8>& Glyph8x8Of(char32_t code_point) {
+  const Glyph<8>* glyph = FindGlyph8x8(code_point);
+  return glyph != nullptr ? *glyph : *FindGlyph8x8(U'?');
+}
+
+const Glyph<14>& Glyph8x14Of(char32_t code_point) {
+  const Glyph<14>* glyph = FindGlyph8x14(code_point);
+  return glyph != nullptr ? *glyph : *FindGlyph8x14(U'?');
+}
+
+}  // namespace
+
 namespace detail {
 
 bool VisibleSteps(std::int64_t start, int direction, Int128 steps, int size, Int128& first,
@@ -39,30 +54,30 @@ void Screen::Fill(const PixelMask& mask) {
   }
 }
 
-void Screen::OutText(int x, int y, std::string_view cp866) {
+void Screen::OutText(int x, int y, std::string_view utf8) {
   const int text_x = x;
   int index = 0;
-  for (const char c : cp866) {
-    glyphs_.push_back({x, y, 8, static_cast<unsigned char>(c), colour_, text_x, index++});
-    const auto& glyph = kFont8x8[static_cast<unsigned char>(c)];
+  ForEachCharacter(utf8, [&](char32_t c) {
+    glyphs_.push_back({x, y, 8, c, colour_, text_x, index++});
+    const Glyph<8>& glyph = Glyph8x8Of(c);
     for (int row = 0; row < 8; ++row) {
       for (int column = 0; column < 8; ++column) {
         if (glyph[row] & (0x80 >> column)) SetPixel(x + column, y + row, colour_);
       }
     }
     x += 8;
-  }
+  });
 }
 
-void Screen::PutCell(int column, int row, unsigned char cp866, std::uint8_t colour) {
+void Screen::PutCell(int column, int row, char32_t code_point, std::uint8_t colour) {
   // The cell is painted whole: the characters whose middle it covers are gone.
   const int left = column * 8, top = row * 14;
   std::erase_if(glyphs_, [&](const ScreenGlyph& g) {
     const int middle_x = g.x + 4, middle_y = g.y + g.height / 2;
     return middle_x >= left && middle_x < left + 8 && middle_y >= top && middle_y < top + 14;
   });
-  if (cp866 != ' ') glyphs_.push_back({left, top, 14, cp866, colour, 0, column});
-  const auto& glyph = kFont8x14[cp866];
+  if (code_point != U' ') glyphs_.push_back({left, top, 14, code_point, colour, 0, column});
+  const Glyph<14>& glyph = Glyph8x14Of(code_point);
   for (int line = 0; line < 14; ++line) {
     for (int bit = 0; bit < 8; ++bit) {
       const bool set = glyph[line] & (0x80 >> bit);

@@ -186,7 +186,7 @@ class PixelMask {
 struct ScreenGlyph {
   int x = 0, y = 0;
   int height = 8;
-  unsigned char cp866 = ' ';
+  char32_t code_point = U' ';
   std::uint8_t colour = 0;
   int text_x = 0;
   int index = 0;
@@ -209,11 +209,13 @@ class Screen {
   // Every pixel of the mask in the current colour.
   void Fill(const PixelMask& mask);
 
-  // Text in the 8x8 font, its top-left corner at (x, y); only the glyphs' set pixels are drawn.
-  void OutText(int x, int y, std::string_view cp866);
+  // Text (UTF-8) in the 8x8 font, its top-left corner at (x, y), a character every 8 pixels;
+  // only the glyphs' set pixels are drawn. A character the font lacks is drawn as its '?'.
+  void OutText(int x, int y, std::string_view utf8);
 
-  // One 8x14 console cell at text column and row: the glyph in `colour` on black.
-  void PutCell(int column, int row, unsigned char cp866, std::uint8_t colour);
+  // One 8x14 console cell at text column and row: the glyph in `colour` on black (the font's '?'
+  // for a character it lacks).
+  void PutCell(int column, int row, char32_t code_point, std::uint8_t colour);
   // Moves every cell row up by one, the bottom row black.
   void ScrollCellsUp();
 

@@ -8,7 +8,6 @@
 
 #include "platform/files/files.hpp"
 #include "platform/graphics/screen.hpp"
-#include "platform/text_console/cp866.hpp"
 #include "platform/text_console/quoted.hpp"
 #include "platform/text_console/utf8.hpp"
 
@@ -35,12 +34,11 @@ std::string Centre(std::int64_t x, std::int64_t y) {
   return Middle(x) + " " + Middle(y);
 }
 
-// The text of a picture in UTF-8, escaped for XML; a control character (which XML does not
-// take) as '?'.
-std::string XmlText(std::string_view cp866) {
+// The text of a picture, escaped for XML; a control character (which XML does not take) and a
+// byte that starts no UTF-8 character as '?'.
+std::string XmlText(std::string_view utf8) {
   std::string text;
-  for (const char byte : cp866) {
-    const char32_t code_point = UnicodeOfCp866(static_cast<unsigned char>(byte));
+  ForEachCharacter(utf8, [&text](char32_t code_point) {
     switch (code_point) {
       case '&':
         text += "&amp;";
@@ -51,10 +49,12 @@ std::string XmlText(std::string_view cp866) {
       case '>':
         text += "&gt;";
         break;
-      default:
-        text += code_point < 0x20 || code_point == 0x7F ? "?" : EncodeUtf8(code_point);
+      default: {
+        const bool control = code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
+        text += control ? "?" : EncodeUtf8(code_point);
+      }
     }
-  }
+  });
   return text;
 }
 
@@ -101,7 +101,7 @@ void WriteRuns(const std::vector<DrawnRun>& runs, std::string& svg) {
 void WriteText(const DrawnText& text, std::string& svg) {
   // The 8x8 font's baseline is a pixel above the glyph's bottom row.
   svg += "<text x=\"" + std::to_string(text.x) + "\" y=\"" + std::to_string(text.y + 7) +
-         "\" fill=\"" + ColourOf(text.colour) + "\">" + XmlText(text.cp866) + "</text>\n";
+         "\" fill=\"" + ColourOf(text.colour) + "\">" + XmlText(text.utf8) + "</text>\n";
 }
 
 }  // namespace

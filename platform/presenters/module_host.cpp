@@ -25,8 +25,8 @@ bool ModuleGuard::Kept(Call&& call) noexcept {
 void ModuleGuard::Clear() noexcept {
   Kept([&] { terminal_.Clear(); });
 }
-void ModuleGuard::Write(std::string_view cp866) noexcept {
-  Kept([&] { terminal_.Write(cp866); });
+void ModuleGuard::Write(std::string_view utf8) noexcept {
+  Kept([&] { terminal_.Write(utf8); });
 }
 void ModuleGuard::Flush() noexcept {
   Kept([&] { terminal_.Flush(); });

@@ -32,7 +32,7 @@ class ModuleGuard final : public ModuleTerminal, public ModuleKeys {
   ModuleGuard(TerminalOutput& terminal, FdKeySource& keys) : terminal_(terminal), keys_(keys) {}
 
   void Clear() noexcept override;
-  void Write(std::string_view cp866) noexcept override;
+  void Write(std::string_view utf8) noexcept override;
   void Flush() noexcept override;
   bool WriteRaw(std::string_view bytes) noexcept override;
 

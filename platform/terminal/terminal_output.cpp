@@ -70,8 +70,8 @@ void TerminalOutput::Clear() {
   text_.Clear(pending_);
 }
 
-void TerminalOutput::Write(std::string_view cp866) {
-  text_.Write(cp866, pending_);
+void TerminalOutput::Write(std::string_view utf8) {
+  text_.Write(utf8, pending_);
 }
 
 bool TerminalOutput::WriteRaw(std::string_view bytes) {

@@ -31,7 +31,7 @@ class TerminalOutput : public TextOutput {
   TerminalOutput& operator=(const TerminalOutput&) = delete;
 
   void Clear() override;
-  void Write(std::string_view cp866) override;
+  void Write(std::string_view utf8) override;
   void Flush() override;
 
   // Writes bytes as they are, after the pending text (run-time report, pictures).

@@ -1,4 +1,4 @@
-// The system's conversion between code page 866 and a terminal's codeset, one character at a
+// The system's conversion between Unicode and a terminal's codeset, one character at a
 // time: iconv on POSIX systems, the code pages of Windows there.
 #pragma once
 
@@ -15,8 +15,8 @@ class CodesetConversion {
   CodesetConversion(const CodesetConversion&) = delete;
   CodesetConversion& operator=(const CodesetConversion&) = delete;
 
-  // The codeset's bytes of a code page 866 character; empty when the codeset lacks it.
-  std::string FromCp866(unsigned char cp866) const;
+  // The codeset's bytes of a Unicode character; empty when the codeset lacks it.
+  std::string FromUnicode(char32_t code_point) const;
 
   // The Unicode character of one byte of the codeset; 0 when the byte is no character alone.
   char32_t UnicodeOfByte(unsigned char byte) const;

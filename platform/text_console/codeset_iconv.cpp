@@ -58,8 +58,8 @@ class Converter {
 
 struct CodesetConversion::Converters {
   explicit Converters(const std::string& codeset)
-      : from_cp866(codeset.c_str(), "CP866"), to_unicode("UTF-32LE", codeset.c_str()) {}
-  Converter from_cp866;
+      : from_unicode(codeset.c_str(), "UTF-32LE"), to_unicode("UTF-32LE", codeset.c_str()) {}
+  Converter from_unicode;
   Converter to_unicode;
 };
 
@@ -68,8 +68,10 @@ CodesetConversion::CodesetConversion(const std::string& codeset)
 
 CodesetConversion::~CodesetConversion() = default;
 
-std::string CodesetConversion::FromCp866(unsigned char cp866) const {
-  return converters_->from_cp866.Convert(std::string(1, static_cast<char>(cp866)));
+std::string CodesetConversion::FromUnicode(char32_t code_point) const {
+  std::string utf32;
+  for (int i = 0; i < 4; ++i) utf32 += static_cast<char>((code_point >> (8 * i)) & 0xFF);
+  return converters_->from_unicode.Convert(utf32);
 }
 
 char32_t CodesetConversion::UnicodeOfByte(unsigned char byte) const {

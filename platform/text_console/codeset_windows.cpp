@@ -10,7 +10,6 @@
 namespace fourier {
 namespace {
 
-constexpr UINT kCp866 = 866;
 constexpr UINT kNoCodePage = 0;
 
 std::string UpperCase(std::string_view name) {
@@ -54,6 +53,14 @@ std::wstring Utf16OfByte(UINT code_page, unsigned char byte) {
   return std::wstring(out, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
+// The UTF-16 of a Unicode character: one unit, or a surrogate pair above U+FFFF.
+std::wstring Utf16Of(char32_t code_point) {
+  if (code_point < 0x10000) return std::wstring(1, static_cast<wchar_t>(code_point));
+  const char32_t above = code_point - 0x10000;
+  return {static_cast<wchar_t>(0xD800 + (above >> 10)),
+          static_cast<wchar_t>(0xDC00 + (above & 0x3FF))};
+}
+
 }  // namespace
 
 struct CodesetConversion::Converters {
@@ -65,10 +72,10 @@ CodesetConversion::CodesetConversion(const std::string& codeset)
 
 CodesetConversion::~CodesetConversion() = default;
 
-std::string CodesetConversion::FromCp866(unsigned char cp866) const {
+std::string CodesetConversion::FromUnicode(char32_t code_point) const {
   const UINT code_page = converters_->code_page;
-  const std::wstring character = Utf16OfByte(kCp866, cp866);
-  if (code_page == kNoCodePage || character.empty()) return {};
+  if (code_page == kNoCodePage) return {};
+  const std::wstring character = Utf16Of(code_point);
   char out[8];
   BOOL defaulted = FALSE;
   // UTF-8 takes no "default character" argument: every character has its bytes there.

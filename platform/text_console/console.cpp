@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/text_console/cp866.hpp"
+#include "platform/text_console/messages.hpp"
 #include "platform/text_console/numbers.hpp"
 
 namespace fourier {
@@ -42,7 +44,11 @@ void HintAtDecimalPoint(std::string_view token, Parse parse) {
   std::string with_point(token);
   std::replace(with_point.begin(), with_point.end(), ',', '.');
   if (!parse(with_point)) return;
-  std::fprintf(stderr, "fourier: use a point for the decimals: %s\n", with_point.c_str());
+  constexpr std::string_view kUseAPoint = "дробную часть числа пишите после точки: {number}";
+  const std::string hint =
+      "fourier: " + Filled(std::string(Translated(kUseAPoint)), "{number}", with_point) + "\n";
+  const std::string bytes = Codeset(TerminalCodesetName()).FromUtf8(hint);
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
 }
 
 }  // namespace
@@ -105,9 +111,9 @@ void Console::ClearScreen() {
   output_->Clear();
 }
 
-void Console::Write(std::string_view cp866) {
+void Console::Write(std::string_view utf8) {
   CheckBreak();
-  output_->Write(cp866);
+  output_->Write(utf8);
 }
 
 void Console::WriteInteger(std::int64_t value) {
@@ -118,8 +124,8 @@ void Console::WriteReal(long double value, int width, int decimals) {
   Write(FormatReal(value, width, decimals));
 }
 
-void Console::WriteLine(std::string_view cp866) {
-  Write(cp866);
+void Console::WriteLine(std::string_view utf8) {
+  Write(utf8);
   output_->Write("\n");
 }
 
@@ -128,7 +134,7 @@ void Console::Flush() {
 }
 
 void Console::Echo(std::string_view cp866) {
-  output_->Write(cp866);
+  output_->Write(Cp866ToUtf8(cp866));
   output_->Flush();
   if (observer_ != nullptr) observer_->AfterEcho();
 }

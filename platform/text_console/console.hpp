@@ -46,16 +46,16 @@ class Console : public RunErrorSink {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Output (code page 866).
+  // Output (UTF-8).
   void ClearScreen();
-  void Write(std::string_view cp866);
+  void Write(std::string_view utf8);
   void WriteInteger(std::int64_t value);
   void WriteReal(long double value, int width, int decimals);
-  void WriteLine(std::string_view cp866 = {});
+  void WriteLine(std::string_view utf8 = {});
   void Flush();
 
-  // Reads a line with editing, echoed on the output, the line end included. nullopt when the
-  // input ended before any character of a line was typed.
+  // Reads a line with editing, echoed on the output, the line end included: the keys' characters,
+  // in code page 866. nullopt when the input ended before any character of a line was typed.
   std::optional<std::string> ReadLine();
 
   // Reads the first number of the next line that has one; the rest of that line is dropped.
@@ -91,7 +91,7 @@ class Console : public RunErrorSink {
 
  private:
   std::optional<Key> NextKey();
-  void Echo(std::string_view cp866);
+  void Echo(std::string_view cp866);  // the keys' characters
   [[noreturn]] void Break();
   template <typename Number, typename Parse>
   Number ReadNumber(Parse parse, CodeSite site);

@@ -1,10 +1,12 @@
-// Code page 866 texts: the program keeps its Russian texts in the console's own code page. Its
-// table to Unicode is the program's own, so that neither the program nor its build tools need a
-// code page module of the C library (cross toolchains' sysroots and small containers have none).
+// Code page 866: the characters of the keys the console reads, and the codeset of a terminal
+// that speaks it. Its table to Unicode is the program's own, so that neither the program nor its
+// build tools need a code page module of the C library (cross toolchains' sysroots and small
+// containers have none).
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "platform/text_console/utf8.hpp"
@@ -33,47 +35,12 @@ constexpr char32_t UnicodeOfCp866(unsigned char byte) {
   return byte < 0x80 ? static_cast<char32_t>(byte) : kCp866UpperHalf[byte - 0x80];
 }
 
-// The code page 866 byte of a Russian letter (Ё and ё included) or of an ASCII character; -1 for
-// any other Unicode character.
-constexpr int Cp866OfLetter(char32_t code_point) {
-  if (code_point < 0x80) return static_cast<int>(code_point);
-  if (code_point >= 0x410 && code_point <= 0x42F) return code_point - 0x410 + 0x80;  // А..Я
-  if (code_point >= 0x430 && code_point <= 0x43F) return code_point - 0x430 + 0xA0;  // а..п
-  if (code_point >= 0x440 && code_point <= 0x44F) return code_point - 0x440 + 0xE0;  // р..я
-  if (code_point == 0x401) return 0xF0;                                              // Ё
-  if (code_point == 0x451) return 0xF1;                                              // ё
-  return -1;
+// The UTF-8 of code page 866 text (the characters of the keys typed).
+inline std::string Cp866ToUtf8(std::string_view cp866) {
+  std::string utf8;
+  for (const char byte : cp866)
+    utf8 += EncodeUtf8(UnicodeOfCp866(static_cast<unsigned char>(byte)));
+  return utf8;
 }
-
-// A text written in the source as UTF-8 and held as code page 866 bytes, converted at compile
-// time. Only ASCII and the Russian alphabet (with Ё and ё) are accepted: anything else does
-// not compile.
-template <std::size_t N>
-class Cp866Text {
- public:
-  // Implicit on purpose: a literal is a Cp866Text wherever one is wanted.
-  consteval Cp866Text(const char (&utf8)[N]) {
-    const std::string_view text(utf8, N - 1);
-    for (std::size_t in = 0; in < text.size();) {
-      const Utf8Character character = DecodeUtf8(text, in);
-      if (character.length == 0) throw "only ASCII and Cyrillic letters";
-      bytes_[size_++] = static_cast<char>(FromLetter(character.code_point));
-      in += character.length;
-    }
-  }
-
-  constexpr std::string_view view() const { return {bytes_, size_}; }
-  constexpr operator std::string_view() const { return view(); }  // implicit, as a literal is
-
- private:
-  static consteval int FromLetter(char32_t code_point) {
-    const int byte = Cp866OfLetter(code_point);
-    if (byte < 0) throw "only ASCII and Cyrillic letters";
-    return byte;
-  }
-
-  char bytes_[N] = {};
-  std::size_t size_ = 0;
-};
 
 }  // namespace fourier

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "platform/files/files.hpp"
-#include "platform/text_console/cp866.hpp"
 #include "platform/text_console/utf8.hpp"
 
 namespace fourier {
@@ -91,19 +90,6 @@ std::optional<MessageCatalogue>& ChosenCatalogue() {
 
 }  // namespace
 
-std::optional<std::string> Utf8ToCp866(std::string_view utf8, std::optional<char> unknown) {
-  std::string cp866;
-  for (std::size_t in = 0; in < utf8.size();) {
-    const Utf8Character character = DecodeUtf8(utf8, in);
-    if (character.length == 0) return std::nullopt;
-    in += character.length;
-    const int byte = Cp866OfLetter(character.code_point);
-    if (byte < 0 && !unknown) return std::nullopt;
-    cp866 += byte < 0 ? *unknown : static_cast<char>(byte);
-  }
-  return cp866;
-}
-
 std::optional<MessageCatalogue> MessageCatalogue::Parse(std::string_view bytes,
                                                         std::string& error) {
   const std::optional<bool> big_endian = BigEndian(bytes);
@@ -138,13 +124,12 @@ std::optional<MessageCatalogue> MessageCatalogue::Parse(std::string_view bytes,
     }
     // The header has an empty source text; a context comes before a 0x04, plural forms after a
     // NUL: none of them is one of the program's texts.
-    if (original.empty() ||
-        original.find_first_of(std::string_view("\x04\0", 2)) != std::string_view::npos) {
+    if (original.empty()) {
+      catalogue.header_ = translation;
       continue;
     }
-    std::optional<std::string> key = Utf8ToCp866(original);
-    std::optional<std::string> value = Utf8ToCp866(translation, '?');
-    if (key && value) catalogue.messages_.insert_or_assign(std::move(*key), std::move(*value));
+    if (original.find_first_of(std::string_view("\x04\0", 2)) != std::string_view::npos) continue;
+    catalogue.messages_.insert_or_assign(std::string(original), std::string(translation));
   }
   return catalogue;
 }
@@ -156,20 +141,38 @@ std::optional<MessageCatalogue> MessageCatalogue::Read(const std::string& path,
   return Parse(*bytes, error);
 }
 
-std::optional<std::string_view> MessageCatalogue::Find(std::string_view cp866) const {
-  const auto found = messages_.find(cp866);
+std::optional<std::string_view> MessageCatalogue::Find(std::string_view utf8) const {
+  const auto found = messages_.find(utf8);
   if (found == messages_.end()) return std::nullopt;
   return std::string_view(found->second);
+}
+
+std::string MessageCatalogue::HeaderField(std::string_view name) const {
+  const std::string_view blanks = " \t";
+  for (std::string_view rest = header_; !rest.empty();) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (line.size() <= name.size() || line.substr(0, name.size()) != name ||
+        line[name.size()] != ':') {
+      continue;
+    }
+    line.remove_prefix(name.size() + 1);
+    const std::size_t first = line.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return std::string(line.substr(first, line.find_last_not_of(blanks) - first + 1));
+  }
+  return {};
 }
 
 void UseMessages(std::optional<MessageCatalogue> catalogue) {
   ChosenCatalogue() = std::move(catalogue);
 }
 
-std::string_view Translated(std::string_view cp866) {
+std::string_view Translated(std::string_view utf8) {
   const std::optional<MessageCatalogue>& catalogue = ChosenCatalogue();
-  if (!catalogue) return cp866;
-  return catalogue->Find(cp866).value_or(cp866);
+  if (!catalogue) return utf8;
+  return catalogue->Find(utf8).value_or(utf8);
 }
 
 std::string Filled(std::string text, std::string_view placeholder, std::string_view value) {

@@ -1,7 +1,8 @@
-// Code page 866 text as the bytes of an 80-column screen.
+// The program's text as the bytes of an 80-column screen, its columns counted in characters.
 #include "platform/text_console/screen_text.hpp"
 
 #include "platform/text_console/text_output.hpp"
+#include "platform/text_console/utf8.hpp"
 
 namespace fourier {
 
@@ -10,17 +11,17 @@ void ScreenText::Clear(std::string& out) {
   if (screen_ == Screen::kAnsi) out += "\x1b[H\x1b[2J";
 }
 
-void ScreenText::Write(std::string_view cp866, std::string& out) {
-  for (const char c : cp866) Put(c, out);
+void ScreenText::Write(std::string_view utf8, std::string& out) {
+  ForEachCharacter(utf8, [&](char32_t character) { Put(character, out); });
 }
 
-void ScreenText::Put(char cp866, std::string& out) {
-  if (cp866 == '\n') {
+void ScreenText::Put(char32_t character, std::string& out) {
+  if (character == '\n') {
     column_ = 0;
     out += line_end_;
     return;
   }
-  if (cp866 == '\b') {
+  if (character == '\b') {
     if (column_ > 0) {
       --column_;
       out += '\b';
@@ -31,7 +32,7 @@ void ScreenText::Put(char cp866, std::string& out) {
     out += screen_ == Screen::kAnsi ? "\x1b[A\x1b[79C" : "\b";
     return;
   }
-  out += codeset_.FromCp866(std::string_view(&cp866, 1));
+  out += codeset_.Encode(character);
   if (++column_ == kConsoleColumns) {
     column_ = 0;
     out += line_end_;

@@ -1,5 +1,5 @@
-// The bytes that show code page 866 text on an 80-column screen: the text in the screen's
-// codeset, a line wrapped at the 80th column, a backspace at the start of a line taken back
+// The bytes that show the program's text (UTF-8) on an 80-column screen: the text in the screen's
+// codeset, a line wrapped at the 80th character, a backspace at the start of a line taken back
 // across the line break.
 #pragma once
 
@@ -21,10 +21,10 @@ class ScreenText {
 
   // Appends to `out` the bytes of a clear, and of the text.
   void Clear(std::string& out);
-  void Write(std::string_view cp866, std::string& out);
+  void Write(std::string_view utf8, std::string& out);
 
  private:
-  void Put(char cp866, std::string& out);
+  void Put(char32_t character, std::string& out);
 
   const Codeset& codeset_;
   Screen screen_;

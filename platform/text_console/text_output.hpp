@@ -11,13 +11,13 @@ namespace fourier {
 inline constexpr int kConsoleColumns = 80;
 inline constexpr int kConsoleRows = 25;
 
-// An output of 80-column text lines. Text is code page 866; '\n' ends a line, '\b' moves back one
-// cell; a character written into the last column moves the cursor to the next line.
+// An output of 80-column text lines. Text is UTF-8, a character a cell; '\n' ends a line, '\b'
+// moves back one cell; a character written into the last column moves the cursor to the next line.
 class TextOutput {
  public:
   virtual ~TextOutput() = default;
   virtual void Clear() = 0;
-  virtual void Write(std::string_view cp866) = 0;
+  virtual void Write(std::string_view utf8) = 0;
   virtual void Flush() = 0;
   // Writes bytes as they are, after the pending text (the run-time report); false where the
   // output has no byte stream of its own, and the report goes to standard output.

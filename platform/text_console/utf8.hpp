@@ -66,6 +66,24 @@ constexpr bool IsUtf8(std::string_view text) {
   return true;
 }
 
+// Calls visit(code_point) for each character of the text in turn, a byte that starts no
+// well-formed character given as one '?': how a text is shown, whatever bytes it holds.
+template <typename Visit>
+constexpr void ForEachCharacter(std::string_view utf8, Visit visit) {
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Character character = DecodeUtf8(utf8, at);
+    visit(character.length == 0 ? U'?' : character.code_point);
+    at += character.length == 0 ? 1 : character.length;
+  }
+}
+
+// The number of characters of a text as ForEachCharacter gives them.
+constexpr std::size_t CharacterCount(std::string_view utf8) {
+  std::size_t count = 0;
+  ForEachCharacter(utf8, [&count](char32_t) { ++count; });
+  return count;
+}
+
 // The UTF-8 bytes of a Unicode character (a scalar value: at most U+10FFFF, no surrogate).
 std::string EncodeUtf8(char32_t code_point);
 

@@ -9,8 +9,8 @@ void PageOutput::Clear() {
   text_.Clear(pending_);
 }
 
-void PageOutput::Write(std::string_view cp866) {
-  text_.Write(cp866, pending_);
+void PageOutput::Write(std::string_view utf8) {
+  text_.Write(utf8, pending_);
 }
 
 bool PageOutput::WriteRaw(std::string_view bytes) {

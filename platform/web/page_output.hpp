@@ -10,7 +10,7 @@
 
 namespace fourier {
 
-// Writes the code page 866 text to the page's terminal in UTF-8, as a terminal output does on
+// Writes the program's text to the page's terminal in UTF-8, as a terminal output does on
 // a terminal: a line end as CR LF, a clear as the ANSI sequences, back across a line break to
 // the last column of the line above.
 class PageOutput : public TextOutput {
@@ -21,7 +21,7 @@ class PageOutput : public TextOutput {
   PageOutput& operator=(const PageOutput&) = delete;
 
   void Clear() override;
-  void Write(std::string_view cp866) override;
+  void Write(std::string_view utf8) override;
   void Flush() override;
   // The run-time report, its line ends as CR LF.
   bool WriteRaw(std::string_view bytes) override;

@@ -89,7 +89,6 @@ GdiWindowPresenter::GdiWindowPresenter(WindowsKeySource& keys, TextOutput& termi
     : WindowPresenter(terminal),
       keys_(keys),
       terminal_(terminal),
-      codeset_(codeset),
       tell_on_error_(tell_on_error),
       typed_(codeset),
       pixels_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, kBlack) {}
@@ -232,14 +231,10 @@ void GdiWindowPresenter::SetTitle(const std::string& utf8) {
   if (const HWND window = window_; window != nullptr) SetWindowTextW(window, Widened(utf8).c_str());
 }
 
-void GdiWindowPresenter::TellOnError(std::string_view cp866) {
+void GdiWindowPresenter::TellOnError(std::string_view utf8) {
   if (!tell_on_error_) return;
   terminal_.Flush();
-  std::wstring line;
-  for (const char c : cp866) {
-    line += static_cast<wchar_t>(codeset_.UnicodeOf(static_cast<unsigned char>(c)));
-  }
-  line += L"\n";
+  const std::wstring line = Widened(std::string(utf8) + "\n");
   DWORD written = 0;
   WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
                 &written, nullptr);

@@ -53,7 +53,7 @@ class GdiWindowPresenter : public WindowPresenter {
   bool open() const override { return window_ != nullptr && mailbox_.open(); }
   void Draw(const Screen& screen) override;
   void SetTitle(const std::string& utf8) override;
-  void TellOnError(std::string_view cp866) override;
+  void TellOnError(std::string_view utf8) override;
   std::optional<Key> ReadKey() override { return keys_.Read(); }
   bool KeysFailed() const override { return false; }
   void CloseAtTheEnd() override;
@@ -66,7 +66,6 @@ class GdiWindowPresenter : public WindowPresenter {
 
   WindowsKeySource& keys_;
   TextOutput& terminal_;
-  const Codeset& codeset_;
   bool tell_on_error_;
   KeyMailbox mailbox_;
   Utf16Keys typed_;  // the window thread's

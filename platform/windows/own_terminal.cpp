@@ -4,13 +4,12 @@
 #include <windows.h>
 
 #include "platform/text_console/console.hpp"
-#include "platform/text_console/cp866.hpp"
 #include "platform/text_console/messages.hpp"
 
 namespace fourier {
 namespace {
 
-constexpr Cp866Text kPressAKeyToClose = "Нажмите любую клавишу, чтобы закрыть окно.";
+constexpr std::string_view kPressAKeyToClose = "Нажмите любую клавишу, чтобы закрыть окно.";
 
 }  // namespace
 

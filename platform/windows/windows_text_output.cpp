@@ -104,8 +104,8 @@ void WindowsTextOutput::Clear() {
   output_.Clear();
 }
 
-void WindowsTextOutput::Write(std::string_view cp866) {
-  text_.Write(cp866, pending_);
+void WindowsTextOutput::Write(std::string_view utf8) {
+  text_.Write(utf8, pending_);
 }
 
 bool WindowsTextOutput::WriteRaw(std::string_view bytes) {

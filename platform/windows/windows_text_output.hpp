@@ -63,7 +63,7 @@ class WindowsTextOutput : public TextOutput {
   ~WindowsTextOutput() override;
 
   void Clear() override;
-  void Write(std::string_view cp866) override;
+  void Write(std::string_view utf8) override;
   void Flush() override;
   // Writes bytes as they are (UTF-8), after the pending text: the run-time report, pictures.
   bool WriteRaw(std::string_view bytes) override;

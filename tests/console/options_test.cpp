@@ -105,6 +105,8 @@ std::string Outcome(const std::vector<std::string>& arguments) {
 }
 
 const std::string kDefaults = "display=auto graphics=detected lang=ru";
+// The rest of the message on a language unknown: the table's codes, and where others come from.
+const std::string kLanguageChoices = LanguageChoices() + ", or the code of an installed catalogue)";
 
 TEST(ParseOptions, EachOptionSetsItsOwnField) {
   const Environment none({});
@@ -182,7 +184,9 @@ TEST(ParseOptions, UsageErrorsSayWhatWasWrongAndNameTheAlternatives) {
       {{"--display="}, "unknown display '' (auto, terminal, window or none)"},
       {{"--terminal-graphics=ascii"},
        "unknown terminal graphics 'ascii' (auto, kitty, sixel, iterm2 or symbols)"},
-      {{"--lang=de"}, "unknown language 'de' (ru or en)"},
+      // A code of no shipped language and of no installed catalogue; the table's codes named.
+      {{"--lang=xx"}, "unknown language 'xx' (" + kLanguageChoices},
+      {{"--lang=../x"}, "unknown language '../x' (" + kLanguageChoices},
       {{"--tone=49"}, "the tone must be a whole number of hertz from 50 to 2000, not '49'"},
       {{"--tone=2001"}, "the tone must be a whole number of hertz from 50 to 2000, not '2001'"},
       {{"--tone=220.5"}, "the tone must be a whole number of hertz from 50 to 2000, not '220.5'"},
@@ -260,7 +264,7 @@ TEST(ParseOptions, VariablesGiveTheDefaultsThatTheCommandLineOverrides) {
       {{"FOURIER_TERMINAL_GRAPHICS=x"},
        {},
        "error: unknown terminal graphics 'x' (auto, kitty, sixel, iterm2 or symbols)"},
-      {{"FOURIER_LANG=fr"}, {}, "error: unknown language 'fr' (ru or en)"},
+      {{"FOURIER_LANG=xx"}, {}, "error: unknown language 'xx' (" + kLanguageChoices},
       {{"FOURIER_EXPLORE=1"}, {}, kDefaults + " explore"},
       {{"FOURIER_EXPLORE=0"}, {}, kDefaults},
       {{"FOURIER_EXPLORE="}, {}, kDefaults},

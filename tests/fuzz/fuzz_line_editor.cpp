@@ -7,6 +7,8 @@
 #include "console_fakes.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "platform/text_console/console.hpp"
+#include "platform/text_console/cp866.hpp"
+#include "platform/text_console/utf8.hpp"
 
 namespace {
 
@@ -30,15 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!line) break;
       fuzz::Check(line->size() <= kMaxLineLength);
       for (const char c : *line) fuzz::Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
-      // The rows the line took, joined: each row holds 80 characters but the last.
+      // The rows the line took (UTF-8), joined: each row holds 80 characters but the last; the
+      // line holds the keys' characters, in code page 866.
       const std::vector<std::string> rows = screen.Rows();
       std::string shown;
       for (std::size_t r = first_row; r + 1 < rows.size(); ++r) {
         std::string row = rows[r];
-        if (r + 2 < rows.size()) row.resize(kConsoleColumns, ' ');
+        if (r + 2 < rows.size()) row.append(kConsoleColumns - CharacterCount(row), ' ');
         shown += row;
       }
-      fuzz::Check(TrimRight(shown) == TrimRight(*line));
+      fuzz::Check(TrimRight(shown) == TrimRight(Cp866ToUtf8(*line)));
       fuzz::Check(rows.back().empty());  // the line end moved to a fresh row
     }
   } catch (const ProgramExit& exit) {

@@ -23,6 +23,14 @@ complete_line() {  # complete_line WORD...: what the completion offers for the l
   printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
 }
 
+# The languages --help lists ("ru, en or auto", on the lines before "(auto: ...)"): the
+# completion offers each of them.
+languages=$(sed -n '/--lang=LANGUAGE/,/(auto:/p' <<<"$help" | sed '1d;$d' | tr -s ', ' '\n' | grep -vx -e or -e '' |
+  sort | tr '\n' ' ' | sed 's/ $//')
+for language in ru en auto; do
+  [[ " $languages " == *" $language "* ]] || { echo "FAIL: --help lists no $language"; failed=1; }
+done
+
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 mkdir "$folder/out"
@@ -40,7 +48,8 @@ cases=(
   "out|fourier|--save-sound|"
   "110 220 440 880|fourier|--tone|"
   "220|fourier|--tone|=|2"
-  "en ru|fourier|--lang|"
+  "$languages|fourier|--lang|"
+  "auto|fourier|--lang|=|a"
   "parabola pulse sawtooth step triangle|fourier|--function|"
   "parabola pulse|fourier|--function|=|p"
   "|fourier|--version|x"

@@ -45,6 +45,11 @@ program="$root/usr/bin/fourier"
 [ -x "$program" ] || { fail "no usr/bin/fourier in the package"; exit 1; }
 [ -f "$root/usr/share/man/man1/fourier.1.gz" ] || fail "no manual page in the package"
 [ -f "$root/usr/share/bash-completion/completions/fourier" ] || fail "no completion in the package"
+# Every catalogue of the sources, po/CODE.po each.
+for po in "$(dirname "$0")"/../../po/*.po; do
+  code=$(basename "$po" .po)
+  [ -f "$root/usr/share/locale/$code/LC_MESSAGES/fourier.mo" ] || fail "no $code catalogue in the package"
+done
 
 version=$("$program" --version)
 [[ $version == "fourier $(dpkg-deb -f "$deb" Version)" ]] || fail "--version says '$version'"

@@ -13,9 +13,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 
+# The catalogues of the sources, po/CODE.po each: every one is installed.
+codes=$(for po in "$(dirname "$0")"/../../po/*.po; do basename "$po" .po; done)
+
 expected_files() {  # expected_files PREFIX: the installed files, sorted
-  local prefix="$1"
+  local prefix="$1" code
   sort <<EOF2
+$(for code in $codes; do echo ".$prefix/share/locale/$code/LC_MESSAGES/fourier.mo"; done)
 .$prefix/bin/fourier
 .$prefix/lib/fourier/modules/fourier-png.so
 .$prefix/lib/fourier/modules/fourier-sound.so
@@ -44,7 +48,6 @@ expected_files() {  # expected_files PREFIX: the installed files, sorted
 .$prefix/share/doc/fourier/docs/terminal-symbols.png
 .$prefix/share/doc/fourier/docs/window.png
 .$prefix/share/doc/fourier/docs/web.png
-.$prefix/share/locale/en/LC_MESSAGES/fourier.mo
 .$prefix/share/man/man1/fourier.1.gz
 EOF2
 }

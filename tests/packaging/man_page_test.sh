@@ -51,7 +51,19 @@ grep -qF "or $closing is pressed in it or in the terminal" <<<"$window_keys" ||
   fail "the manual page does not name the closing keys as --help does ($closing):"$'\n'"$window_keys"
 grep -qF "press $closing in it or in the terminal" "$readme" ||
   fail "the README does not name the closing keys as --help does ($closing)"
+# The languages of --help ("ru, en or auto", on the lines before "(auto: ...)") are those the
+# manual page's --lang names.
+languages=$(sed -n '/--lang=LANGUAGE/,/(auto:/p' <<<"$help" | sed '1d;$d' | tr -s ', ' '\n' | grep -vx -e or -e '')
+lang_paragraph=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -l "$page" 2>/dev/null |
+  sed -n '/^       --lang=LANGUAGE$/,/^       --export=FILE$/p')
+checked_languages=0
+for language in $languages; do
+  checked_languages=$((checked_languages + 1))
+  grep -qE "(^|[ ,])$language([ ,;]|$)" <<<"$lang_paragraph" ||
+    fail "the manual page's --lang does not name $language"
+done
 # --help's layout read as it is meant: its options and exit codes were found.
 [ "$checked_options" -ge 4 ] || fail "only $checked_options options read from --help"
 [ "$checked_codes" -ge 5 ] || fail "only $checked_codes exit codes read from --help"
+[ "$checked_languages" -ge 3 ] || fail "only $checked_languages languages read from --help"
 exit $failed

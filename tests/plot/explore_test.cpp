@@ -155,7 +155,7 @@ TEST(Explorer, ReadoutStatesTheOrdersLargestValueAndError) {
     const SeriesSetup setup = testing::FilledSetup(c.l, 7);
     Explorer explorer(setup, Framing::kFixed);
     explorer.GoTo(c.order);
-    EXPECT_EQ(explorer.Readout(), Utf8ToCp866(c.readout).value()) << c.readout;
+    EXPECT_EQ(explorer.Readout(), c.readout) << c.readout;
   }
 }
 

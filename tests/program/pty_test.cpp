@@ -104,7 +104,8 @@ TEST(Terminal, SettingsAreRestoredOnEveryWayOut) {
 }
 
 // A number typed with a decimal comma is still error 106, and a line on the terminal's standard
-// error then says to use a point, where that makes it a number; through a pipe only the report.
+// error then says to use a point, in the program's language, where that makes it a number;
+// through a pipe only the report.
 TEST(Terminal, DecimalCommaGetsAHintAfterTheReport) {
   struct Case {
     std::vector<std::string> arguments;
@@ -112,9 +113,9 @@ TEST(Terminal, DecimalCommaGetsAHintAfterTheReport) {
     const char* hint;  // nullptr: none
   };
   const Case cases[] = {
-      {{}, "1,5\r", "fourier: use a point for the decimals: 1.5\r\n"},
+      {{}, "1,5\r", "fourier: дробную часть числа пишите после точки: 1.5\r\n"},
       {{"--lang=en"}, "1,5\r", "fourier: use a point for the decimals: 1.5\r\n"},
-      {{}, "-,25E1\r", "fourier: use a point for the decimals: -.25E1\r\n"},
+      {{}, "-,25E1\r", "fourier: дробную часть числа пишите после точки: -.25E1\r\n"},
       {{}, "1,5,3\r", nullptr},   // no number with a point either
       {{}, "1;5\r", nullptr},     // no comma
       {{}, "1\r2,5\r", nullptr},  // n is an integer: a point does not help

@@ -6,6 +6,7 @@
 
 #include "platform/text_console/console.hpp"
 #include "platform/text_console/keys.hpp"
+#include "platform/text_console/utf8.hpp"
 
 namespace fourier::testing {
 
@@ -34,20 +35,25 @@ class StringKeys : public KeySource {
 class RecordingOutput : public TextOutput {
  public:
   void Clear() override {
-    rows_.assign(1, std::string());
+    rows_.assign(1, std::u32string());
     column_ = 0;
     ++clears;
   }
-  void Write(std::string_view cp866) override {
-    written += cp866;
-    for (const char c : cp866) Put(c);
+  void Write(std::string_view utf8) override {
+    written += utf8;
+    ForEachCharacter(utf8, [this](char32_t c) { Put(c); });
   }
   void Flush() override {}
 
-  // The visible rows, trailing blanks removed.
+  // The visible rows (UTF-8), trailing blanks removed.
   std::vector<std::string> Rows() const {
-    std::vector<std::string> rows = rows_;
-    for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+    std::vector<std::string> rows;
+    for (std::u32string row : rows_) {
+      row.erase(row.find_last_not_of(U' ') + 1);
+      std::string utf8;
+      for (const char32_t c : row) utf8 += EncodeUtf8(c);
+      rows.push_back(utf8);
+    }
     return rows;
   }
 
@@ -55,7 +61,8 @@ class RecordingOutput : public TextOutput {
   int clears = 0;
 
  private:
-  void Put(char c) {
+  // One character in the cell under the cursor: the columns count characters.
+  void Put(char32_t c) {
     if (c == '\n') return NewRow();
     if (c == '\b') {
       if (column_ > 0) {
@@ -66,8 +73,8 @@ class RecordingOutput : public TextOutput {
       }
       return;
     }
-    std::string& row = rows_.back();
-    if (row.size() <= static_cast<std::size_t>(column_)) row.resize(column_ + 1, ' ');
+    std::u32string& row = rows_.back();
+    if (row.size() <= static_cast<std::size_t>(column_)) row.resize(column_ + 1, U' ');
     row[column_] = c;
     if (++column_ == kConsoleColumns) NewRow();
   }
@@ -76,7 +83,7 @@ class RecordingOutput : public TextOutput {
     column_ = 0;
   }
 
-  std::vector<std::string> rows_{1};
+  std::vector<std::u32string> rows_{1};
   int column_ = 0;
 };
 

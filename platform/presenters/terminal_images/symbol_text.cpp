@@ -49,10 +49,10 @@ std::string TextOverSymbols(const Screen& screen, int columns, int rows, Termina
       const std::size_t cell = static_cast<std::size_t>(row) * columns + column;
       const ScreenGlyph* glyph = cells[cell];
       if (glyph == nullptr && !covered[cell]) continue;
-      const char cp866 = glyph != nullptr ? static_cast<char>(glyph->cp866) : ' ';
+      const char32_t character = glyph != nullptr ? glyph->code_point : U' ';
       out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H\x1b[0;" +
              Foreground(glyph != nullptr ? glyph->colour : std::uint8_t{kBlack}, colours) + black +
-             codeset.FromCp866(std::string_view(&cp866, 1));
+             codeset.Encode(character);
     }
   }
   if (!out.empty()) out += "\x1b[0m";

@@ -145,10 +145,12 @@ void TerminalPresenter::OrderShown(int order, int highest, OrderView view) {
   // The terminal's own title goes onto its title stack first (where it has one).
   std::string title = title_saved_ ? "" : "\x1b[22;2t";
   title_saved_ = true;
+  const TitleSigns signs =
+      text_codeset_->terminal_is_utf8() ? TitleSigns::kUnicode : TitleSigns::kAscii;
   title += "\x1b]2;" +
-           (view == OrderView::kExplored
-                ? ExploredOrderTitle(order, highest, *text_codeset_, formula_)
-                : text_codeset_->FromCp866(OrderTitle(order, highest, formula_))) +
+           text_codeset_->FromUtf8(view == OrderView::kExplored
+                                       ? ExploredOrderTitle(order, highest, signs, formula_)
+                                       : OrderTitle(order, highest, formula_)) +
            "\x1b\\";
   TitleSaved(fd_);
   terminal_.WriteRaw(title);

@@ -259,10 +259,10 @@ void SdlWindowPresenter::SetTitle(const std::string& utf8) {
   if (window_ != nullptr) SDL_SetWindowTitle(window_, utf8.c_str());
 }
 
-void SdlWindowPresenter::TellOnError(std::string_view cp866) {
+void SdlWindowPresenter::TellOnError(std::string_view utf8) {
   if (isatty(STDERR_FILENO) != 1) return;
   terminal_.Flush();
-  const std::string line = codeset_.FromCp866(cp866) + "\n";
+  const std::string line = codeset_.FromUtf8(utf8) + "\n";
   if (write(STDERR_FILENO, line.data(), line.size()) < 0) return;  // nobody to tell
 }
 

@@ -44,7 +44,7 @@ class SdlWindowPresenter : public WindowPresenter, public ModuleKeys::Pump {
   bool open() const override { return window_ != nullptr; }
   void Draw(const Screen& screen) override;
   void SetTitle(const std::string& utf8) override;
-  void TellOnError(std::string_view cp866) override;
+  void TellOnError(std::string_view utf8) override;
   std::optional<Key> ReadKey() override { return keys_.Read(); }
   bool KeysFailed() const override { return keys_.ending(); }
   void CloseAtTheEnd() override;

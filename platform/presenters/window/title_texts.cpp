@@ -1,22 +1,21 @@
-// The titles and the closing line in Russian.
+// The titles and the closing line in Russian, translated.
 #include "platform/presenters/window/title_texts.hpp"
 
-#include "platform/text_console/cp866.hpp"
 #include "platform/text_console/messages.hpp"
 
 namespace fourier {
 namespace {
 
-constexpr Cp866Text kTitle = "Ряд Фурье: приближение ступенчатой функции";
-constexpr Cp866Text kFunctionTitle = "Ряд Фурье: приближение функции {formula}";
-constexpr Cp866Text kTitleRunOver = "Ряд Фурье: построение окончено. Закрыть окно: {keys}";
-constexpr Cp866Text kHowToFinish =
+constexpr std::string_view kTitle = "Ряд Фурье: приближение ступенчатой функции";
+constexpr std::string_view kFunctionTitle = "Ряд Фурье: приближение функции {formula}";
+constexpr std::string_view kTitleRunOver = "Ряд Фурье: построение окончено. Закрыть окно: {keys}";
+constexpr std::string_view kHowToFinish =
     "Построение окончено. Чтобы выйти, нажмите {keys} здесь или в окне либо закройте окно.";
-constexpr Cp866Text kOr = " или ";  // before the last of the closing keys
-constexpr Cp866Text kOrderTitle = "Ряд Фурье: S_{k} из {n}";
-// {dash} and {arrows} stand for what code page 866 cannot hold; they are filled in the codeset
-// the title is shown in.
-constexpr Cp866Text kExploredOrderTitle =
+constexpr std::string_view kOr = " или ";  // before the last of the closing keys
+constexpr std::string_view kOrderTitle = "Ряд Фурье: S_{k} из {n}";
+// {dash} and {arrows} stand for what the single-byte codesets cannot hold; they are filled in as
+// the codeset the title is shown in can show them.
+constexpr std::string_view kExploredOrderTitle =
     "Ряд Фурье: S_{k} из {n} {dash} {arrows}, Esc {dash} конец";
 
 // " (formula)", or nothing for the step.
@@ -58,14 +57,13 @@ std::string OrderTitle(int order, int highest, std::string_view formula) {
          FormulaAfter(formula);
 }
 
-std::string ExploredOrderTitle(int order, int highest, const Codeset& codeset,
-                               std::string_view formula) {
-  const std::string cp866 =
+std::string ExploredOrderTitle(int order, int highest, TitleSigns signs, std::string_view formula) {
+  const std::string title =
       Filled(Filled(std::string(Translated(kExploredOrderTitle)), "{k}", std::to_string(order)),
              "{n}", std::to_string(highest) + FormulaAfter(formula));
-  const bool utf8 = codeset.terminal_is_utf8();
-  return Filled(Filled(codeset.FromCp866(cp866), "{dash}", utf8 ? "—" : "-"), "{arrows}",
-                utf8 ? "←/→" : "<-/->");
+  const bool unicode = signs == TitleSigns::kUnicode;
+  return Filled(Filled(title, "{dash}", unicode ? "—" : "-"), "{arrows}",
+                unicode ? "←/→" : "<-/->");
 }
 
 }  // namespace fourier

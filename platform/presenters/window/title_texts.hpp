@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_console/codeset.hpp"
 #include "platform/text_console/keys.hpp"
 
 namespace fourier {
@@ -48,24 +47,25 @@ enum class TitleText {
   kHowToFinish,   // the line on standard error (a terminal) once the run is over
 };
 
-// The text in the program's language, in code page 866 like every text of the program.
+// The text in the program's language, in UTF-8 like every text of the program.
 std::string_view TitleTextOf(TitleText text);
 
 // The title during the run, kTitle's text, or for a function other than the step (its formula
-// in ASCII given) "Ряд Фурье: приближение функции x / l", in the program's language and code
-// page 866.
+// in ASCII given) "Ряд Фурье: приближение функции x / l", in the program's language.
 std::string RunTitle(std::string_view formula = {});
 
 // The title while one order of 0 to `highest` is shown alone, "Ряд Фурье: S_3 из 7" (with
 // " (x / l)" after it for a function other than the step, its formula given), in the program's
-// language and code page 866; the terminal's title says the same.
+// language; the terminal's title says the same.
 std::string OrderTitle(int order, int highest, std::string_view formula = {});
 
+// The signs a title is written with: the dash and the arrows, or for a terminal whose codeset is
+// not UTF-8 (code page 866 and the single-byte codesets have neither) "-" and "<-/->".
+enum class TitleSigns { kUnicode, kAscii };
+
 // The title while the orders are explored, "Ряд Фурье: S_5 из 7 — ←/→, Esc — конец" (the
-// formula after the order as in OrderTitle), in the program's language and in `codeset` (with
-// "-" and "<-/->" where it is not UTF-8, since code page 866 and the single-byte codesets have
-// neither the dash nor the arrows).
-std::string ExploredOrderTitle(int order, int highest, const Codeset& codeset,
+// formula after the order as in OrderTitle), in the program's language and with those signs.
+std::string ExploredOrderTitle(int order, int highest, TitleSigns signs,
                                std::string_view formula = {});
 
 }  // namespace fourier

@@ -2,20 +2,9 @@
 #include "platform/presenters/window/window_presenter.hpp"
 
 #include "platform/runtime/exit_codes.hpp"
-#include "platform/text_console/codeset.hpp"
 #include "platform/text_console/console.hpp"
 
 namespace fourier {
-namespace {
-
-// The codeset of the windows' titles.
-const Codeset& Utf8() {
-  static const Codeset utf8("UTF-8");
-  return utf8;
-}
-
-}  // namespace
-
 void WindowPresenter::Show(const Screen& screen) {
   Draw(screen);
   shown_current_ = true;
@@ -26,8 +15,9 @@ void WindowPresenter::PictureFinished(const Screen& screen, std::string_view) {
 }
 
 void WindowPresenter::OrderShown(int order, int highest, OrderView view) {
-  SetTitle(view == OrderView::kInTurn ? Utf8().FromCp866(OrderTitle(order, highest, formula_))
-                                      : ExploredOrderTitle(order, highest, Utf8(), formula_));
+  SetTitle(view == OrderView::kInTurn
+               ? OrderTitle(order, highest, formula_)
+               : ExploredOrderTitle(order, highest, TitleSigns::kUnicode, formula_));
 }
 
 void WindowPresenter::FunctionShown(std::string_view formula) {
@@ -44,8 +34,7 @@ void WindowPresenter::Waiting(const Screen& screen) {
 }
 
 void WindowPresenter::SetTitleTo(TitleText text) {
-  SetTitle(Utf8().FromCp866(text == TitleText::kTitle ? RunTitle(formula_)
-                                                      : std::string(TitleTextOf(text))));
+  SetTitle(text == TitleText::kTitle ? RunTitle(formula_) : std::string(TitleTextOf(text)));
 }
 
 void WindowPresenter::WaitForTheEnd() {

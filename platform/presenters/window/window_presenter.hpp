@@ -40,7 +40,7 @@ class WindowPresenter : public PictureObserver {
   virtual void SetTitle(const std::string& utf8) = 0;
   // writes the line on standard error, after the console's text, where a person reads it (a
   // terminal, a console);
-  virtual void TellOnError(std::string_view cp866) = 0;
+  virtual void TellOnError(std::string_view utf8) = 0;
   // the next key typed in either place; none now and then (a signal, a look around);
   virtual std::optional<Key> ReadKey() = 0;
   // after no key: whether the wait is over anyway (the keys failed);

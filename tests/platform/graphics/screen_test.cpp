@@ -223,5 +223,34 @@ TEST(ScreenText, CyrillicOfCodePage866HasGlyphs) {
   EXPECT_NE(kFont8x8[0x86], kFont8x8[0xA6]) << "Ж and ж differ";
 }
 
+// A text is UTF-8: each character is drawn 8 pixels on by its code point's glyph, the font's '?'
+// for one it has none of (a Chinese letter) and for a byte that starts no character; the screen
+// keeps each character's code point and its index in the text.
+TEST(ScreenText, EachCharacterIsDrawnByItsCodePointsGlyph) {
+  Screen screen;
+  screen.SetColour(kWhite);
+  screen.OutText(100, 50,
+                 "Жä中\xFF"
+                 "1");
+  const char32_t drawn[] = {U'Ж', U'ä', U'中', U'?', U'1'};
+  ASSERT_EQ(FindGlyph8x8(U'中'), nullptr);
+  ASSERT_EQ(screen.glyphs().size(), std::size(drawn));
+  for (std::size_t i = 0; i < std::size(drawn); ++i) {
+    const ScreenGlyph& glyph = screen.glyphs()[i];
+    EXPECT_EQ(glyph.code_point, drawn[i]) << i;
+    EXPECT_EQ(glyph.index, static_cast<int>(i));
+    EXPECT_EQ(glyph.x, 100 + 8 * static_cast<int>(i));
+    const Glyph<8>* found = FindGlyph8x8(drawn[i]);
+    const Glyph<8>& expected = found != nullptr ? *found : *FindGlyph8x8(U'?');
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool set = expected[y] & (0x80 >> x);
+        EXPECT_EQ(screen.Pixel(glyph.x + x, 50 + y), set ? kWhite : kBlack)
+            << i << ": " << x << "," << y;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fourier

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console_fakes.hpp"
+#include "platform/text_console/cp866.hpp"
 
 namespace fourier {
 namespace {
@@ -36,7 +37,7 @@ TEST(LineEditor, EditingKeysChangeTheLineAndTheEcho) {
   struct Case {
     const char* name;
     std::string typed;
-    std::string line;
+    std::string line;  // the keys' characters, in code page 866
   };
   const Case cases[] = {
       {"plain", "12.5\r", "12.5"},
@@ -67,7 +68,8 @@ TEST(LineEditor, EditingKeysChangeTheLineAndTheEcho) {
     ASSERT_EQ(edited.lines.size(), 1u) << c.name;
     EXPECT_EQ(edited.lines[0], c.line) << c.name;
     ASSERT_FALSE(edited.screen.empty()) << c.name;
-    EXPECT_EQ(edited.screen[0], c.line) << c.name << ": the echo shows the line read";
+    EXPECT_EQ(edited.screen[0], Cp866ToUtf8(c.line))
+        << c.name << ": the echo shows the line read, in UTF-8";
   }
 }
 

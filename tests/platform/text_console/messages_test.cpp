@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text_console/cp866.hpp"
-
 namespace fourier {
 namespace {
 
@@ -43,14 +41,16 @@ std::string MoBytes(const Entries& entries, bool big_endian = false) {
   return bytes;
 }
 
-constexpr Cp866Text kPrompt = "Введите число l. ";
+constexpr std::string_view kPrompt = "Введите число l. ";
 const Entries kEntries = {
-    {"", "Content-Type: text/plain; charset=UTF-8\n"},            // the header
+    {"",
+     "Content-Type: text/plain; charset=UTF-8\nLanguage-Team:  French \nX-Language-Name: "
+     "Français\n"},                                        // the header
     {"Введите число l. ", "Enter the number l. "},                // a program text
     {"Ёлка\x04Ряд", "in a context"},                              // with a context
     {std::string("Ряд\0Ряды", 13), std::string("one\0many", 8)},  // with plural forms
-    {"Ряд Фурье: ", "Série de Fourier: "},  // é has no place in code page 866
-    {"€ ", "euro"},                         // no program text has €
+    {"Ряд Фурье: ", "Série de Fourier: "},  // every character of a translation is kept
+    {"€ ", "euro"},                         // any source text is a key, though none has €
 };
 
 TEST(MessageCatalogue, ReadsEitherByteOrderAndKeepsTheProgramsTexts) {
@@ -60,12 +60,13 @@ TEST(MessageCatalogue, ReadsEitherByteOrderAndKeepsTheProgramsTexts) {
         MessageCatalogue::Parse(MoBytes(kEntries, big_endian), error);
     ASSERT_TRUE(catalogue) << error;
     EXPECT_EQ(catalogue->Find(kPrompt), "Enter the number l. ");
-    static constexpr Cp866Text kTitle = "Ряд Фурье: ";
-    static constexpr Cp866Text kSeries = "Ряд";
-    EXPECT_EQ(catalogue->Find(kTitle), "S?rie de Fourier: ");
+    static constexpr std::string_view kTitle = "Ряд Фурье: ";
+    static constexpr std::string_view kSeries = "Ряд";
+    EXPECT_EQ(catalogue->Find(kTitle), "Série de Fourier: ");
+    EXPECT_EQ(catalogue->Find("€ "), "euro");
     EXPECT_FALSE(catalogue->Find(kSeries));  // neither the plural nor the context
     EXPECT_FALSE(catalogue->Find(""));       // nor the header
-    EXPECT_EQ(catalogue->size(), 2u) << "big-endian " << big_endian;
+    EXPECT_EQ(catalogue->size(), 3u) << "big-endian " << big_endian;
   }
 }
 
@@ -150,10 +151,10 @@ TEST(MessageCatalogue, AControlCharacterAnywhereRefusesTheCatalogue) {
   const std::optional<MessageCatalogue> kept =
       MessageCatalogue::Parse(MoBytes({{"Ряд", "two\nlines"}, {"Фурье", "\xC2\xA0"}}), error);
   ASSERT_TRUE(kept) << error;
-  static constexpr Cp866Text kSeries = "Ряд";
-  static constexpr Cp866Text kFourier = "Фурье";
+  static constexpr std::string_view kSeries = "Ряд";
+  static constexpr std::string_view kFourier = "Фурье";
   EXPECT_EQ(kept->Find(kSeries), "two\nlines");
-  EXPECT_EQ(kept->Find(kFourier), "?");  // no place in code page 866, as ever
+  EXPECT_EQ(kept->Find(kFourier), "\xC2\xA0");
 }
 
 // The catalogue msgfmt built from po/en.po: every text a person reads has an ASCII translation.
@@ -161,26 +162,30 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
   std::string error;
   const std::optional<MessageCatalogue> english = MessageCatalogue::Read(FOURIER_ENGLISH_MO, error);
   ASSERT_TRUE(english) << FOURIER_ENGLISH_MO << ": " << error;
-  static constexpr Cp866Text kInterval = "Задайте интервал (-l,l). Введите число l. ";
-  static constexpr Cp866Text kHarmonics =
+  static constexpr std::string_view kInterval = "Задайте интервал (-l,l). Введите число l. ";
+  static constexpr std::string_view kHarmonics =
       "Введите количество приближений функции рядами Фурье, число от 1 до 100 . ";
-  static constexpr Cp866Text kTitle = "Ряд Фурье: ";
-  static constexpr Cp866Text kDisplay = "Нарисовать графики? Нажмите 1 если все одновременно,";
-  static constexpr Cp866Text kDisplayMore =
+  static constexpr std::string_view kTitle = "Ряд Фурье: ";
+  static constexpr std::string_view kDisplay =
+      "Нарисовать графики? Нажмите 1 если все одновременно,";
+  static constexpr std::string_view kDisplayMore =
       " и 2 если поочерёдно, а для выхода из прогр любую клавишу. ";
-  static constexpr Cp866Text kNext = "Для рисования следующего графика нажимайте Enter. ";
-  static constexpr Cp866Text kWindow = "Ряд Фурье: приближение ступенчатой функции";
-  static constexpr Cp866Text kFunctionWindow = "Ряд Фурье: приближение функции {formula}";
-  static constexpr Cp866Text kOrderTitle = "Ряд Фурье: S_{k} из {n}";
-  static constexpr Cp866Text kWindowDone = "Ряд Фурье: построение окончено. Закрыть окно: {keys}";
-  static constexpr Cp866Text kPressAKeyToClose = "Нажмите любую клавишу, чтобы закрыть окно.";
-  static constexpr Cp866Text kHowToFinish =
+  static constexpr std::string_view kNext = "Для рисования следующего графика нажимайте Enter. ";
+  static constexpr std::string_view kWindow = "Ряд Фурье: приближение ступенчатой функции";
+  static constexpr std::string_view kFunctionWindow = "Ряд Фурье: приближение функции {formula}";
+  static constexpr std::string_view kOrderTitle = "Ряд Фурье: S_{k} из {n}";
+  static constexpr std::string_view kWindowDone =
+      "Ряд Фурье: построение окончено. Закрыть окно: {keys}";
+  static constexpr std::string_view kPressAKeyToClose =
+      "Нажмите любую клавишу, чтобы закрыть окно.";
+  static constexpr std::string_view kHowToFinish =
       "Построение окончено. Чтобы выйти, нажмите {keys} здесь или в окне либо закройте окно.";
-  static constexpr Cp866Text kOr = " или ";
-  static constexpr Cp866Text kExploredTitle =
+  static constexpr std::string_view kOr = " или ";
+  static constexpr std::string_view kExploredTitle =
       "Ряд Фурье: S_{k} из {n} {dash} {arrows}, Esc {dash} конец";
-  static constexpr Cp866Text kReadout = "S_{k}: наибольшее {max}, ср. кв. ошибка {rms}";
-  static constexpr Cp866Text kOrderAboveN = "Порядок {k} больше числа приближений {n}.";
+  static constexpr std::string_view kReadout = "S_{k}: наибольшее {max}, ср. кв. ошибка {rms}";
+  static constexpr std::string_view kOrderAboveN = "Порядок {k} больше числа приближений {n}.";
+  static constexpr std::string_view kUseAPoint = "дробную часть числа пишите после точки: {number}";
   const std::vector<std::pair<std::string_view, std::string_view>> texts = {
       {kInterval, "Set the interval (-l,l). Enter the number l. "},
       {kHarmonics, "Enter the number of Fourier series approximations, a number from 1 to 100 . "},
@@ -198,6 +203,7 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
       {kReadout, "S_{k}: max {max}, rms {rms}"},
       {kPressAKeyToClose, "Press any key to close the window."},
       {kOrderAboveN, "The order {k} is above the number of harmonics {n}."},
+      {kUseAPoint, "use a point for the decimals: {number}"},
   };
   EXPECT_EQ(english->size(), texts.size());
   for (const auto& [russian, translation] : texts) EXPECT_EQ(english->Find(russian), translation);
@@ -205,37 +211,31 @@ TEST(MessageCatalogue, TheBuiltEnglishCatalogueTranslatesEveryText) {
 
 TEST(Messages, TranslatedIsTheSourceTextUntilACatalogueIsChosen) {
   const std::string_view unknown = "pi*x/l)";
-  EXPECT_EQ(Translated(kPrompt).data(), kPrompt.view().data());
+  EXPECT_EQ(Translated(kPrompt).data(), kPrompt.data());
   std::string error;
   UseMessages(MessageCatalogue::Parse(MoBytes(kEntries), error));
   EXPECT_EQ(Translated(kPrompt), "Enter the number l. ");
   EXPECT_EQ(Translated(unknown), unknown);
   UseMessages(std::nullopt);
-  EXPECT_EQ(Translated(kPrompt), kPrompt.view());
+  EXPECT_EQ(Translated(kPrompt), kPrompt);
 }
 
-TEST(Messages, Utf8ToCodePage866) {
-  struct Case {
-    std::string utf8;
-    std::optional<std::string> cp866;
-    std::optional<std::string> with_unknown;
-  };
-  const Case cases[] = {
-      {"abc 1.", "abc 1.", "abc 1."},
-      {"АЯаяпрЁё", "\x80\x9F\xA0\xEF\xAF\xE0\xF0\xF1", "\x80\x9F\xA0\xEF\xAF\xE0\xF0\xF1"},
-      {"é€😀", std::nullopt, "???"},
-      {"\xD0", std::nullopt, std::nullopt},      // cut short
-      {"\xD0\x41", std::nullopt, std::nullopt},  // no continuation byte
-      {"\xFF", std::nullopt, std::nullopt},
-      {"\xC0\xB1", std::nullopt, std::nullopt},          // an overlong "1"
-      {"\xE0\x90\x92", std::nullopt, std::nullopt},      // an overlong В
-      {"\xED\xA0\x80", std::nullopt, std::nullopt},      // a surrogate
-      {"\xF4\x90\x80\x80", std::nullopt, std::nullopt},  // beyond U+10FFFF
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Utf8ToCp866(c.utf8), c.cp866) << c.utf8;
-    EXPECT_EQ(Utf8ToCp866(c.utf8, '?'), c.with_unknown) << c.utf8;
-  }
+// The header's fields name a language the program does not ship: the value after the colon,
+// its blanks taken off; a field it lacks, or one only begun like another, is empty.
+TEST(MessageCatalogue, TheHeaderFieldsNameTheLanguage) {
+  std::string error;
+  const std::optional<MessageCatalogue> catalogue =
+      MessageCatalogue::Parse(MoBytes(kEntries), error);
+  ASSERT_TRUE(catalogue) << error;
+  EXPECT_EQ(catalogue->HeaderField("Language-Team"), "French");
+  EXPECT_EQ(catalogue->HeaderField("X-Language-Name"), "Français");
+  EXPECT_EQ(catalogue->HeaderField("Content-Type"), "text/plain; charset=UTF-8");
+  EXPECT_EQ(catalogue->HeaderField("Language"), "");
+  EXPECT_EQ(catalogue->HeaderField("X-Language"), "");
+  const std::optional<MessageCatalogue> headless =
+      MessageCatalogue::Parse(MoBytes({{"Ряд", "series"}}), error);
+  ASSERT_TRUE(headless) << error;
+  EXPECT_EQ(headless->HeaderField("Language-Team"), "");
 }
 
 TEST(Messages, FilledReplacesEveryPlaceholderAndNothingElse) {

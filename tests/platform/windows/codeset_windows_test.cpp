@@ -1,4 +1,4 @@
-// Codesets by Windows' code pages: the program's code page 866 text in another codeset and the
+// Codesets by Windows' code pages: the program's UTF-8 text in another codeset and the
 // characters of that codeset's bytes.
 #include "platform/text_console/codeset.hpp"
 
@@ -10,7 +10,7 @@ namespace {
 TEST(CodesetOnWindows, CodePagesByTheirNames) {
   struct Case {
     const char* codeset;
-    std::string zhe;     // Ж (code page 866's 0x86) in the codeset
+    std::string zhe;     // Ж in the codeset
     unsigned char byte;  // a byte of the codeset
     char32_t character;  // and its character
   };
@@ -23,14 +23,14 @@ TEST(CodesetOnWindows, CodePagesByTheirNames) {
   for (const Case& c : cases) {
     const Codeset codeset(c.codeset);
     EXPECT_FALSE(codeset.terminal_is_utf8()) << c.codeset;
-    EXPECT_EQ(codeset.FromCp866("\x86"
-                                "1"),
-              c.zhe + "1")
-        << c.codeset;
+    EXPECT_EQ(codeset.FromUtf8("Ж1"), c.zhe + "1") << c.codeset;
     EXPECT_EQ(codeset.UnicodeOfTerminalByte(c.byte), c.character) << c.codeset;
   }
   const Codeset utf8("UTF-8");
-  EXPECT_EQ(utf8.FromCp866("\x86"), "Ж");
+  EXPECT_EQ(utf8.FromUtf8("Ж"), "Ж");
+  EXPECT_EQ(Codeset("CP1252").FromUtf8("Größe Ж"),
+            "Gr\xf6\xdf"
+            "e ?");
 }
 
 TEST(CodesetOnWindows, TheTerminalsCodesetIsUtf8) {

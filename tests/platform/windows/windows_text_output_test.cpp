@@ -64,7 +64,7 @@ TEST(WindowsTextOutput, APipeGetsThePlainTranscriptInUtf8) {
   ModelTerminal output(80);
   WindowsTextOutput text(output, WindowsTextOutput::Mode::kTranscript, Utf8());
   text.Clear();
-  text.Write("\x90\xef\xa4 \n");  // "Ряд" in code page 866
+  text.Write("Ряд \n");
   text.Write("12\b \b");
   EXPECT_EQ(output.bytes_, "") << "nothing before a flush";
   text.Flush();
@@ -78,7 +78,7 @@ TEST(WindowsTextOutput, AVirtualTerminalConsoleGetsUtf16WithTheTerminalsSequence
   ModelTerminal output(120);
   WindowsTextOutput text(output, WindowsTextOutput::Mode::kVirtualTerminal, Utf8());
   text.Clear();
-  text.Write("\x90\xef\xa4\n");
+  text.Write("Ряд\n");
   text.Write(std::string(80, 'x'));  // the 80th character ends the line, as in DOS
   text.Write("\b");                  // and a step back goes up to it again
   text.Flush();
@@ -101,7 +101,7 @@ TEST(WindowsTextOutput, AnOlderConsoleIsDrivenByItsCallsAcrossTheWrap) {
     EXPECT_EQ(output.Row(0), std::wstring(79, L'1')) << columns;
     EXPECT_EQ(output.Row(1), L"") << columns;
     EXPECT_EQ(output.Cursor(), (TerminalCell{79, 0})) << columns << ": where 2 was";
-    text.Write("4\n\x8f");  // "П"
+    text.Write("4\nП");
     text.Flush();
     EXPECT_EQ(output.Row(0), std::wstring(79, L'1') + L"4") << columns;
     EXPECT_EQ(output.Row(1), L"") << columns << ": the wrap of the 80th character";

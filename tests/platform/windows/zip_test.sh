@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows ZIP as CPack makes it: one folder fourier-VERSION-windows-x86_64 with fourier.exe,
 # only what its users need beside it: README.txt (the Windows one, naming every option the
-# program has), LICENSE.txt, both with Windows' line ends, and the English catalogue in locale/,
+# program has), LICENSE.txt, both with Windows' line ends, and every catalogue in locale/,
 # where the program unpacked anywhere finds it (run under wine in the build's prefix).
 # Usage: zip_test.sh WINDOWS_BUILD_DIR VERSION
 set -uo pipefail
@@ -14,9 +14,15 @@ zip="$build/package/$name.zip"
 [ -f "$zip" ] || { echo "no $zip"; exit 1; }
 listed=$(cmake -E tar tf "$zip" | sed 's|/$||' | sort)
 source="$(dirname "$0")/../../.."
+# Every catalogue of the sources, po/CODE.po, is there as locale/CODE/LC_MESSAGES/fourier.mo.
+catalogues=()
+for po in "$source"/po/*.po; do
+  code=$(basename "$po" .po)
+  catalogues+=("$name/locale/$code" "$name/locale/$code/LC_MESSAGES"
+    "$name/locale/$code/LC_MESSAGES/fourier.mo")
+done
 expected=$(printf '%s\n' "$name/LICENSE.txt" "$name/README.txt" "$name/fourier.exe" \
-  "$name/locale" "$name/locale/en" "$name/locale/en/LC_MESSAGES" \
-  "$name/locale/en/LC_MESSAGES/fourier.mo" | sort)
+  "$name/locale" "${catalogues[@]}" | sort)
 if [ "$listed" != "$expected" ]; then
   echo "the ZIP holds:"
   echo "$listed"
