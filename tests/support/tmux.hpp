@@ -49,7 +49,15 @@ class Tmux {
   }
   ~Tmux() {
     std::system((tmux_ + "kill-server 2>/dev/null").c_str());
-    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    if (folder_.empty()) return;
+    // The shell of a pane killed with the server may still be writing its history there: a
+    // destructor must not throw (the test would end, its X server holding CTest's pipe open).
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      std::error_code error;
+      std::filesystem::remove_all(folder_, error);
+      if (!error) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
