@@ -33,8 +33,9 @@ std::vector<Unit> UnitsWithGroups(int n, int groups) {
   return units;
 }
 
-// When threads taking the units in order, each the next one when free, are done, in harmonics
-// alone; and the work of all of them. The constant term of the step takes microseconds.
+// When the threads, each taking the next unit as soon as it is free, have done them all, and the
+// work of all of them, both in the time of a harmonic alone. The constant term of the step (the
+// only function whose groups go in lanes) takes microseconds.
 struct UnitsCost {
   double end = 0, work = 0;
 };
