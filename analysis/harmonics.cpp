@@ -12,7 +12,74 @@ namespace {
 // How many points' sines and cosines a harmonic's own thread finds before adding their terms.
 constexpr std::int32_t kOwnBlock = 64;
 
+using Unit = ParallelHarmonics::Unit;
+
+// Whether HarmonicsInLanes runs the setup's harmonics side by side in lanes (the step, with the
+// build's sines and cosines of doubles taken many at a time), and not one after another.
+bool GroupsGoInLanes(const SeriesSetup& setup) {
+  return kTrigTakesMany<Trig> && IsStep(setup);
+}
+
+// The constant term, groups of harmonics in lanes (up to `groups` of them), then harmonics alone.
+std::vector<Unit> UnitsWithGroups(int n, int groups) {
+  std::vector<Unit> units{Unit{}};
+  int k = 1;
+  for (int group = 0; group < groups && k <= n; ++group) {
+    const int count = std::min(kHarmonicsAtOnce, n - k + 1);
+    units.push_back({static_cast<std::int16_t>(k), static_cast<std::int16_t>(count), true});
+    k += count;
+  }
+  for (; k <= n; ++k) units.push_back({static_cast<std::int16_t>(k), 1, false});
+  return units;
+}
+
+// When the threads, each taking the next unit as soon as it is free, have done them all, and the
+// work of all of them, both in the time of a harmonic alone. The constant term of the step (the
+// only function whose groups go in lanes) takes microseconds.
+struct UnitsCost {
+  double end = 0, work = 0;
+};
+UnitsCost CostOf(const std::vector<Unit>& units, unsigned threads) {
+  std::vector<double> free_at(std::max(threads, 1U), 0.0);
+  UnitsCost cost;
+  for (const Unit& unit : units) {
+    if (unit.first == 0) continue;
+    const double each = unit.in_lanes ? ParallelHarmonics::kGroupCost : 1.0;
+    *std::min_element(free_at.begin(), free_at.end()) += each;
+    cost.work += each;
+  }
+  cost.end = *std::max_element(free_at.begin(), free_at.end());
+  return cost;
+}
+
+// How many of a harmonic's threads the unit keeps busy: a group its own, a harmonic alone also
+// a helper for each of its pieces ahead.
+std::int64_t ThreadsBusyWith(const Unit& unit, std::int64_t pieces) {
+  if (unit.first == 0 || unit.in_lanes) return 1;
+  return std::clamp<std::int64_t>(pieces, 1, std::int64_t{ParallelHarmonics::kPiecesAhead});
+}
+
 }  // namespace
+
+std::vector<Unit> ParallelHarmonics::Plan(int n, unsigned threads, bool in_lanes) {
+  n = std::clamp(n, 0, kMaxOrder);
+  if (!in_lanes) return UnitsWithGroups(n, 0);
+  const int most = (n + kHarmonicsAtOnce - 1) / kHarmonicsAtOnce;
+  std::vector<Unit> best = UnitsWithGroups(n, 0);
+  UnitsCost best_cost = CostOf(best, threads);
+  constexpr double kTie = 1e-9;
+  for (int groups = 1; groups <= most; ++groups) {
+    std::vector<Unit> units = UnitsWithGroups(n, groups);
+    const UnitsCost cost = CostOf(units, threads);
+    const bool sooner = cost.end < best_cost.end - kTie;
+    const bool as_soon_with_less = cost.end < best_cost.end + kTie && cost.work < best_cost.work;
+    if (sooner || as_soon_with_less) {
+      best = std::move(units);
+      best_cost = cost;
+    }
+  }
+  return best;
+}
 
 ParallelHarmonics::ParallelHarmonics(const SeriesSetup& setup, std::int16_t n, unsigned threads)
     : setup_(setup),
@@ -20,16 +87,21 @@ ParallelHarmonics::ParallelHarmonics(const SeriesSetup& setup, std::int16_t n, u
       pairs_(count_ + 1),
       done_(count_ + 1, false),
       records_(count_ + 1),
-      under_way_(count_ + 1, nullptr) {
+      under_way_(count_ + 1, nullptr),
+      unit_of_(count_ + 1, 0) {
   // Without threads the pairs are computed in Wait, on the calling thread. A thread for each
-  // order, and more while there are pieces of the harmonics to share: a harmonic under way keeps
+  // unit, and more while there are pieces of the harmonics alone to share: one under way keeps
   // at most kPiecesAhead threads busy (its own and a helper for each piece ahead), so more would
   // only wait.
+  const unsigned available = ThreadsAvailable() ? threads : 0;
+  units_ = Plan(count_, available, GroupsGoInLanes(setup_));
+  for (std::size_t u = 0; u < units_.size(); ++u) {
+    for (int i = 0; i < units_[u].count; ++i) unit_of_[units_[u].first + i] = static_cast<int>(u);
+  }
   const std::int64_t pieces = PieceCount(setup_.m, kPiece);
-  const std::int64_t useful =
-      1 + count_ * std::clamp<std::int64_t>(pieces, 1, std::int64_t{kPiecesAhead});
-  const unsigned workers =
-      ThreadsAvailable() ? static_cast<unsigned>(std::min<std::int64_t>(threads, useful)) : 0;
+  std::int64_t useful = 0;
+  for (const Unit& unit : units_) useful += ThreadsBusyWith(unit, pieces);
+  const auto workers = static_cast<unsigned>(std::min<std::int64_t>(available, useful));
   if (workers == 0) return;
   if (setup_.m >= 1) plus_one_ = FirstPointAtPlusOne(setup_);
   for (unsigned i = 0; i < workers; ++i) {
@@ -50,8 +122,8 @@ void ParallelHarmonics::Work(StopToken stop) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (closing_ || stop.stop_requested()) return;
-    if (next_ > count_) {
-      // Every harmonic has a thread: help those under way until all are done.
+    if (next_ >= units_.size()) {
+      // Every unit has a thread: help the harmonics under way until all are done.
       if (Help(lock)) continue;
       const bool any_under_way = std::any_of(under_way_.begin(), under_way_.end(),
                                              [](const Progress* p) { return p != nullptr; });
@@ -59,12 +131,11 @@ void ParallelHarmonics::Work(StopToken stop) {
       pieces_.wait(lock);
       continue;
     }
-    const int k = next_++;
+    const Unit unit = units_[next_++];
     lock.unlock();
-    HarmonicPair pair;
+    std::array<HarmonicPair, kHarmonicsAtOnce> pairs;
     try {
-      pair = k == 0 ? HarmonicPair{fourier::ConstantTerm(setup_, stop), Real{}}
-                    : ComputeHarmonic(static_cast<std::int16_t>(k), stop);
+      pairs = ComputeUnit(unit, stop);
     } catch (...) {
       // Out of memory on this thread: the caller's Wait raises it, as the calling thread would.
       lock.lock();
@@ -74,10 +145,25 @@ void ParallelHarmonics::Work(StopToken stop) {
     }
     lock.lock();
     if (stop.stop_requested()) return;  // left unfinished: nobody waits for it any more
-    pairs_[k] = pair;
-    done_[k] = true;
+    for (int i = 0; i < unit.count; ++i) {
+      pairs_[unit.first + i] = pairs[static_cast<std::size_t>(i)];
+      done_[unit.first + i] = true;
+    }
     finished_.notify_all();
   }
+}
+
+std::array<HarmonicPair, kHarmonicsAtOnce> ParallelHarmonics::ComputeUnit(const Unit& unit,
+                                                                          const StopToken& stop) {
+  std::array<HarmonicPair, kHarmonicsAtOnce> pairs;
+  if (unit.first == 0) {
+    pairs[0] = {fourier::ConstantTerm(setup_, stop), Real{}};
+  } else if (unit.in_lanes) {
+    HarmonicsInLanes(setup_, unit.first, unit.count, pairs.data(), stop);
+  } else {
+    pairs[0] = ComputeHarmonic(unit.first, stop);
+  }
+  return pairs;
 }
 
 HarmonicPair ParallelHarmonics::ComputeHarmonic(std::int16_t k, const StopToken& stop) {
@@ -187,14 +273,27 @@ Real ParallelHarmonics::ConstantTerm() {
   return Wait(0).a;
 }
 
+void ParallelHarmonics::ComputeUpTo(std::int16_t k) {
+  for (; next_ <= static_cast<std::size_t>(unit_of_[k]); ++next_) {
+    const Unit& unit = units_[next_];
+    HarmonicPair* pairs = &pairs_[unit.first];
+    if (unit.first == 0) {
+      *pairs = {fourier::ConstantTerm(setup_, {}, &WorkBreak), Real{}};
+    } else {
+      WorkBreak();
+      if (unit.in_lanes) {
+        HarmonicsInLanes(setup_, unit.first, unit.count, pairs, {}, &WorkBreak);
+      } else {
+        *pairs = Harmonics(setup_, unit.first, {}, &WorkBreak);
+      }
+    }
+    std::fill_n(done_.begin() + unit.first, unit.count, true);
+  }
+}
+
 HarmonicPair ParallelHarmonics::Wait(std::int16_t k) {
   if (threads_.empty()) {
-    for (int j = next_; j <= k; j = ++next_) {
-      if (j > 0) WorkBreak();
-      pairs_[j] = j == 0 ? HarmonicPair{fourier::ConstantTerm(setup_, {}, &WorkBreak), Real{}}
-                         : Harmonics(setup_, static_cast<std::int16_t>(j), {}, &WorkBreak);
-      done_[j] = true;
-    }
+    ComputeUpTo(k);
     return pairs_[k];
   }
   std::unique_lock<std::mutex> lock(mutex_);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -19,8 +20,10 @@ namespace fourier {
 class ParallelHarmonics {
  public:
   // Starts computing the constant term, then a_k and b_k for k = 1 ... n (at most kMaxOrder),
-  // the lowest orders first, on at most `threads` threads (where the build has them). The
-  // setup's grid must stay as it is while they are computed.
+  // the lowest orders first, on at most `threads` threads (where the build has them): in groups
+  // of up to kHarmonicsAtOnce harmonics a pass (HarmonicsInLanes) where their sums run in vector
+  // lanes, one at a time where that spreads them better over the threads (Plan). The setup's
+  // grid must stay as it is while they are computed.
   ParallelHarmonics(const SeriesSetup& setup, std::int16_t n, unsigned threads = WorkerCount());
   // Stops what is not done yet and waits for the threads.
   ~ParallelHarmonics();
@@ -29,10 +32,29 @@ class ParallelHarmonics {
 
   // The constant term a_0, waiting until it is done (computing it where there are no threads).
   Real ConstantTerm();
-  // The pair of harmonic k (1 ... n), waiting until it is done (computing it, and those below
-  // it, where there are no threads); hands on what a worker failed with (std::bad_alloc) when that
-  // came first.
+  // The pair of harmonic k (1 ... n), waiting until it is done (computing it, those below it and
+  // the rest of its group, where there are no threads); hands on what a worker failed with
+  // (std::bad_alloc) when that came first.
   HarmonicPair Wait(std::int16_t k);
+
+  // What the threads take one after another, in this order: the constant term (first = 0), then
+  // the harmonics first ... first + count - 1 in one pass, in lanes, or one harmonic alone
+  // (count 1, not in lanes), whose pieces idle threads may share.
+  struct Unit {
+    std::int16_t first = 0;
+    std::int16_t count = 1;
+    bool in_lanes = false;
+    friend bool operator==(const Unit&, const Unit&) = default;
+  };
+  // The units for n harmonics on `threads` threads (none: the calling thread), where a pass of a
+  // group in lanes costs about kGroupCost harmonics alone (in_lanes false: the build or the
+  // function has no such pass, and every harmonic goes alone). Groups of kHarmonicsAtOnce, the
+  // last one perhaps smaller, then harmonics alone: as many groups as give the earliest end when
+  // the threads take the units in order, each the next when free (ties: the least work).
+  static std::vector<Unit> Plan(int n, unsigned threads, bool in_lanes);
+  // A group's pass in lanes against a harmonic alone (the benchmark's eight harmonics in lanes,
+  // 0.83 ms, against 1.37 ms one by one, with AVX-512).
+  static constexpr double kGroupCost = 5.0;
 
   // A harmonic's grid goes in pieces of this many points. Once every harmonic has a thread, a
   // thread left without one takes the sines and cosines of pieces of a harmonic under way; the
@@ -54,6 +76,10 @@ class ParallelHarmonics {
   };
 
   void Work(StopToken stop);
+  // A unit's pairs, on a worker thread: [0] is the constant term's or its first harmonic's.
+  std::array<HarmonicPair, kHarmonicsAtOnce> ComputeUnit(const Unit& unit, const StopToken& stop);
+  // Computes the units up to the one of harmonic k on the calling thread (no threads).
+  void ComputeUpTo(std::int16_t k);
   HarmonicPair ComputeHarmonic(std::int16_t k, const StopToken& stop);
   // The pieces of a harmonic under way, with a helper's sines and cosines where it took some.
   void AddPieces(Progress& progress, HarmonicPair& pair, const StopToken& stop);
@@ -78,8 +104,10 @@ class ParallelHarmonics {
   // piece of a harmonic that stopped), and those under way, by order.
   std::vector<std::unique_ptr<Progress>> records_;
   std::vector<Progress*> under_way_;
-  int next_ = 0;          // the next order to compute, under mutex_
-  bool closing_ = false;  // under mutex_: the threads are to stop
+  std::vector<Unit> units_;
+  std::vector<int> unit_of_;  // unit_of_[k]: the unit harmonic k (0: the constant term) is in
+  std::size_t next_ = 0;      // the next unit to compute, under mutex_
+  bool closing_ = false;      // under mutex_: the threads are to stop
   std::mutex mutex_;
   std::condition_variable finished_;  // a pair is done
   // Helpers wait here for a piece to take: all are woken when a harmonic's own thread takes a

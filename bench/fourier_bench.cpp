@@ -238,6 +238,13 @@ BENCHMARK_CAPTURE(CoefficientsOnThreads, l10000_n1, 10000.0, 1)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// The speed-up from one core to eight, groups of harmonics in lanes on each thread.
+BENCHMARK_CAPTURE(CoefficientsOnThreads, l1000_n100, 1000.0, 100)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The partial-sum table per entry on one thread (l = 1, n = 100): every order's sum at every grid
 // point, sixteen points at a time, and its pixel row, as the mode 1 picture makes them.

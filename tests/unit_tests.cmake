@@ -27,6 +27,7 @@ fourier_unit_test(fast_series_steps_test SOURCES analysis/fast_series_steps_test
                   LIBS fourier_analysis)
 fourier_unit_test(sound_test SOURCES analysis/sound_test.cpp LIBS fourier_analysis)
 # Its own program: it replaces operator new to make allocations fail on the worker threads.
+fourier_unit_test(harmonics_test SOURCES analysis/harmonics_test.cpp LIBS fourier_analysis)
 fourier_unit_test(harmonics_memory_test SOURCES analysis/harmonics_memory_test.cpp
                   LIBS fourier_analysis)
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "analysis/harmonics.hpp"
 
@@ -68,6 +69,36 @@ TEST(HarmonicsShortOfMemory, AWorkersFailedAllocationReachesTheCallerAsBadAlloc)
   const HarmonicPair computed = again.Wait(3), alone = Harmonics(setup, 3);
   EXPECT_EQ(computed.a, alone.a);
   EXPECT_EQ(computed.b, alone.b);
+}
+
+// Twenty harmonics on two threads: two groups in lanes, which need no memory of their own, then
+// four harmonics alone, whose threads cannot get theirs. The groups' pairs come with their bits
+// or the failure comes first; the harmonics alone never come.
+TEST(HarmonicsShortOfMemory, AFailureAfterTheGroupsReachesTheCallerAndNoPairIsWrong) {
+  if (!ThreadsAvailable()) GTEST_SKIP() << "no threads here";
+  SeriesSetup setup;
+  SetUpGrid(setup, Real::Store(1));
+  std::vector<HarmonicPair> alone(21);
+  for (std::int16_t k = 1; k <= 20; ++k) alone[k] = Harmonics(setup, k);
+  g_allowed_thread = std::this_thread::get_id();
+  g_refuse_other_threads = true;
+  bool threw = false;
+  std::vector<HarmonicPair> waited;
+  {
+    ParallelHarmonics harmonics(setup, 20, 2);
+    try {
+      for (std::int16_t k = 1; k <= 20; ++k) waited.push_back(harmonics.Wait(k));
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+  }
+  g_refuse_other_threads = false;
+  EXPECT_TRUE(threw) << "the harmonics alone were computed although no worker could allocate";
+  EXPECT_LE(waited.size(), 16U);
+  for (std::size_t i = 0; i < waited.size(); ++i) {
+    EXPECT_EQ(waited[i].a, alone[i + 1].a) << "a_" << i + 1;
+    EXPECT_EQ(waited[i].b, alone[i + 1].b) << "b_" << i + 1;
+  }
 }
 
 }  // namespace
