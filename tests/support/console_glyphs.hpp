@@ -75,6 +75,15 @@ class ConsoleGlyphs {
 
   std::vector<std::string> missing;
 
+  // The glyph the character should have in the 8x14 font; nullopt when no font has it.
+  std::optional<GlyphRows> Expected8x14(char32_t code_point) const {
+    for (const auto& font : fonts8x14_) {
+      if (auto rows = font.GlyphOf(code_point)) return rows;
+    }
+    return std::nullopt;
+  }
+  const std::vector<PsfFont>& fonts8x14() const { return fonts8x14_; }
+
   // The glyph the character should have in the 8x8 font; nullopt when no font has it.
   std::optional<ExpectedGlyph> Expected8x8(char32_t code_point) const {
     for (const auto& font : fonts8x8_) {

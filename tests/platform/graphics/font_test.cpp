@@ -14,34 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "console_glyphs.hpp"
 #include "platform/text_console/cp866.hpp"
 #include "platform/text_console/utf8.hpp"
-#include "psf_font.hpp"
 
 namespace fourier {
 namespace {
 
-using testing::PsfFont;
-using Rows = std::vector<std::uint8_t>;
-
-std::vector<std::string> SplitList(std::string_view list) {
-  std::vector<std::string> items;
-  std::stringstream stream{std::string(list)};
-  for (std::string item; std::getline(stream, item, '|');) {
-    if (!item.empty()) items.push_back(item);
-  }
-  return items;
-}
-
-std::vector<PsfFont> ReadFonts(std::string_view list) {
-  std::vector<PsfFont> fonts;
-  for (const auto& path : SplitList(list)) {
-    auto font = testing::ReadPsfFont(path);
-    EXPECT_TRUE(font.has_value()) << path;
-    if (font) fonts.push_back(*font);
-  }
-  return fonts;
-}
+using Rows = testing::GlyphRows;
 
 // The characters of a quoted PO string, its escapes resolved, but the line end (\n), which has
 // no glyph.
@@ -65,7 +45,7 @@ void AddQuotedCharacters(std::string_view line, std::set<char32_t>& characters) 
 // that continue it.
 std::set<char32_t> CataloguesCharacters(std::string_view list) {
   std::set<char32_t> characters;
-  for (const auto& path : SplitList(list)) {
+  for (const auto& path : testing::SplitList(list)) {
     std::ifstream file(path);
     EXPECT_TRUE(file.good()) << path;
     // Which string the line continues; the header is the message whose msgid is empty.
@@ -112,74 +92,24 @@ std::optional<Rows> RowsOf(const std::array<std::uint8_t, Height>* glyph) {
   return Rows(glyph->begin(), glyph->end());
 }
 
-// Whether the 8x8 glyph is made of the 8x14 one's rows, top to bottom, leaving out no more than
-// the 8x8 font must: its inked rows are rows of the 8x14 glyph in their order, at least five (or
-// all of them).
-bool MadeOfRows(const Rows& glyph8x8, const Rows& glyph8x14) {
-  std::size_t from = 0, inked8x8 = 0;
-  for (const auto row : glyph8x8) {
-    if (row == 0) continue;
-    ++inked8x8;
-    const auto found =
-        std::find(glyph8x14.begin() + static_cast<std::ptrdiff_t>(from), glyph8x14.end(), row);
-    if (found == glyph8x14.end()) return false;
-    from = static_cast<std::size_t>(found - glyph8x14.begin()) + 1;
-  }
-  const auto inked8x14 = static_cast<std::size_t>(
-      std::count_if(glyph8x14.begin(), glyph8x14.end(), [](auto row) { return row != 0; }));
-  return inked8x8 >= std::min<std::size_t>(inked8x14, 5);
-}
-
-// The glyph the fonts should give: that of the first font of the list that has the character.
-// Debian's 8x8 fonts draw other characters (box drawings, blocks, signs) in the glyphs they give
-// to Greek letters and no Latin one, so those count as missing there, and the character's 8x8
-// glyph is then made of its 8x14 one's rows.
+// The glyph the fonts should give: that of the first font of the list that has the character, as
+// the console fonts read here say (console_glyphs.hpp, which the picture texts' test shares).
 class FontsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    fonts8x8_ = new std::vector<PsfFont>(ReadFonts(FOURIER_TEST_FONTS_8X8));
-    fonts8x14_ = new std::vector<PsfFont>(ReadFonts(FOURIER_TEST_FONTS_8X14));
+    glyphs_ = new testing::ConsoleGlyphs(FOURIER_TEST_FONTS_8X8, FOURIER_TEST_FONTS_8X14);
   }
-
-  static std::optional<Rows> Expected8x14(char32_t code_point) {
-    for (const auto& font : *fonts8x14_) {
-      if (auto rows = font.GlyphOf(code_point)) return rows;
-    }
-    return std::nullopt;
-  }
-
-  static bool DrawnAsGreekOnly(const PsfFont& font, std::size_t glyph) {
-    bool greek = false, latin = false;
-    for (const auto& [code_point, index] : font.glyph_of) {
-      if (index != glyph) continue;
-      greek |= code_point >= 0x370 && code_point <= 0x3FF;
-      latin |= (code_point | 0x20) >= 'a' && (code_point | 0x20) <= 'z';
-    }
-    return greek && !latin;
-  }
-
-  // The 8x8 fonts' glyph; nullopt when none of them has it right.
-  static std::optional<Rows> FontsGlyph8x8(char32_t code_point) {
-    for (const auto& font : *fonts8x8_) {
-      const auto found = font.glyph_of.find(code_point);
-      if (found != font.glyph_of.end() && !DrawnAsGreekOnly(font, found->second)) {
-        return font.glyphs[found->second];
-      }
-    }
-    return std::nullopt;
-  }
+  void SetUp() override { ASSERT_EQ(glyphs_->missing, std::vector<std::string>{}); }
 
   static void ExpectGlyph8x8(const Rows& glyph, char32_t code_point) {
-    if (const auto expected = FontsGlyph8x8(code_point)) {
-      EXPECT_EQ(glyph, *expected) << Name(code_point);
-    } else {
-      EXPECT_TRUE(MadeOfRows(glyph, *Expected8x14(code_point))) << Name(code_point);
-    }
+    const auto expected = glyphs_->Expected8x8(code_point);
+    ASSERT_TRUE(expected.has_value()) << Name(code_point) << " is in no font";
+    EXPECT_TRUE(expected->Matches(glyph)) << Name(code_point);
   }
 
   static void ExpectFontsGlyphs(const std::set<char32_t>& characters) {
     for (const char32_t code_point : characters) {
-      const auto expected = Expected8x14(code_point);
+      const auto expected = glyphs_->Expected8x14(code_point);
       ASSERT_TRUE(expected.has_value()) << Name(code_point) << " is in no 8x14 font";
       EXPECT_EQ(RowsOf(FindGlyph8x14(code_point)), expected) << Name(code_point);
       const auto* glyph8x8 = FindGlyph8x8(code_point);
@@ -188,11 +118,9 @@ class FontsTest : public ::testing::Test {
     }
   }
 
-  static std::vector<PsfFont>* fonts8x8_;
-  static std::vector<PsfFont>* fonts8x14_;
+  static testing::ConsoleGlyphs* glyphs_;
 };
-std::vector<PsfFont>* FontsTest::fonts8x8_ = nullptr;
-std::vector<PsfFont>* FontsTest::fonts8x14_ = nullptr;
+testing::ConsoleGlyphs* FontsTest::glyphs_ = nullptr;
 
 const std::set<char32_t>& Alphabets() {
   static const auto characters = CataloguesCharacters(FOURIER_TEST_ALPHABETS);
@@ -231,7 +159,7 @@ TEST_F(FontsTest, CodePage866HasTheFontsGlyphsInBothTablesAndByCodePoint) {
   for (int byte = 0x20; byte < 0x100; ++byte) {
     const char32_t shown = byte == 0x7F ? U'⌂' : UnicodeOfCp866(static_cast<unsigned char>(byte));
     ExpectGlyph8x8(*RowsOf(&kFont8x8[byte]), shown);
-    EXPECT_EQ(RowsOf(&kFont8x14[byte]), Expected8x14(shown)) << Name(shown);
+    EXPECT_EQ(RowsOf(&kFont8x14[byte]), glyphs_->Expected8x14(shown)) << Name(shown);
   }
   for (int byte = 0; byte < 0x20; ++byte) {
     EXPECT_EQ(RowsOf(&kFont8x8[byte]), Rows(8)) << byte << ": a control character is blank";
@@ -240,7 +168,7 @@ TEST_F(FontsTest, CodePage866HasTheFontsGlyphsInBothTablesAndByCodePoint) {
 
 TEST_F(FontsTest, EveryCharacterOfTheFontsAndNoOtherIsFound) {
   std::set<char32_t> characters;
-  for (const auto& font : *fonts8x14_) {
+  for (const auto& font : glyphs_->fonts8x14()) {
     for (const auto& entry : font.glyph_of) {
       const bool control = entry.first < 0x20 || (entry.first >= 0x7F && entry.first < 0xA0);
       if (!control) characters.insert(entry.first);
