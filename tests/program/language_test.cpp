@@ -18,6 +18,7 @@
 #include "platform/text_console/cp866.hpp"
 #include "platform/text_console/utf8.hpp"
 #include "png_reader.hpp"
+#include "po_file.hpp"
 #include "process.hpp"
 #include "text_picture.hpp"
 
@@ -275,62 +276,18 @@ TEST_F(LanguageTest, ThePictureOfModeTwoShowsTheEnglishMessage) {
   }
 }
 
-// The translations of a .po file as msgfmt compiles them, read here on their own: each entry's
-// msgid and msgstr, their quoted pieces joined and their escapes undone; an entry with a context
+// The translations of a .po file as msgfmt compiles them, read by the tests' own reader
+// (po_file.hpp), not the program's: each entry's msgid and msgstr; an entry with a context
 // (the page's), plural forms, the fuzzy flag or no translation left out, as the program's texts
 // then stay Russian.
 std::map<std::string, std::string> PoTranslations(const fs::path& po) {
   std::map<std::string, std::string> translations;
-  std::string msgid, msgstr;
-  std::string* field = nullptr;
-  bool context = false, plural = false, fuzzy = false;
-  const auto finish = [&] {
-    if (!msgid.empty() && !msgstr.empty() && !context && !plural && !fuzzy) {
-      translations[msgid] = msgstr;
-    }
-    msgid.clear();
-    msgstr.clear();
-    field = nullptr;
-    context = plural = fuzzy = false;
-  };
-  const auto unquoted = [](const std::string& line) {
-    const std::size_t first = line.find('"'), last = line.rfind('"');
-    std::string text;
-    for (std::size_t i = first + 1; i < last; ++i) {
-      if (line[i] != '\\' || i + 1 >= last) {
-        text += line[i];
-        continue;
-      }
-      const char escaped = line[++i];
-      text += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
-    }
-    return text;
-  };
-  std::ifstream in(po);
-  for (std::string line; std::getline(in, line);) {
-    const bool entry_starts = line.empty() || line[0] == '#' || line.rfind("msgctxt", 0) == 0 ||
-                              line.rfind("msgid ", 0) == 0;
-    if (entry_starts && field == &msgstr) finish();
-    if (line.empty()) continue;
-    if (line[0] == '#') {
-      fuzzy = fuzzy || (line.rfind("#,", 0) == 0 && line.find("fuzzy") != std::string::npos);
-    } else if (line.rfind("msgctxt", 0) == 0) {
-      context = true;
-      field = nullptr;
-    } else if (line.rfind("msgid_plural", 0) == 0 || line.rfind("msgstr[", 0) == 0) {
-      plural = true;
-      field = nullptr;
-    } else if (line.rfind("msgid ", 0) == 0) {
-      field = &msgid;
-      msgid = unquoted(line);
-    } else if (line.rfind("msgstr ", 0) == 0) {
-      field = &msgstr;
-      msgstr = unquoted(line);
-    } else if (line[0] == '"' && field != nullptr) {
-      *field += unquoted(line);
+  for (const testing::PoEntry& entry : testing::ReadPoFile(po.string())) {
+    if (!entry.msgid.empty() && !entry.msgstr.empty() && entry.context.empty() && !entry.plural &&
+        !entry.fuzzy) {
+      translations[entry.msgid] = entry.msgstr;
     }
   }
-  finish();
   return translations;
 }
 

@@ -15,7 +15,8 @@ struct PoEntry {
   std::string context;
   std::string msgid;
   std::string msgstr;
-  bool fuzzy = false;  // flagged `#, fuzzy`: msgfmt leaves it out of the compiled catalogue
+  bool fuzzy = false;   // flagged `#, fuzzy`: msgfmt leaves it out of the compiled catalogue
+  bool plural = false;  // with plural forms (msgstr its first)
 };
 
 // The text of a quoted PO string (the part of the line between its first and last quote), its
@@ -62,6 +63,9 @@ inline std::vector<PoEntry> ReadPoFile(const std::string& path) {
       field = &entries.back().msgstr;
     } else if (line.starts_with("\"") && field != nullptr) {
       *field += PoUnquoted(line);
+    } else if (line.starts_with("msgid_plural ") && !entries.empty()) {
+      entries.back().plural = true;
+      field = nullptr;
     } else {
       field = nullptr;  // a comment, msgid_plural, another plural form, a blank line
       if (line.empty()) fuzzy = false;  // the flag was an obsolete entry's
