@@ -121,7 +121,12 @@ function IconPixels(picture, size) {
 // --- the texts ---------------------------------------------------------------------------
 
 const kContext = 'page';
-const kRussian = { code: 'ru', name: 'Русский', english: 'Russian' };
+// Russian, the page's own language: its plural forms are the page's, in the order of this rule
+// (one: 1, 21, 101; few: 2, 3, 4, 22; many: 0, 5, 11, 25, 111).
+const kRussian = {
+  code: 'ru', name: 'Русский', english: 'Russian',
+  pluralForms: 'nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);',
+};
 // The installed page's name, short name and description.
 const kManifestTexts = {
   name: 'Ряд Фурье ступенчатой функции',
@@ -131,7 +136,9 @@ const kManifestTexts = {
 };
 
 // A compiled message catalogue (GNU .mo, in either byte order): the fields of its header, and the
-// translations of the entries of the context "page" by their sources.
+// entries of the context "page" by their sources: texts, each source's translation; plurals, each
+// plural entry's source (its form for one), its plural source and its forms in the language's
+// order.
 function ReadCatalogue(path) {
   const bytes = readFileSync(path);
   const magic = bytes.length >= 28 ? bytes.readUInt32LE(0) : 0;
@@ -144,6 +151,7 @@ function ReadCatalogue(path) {
   };
   const header = new Map();
   const texts = new Map();
+  const plurals = new Map();
   for (let i = 0; i < word(8); ++i) {
     const [source, translation] = [string(word(12), i), string(word(16), i)];
     if (source === '') {
@@ -151,11 +159,78 @@ function ReadCatalogue(path) {
         const colon = line.indexOf(':');
         if (colon > 0) header.set(line.slice(0, colon).trim(), line.slice(colon + 1).trim());
       }
-    } else if (source.startsWith(`${kContext}\x04`) && !source.includes('\0')) {
-      texts.set(source.slice(kContext.length + 1), translation);
+    } else if (source.startsWith(`${kContext}\x04`)) {
+      const [one, plural] = source.slice(kContext.length + 1).split('\0');
+      if (plural === undefined) texts.set(one, translation);
+      else plurals.set(one, { plural, forms: translation.split('\0') });
     }
   }
-  return { header, texts };
+  return { header, texts, plurals };
+}
+
+// --- plural forms ------------------------------------------------------------------------
+
+// A Plural-Forms header's expression (C's ?:, ||, &&, ==, !=, <, >, <=, >=, +, -, %, parentheses,
+// whole numbers and n) as the source of a JavaScript function of n that gives the form's index:
+// parsed, then written out again with every operation in parentheses and C's truth values (0
+// and 1), so that nothing of the header reaches the page but what the parser read.
+function PluralFunction(expression, where) {
+  const tokens = expression.match(/\s*(\d+|n|\|\||&&|[=!<>]=|[?:<>%+\-()]|\S)/gu)?.map((t) => t.trim()) ?? [];
+  let at = 0;
+  const fail = (what) => { throw new Error(`${where}: ${what} in the plural expression "${expression}"`); };
+  const peek = () => tokens[at];
+  const take = (token) => {
+    if (tokens[at] !== token) fail(`"${token}" wanted at "${tokens[at] ?? 'its end'}"`);
+    ++at;
+  };
+  const truth = (condition) => `(${condition} ? 1 : 0)`;
+  // The binary operators by precedence, loosest first: each operator's JavaScript form.
+  const levels = [
+    { '||': (a, b) => truth(`${a} !== 0 || ${b} !== 0`) },
+    { '&&': (a, b) => truth(`${a} !== 0 && ${b} !== 0`) },
+    { '==': (a, b) => truth(`${a} === ${b}`), '!=': (a, b) => truth(`${a} !== ${b}`) },
+    Object.fromEntries(['<', '>', '<=', '>='].map((op) => [op, (a, b) => truth(`${a} ${op} ${b}`)])),
+    { '+': (a, b) => `(${a} + ${b})`, '-': (a, b) => `(${a} - ${b})` },
+    { '%': (a, b) => `(${a} % ${b})` },
+  ];
+  const primary = () => {
+    const token = tokens[at++];
+    if (token === 'n') return 'n';
+    if (/^\d+$/u.test(token ?? '')) return token;
+    if (token === '(') {
+      const inner = conditional();
+      take(')');
+      return inner;
+    }
+    return fail(`"${token ?? 'its end'}" unexpected`);
+  };
+  const binary = (level) => {
+    if (level === levels.length) return primary();
+    let left = binary(level + 1);
+    while (Object.hasOwn(levels[level], peek() ?? '')) {
+      const op = tokens[at++];
+      left = levels[level][op](left, binary(level + 1));
+    }
+    return left;
+  };
+  const conditional = () => {
+    const condition = binary(0);
+    if (peek() !== '?') return condition;
+    ++at;
+    const then = conditional();
+    take(':');
+    return `(${condition} !== 0 ? ${then} : ${conditional()})`;
+  };
+  const body = conditional();
+  if (at !== tokens.length) fail(`"${tokens[at]}" unexpected`);
+  return `(n) => ${body}`;
+}
+
+// The number of forms and the function of a Plural-Forms header ("nplurals=N; plural=EXPR;").
+function PluralRule(header, where) {
+  const parts = header?.match(/^\s*nplurals\s*=\s*(\d+)\s*;\s*plural\s*=\s*(.+?)\s*;?\s*$/u);
+  if (!parts) throw new Error(`${where}: no Plural-Forms "nplurals=N; plural=EXPRESSION;" in its header`);
+  return { count: Number(parts[1]), function: PluralFunction(parts[2], where) };
 }
 
 // The languages of the catalogues, by their codes: each with its own name, its name in English
@@ -163,11 +238,11 @@ function ReadCatalogue(path) {
 function ReadLanguages(catalogues) {
   const languages = catalogues.map((path) => {
     const code = basename(dirname(dirname(path)));
-    const { header, texts } = ReadCatalogue(path);
+    const { header, texts, plurals } = ReadCatalogue(path);
     const name = header.get('X-Language-Name');
     const english = header.get('Language-Team')?.replace(/\s*<[^>]*>$/u, '');
     if (!name || !english) throw new Error(`${path}: no X-Language-Name or Language-Team in its header`);
-    return { code, name, english, texts };
+    return { code, name, english, texts, plurals, plural: PluralRule(header.get('Plural-Forms'), path) };
   });
   return languages.sort((a, b) => (a.code < b.code ? -1 : 1));
 }
@@ -176,9 +251,12 @@ const kCyrillic = /[\u0400-\u04ff]/u;
 const Unescaped = (text) => text.replace(/&lt;/gu, '<').replace(/&gt;/gu, '>')
   .replace(/&quot;/gu, '"').replace(/&amp;/gu, '&');
 
-// The page's texts: each source, with the names of the placeholders the page fills in it. The
-// markup's are its texts and text attributes in Russian (no placeholders); the script's are
-// the literals of its calls Text('…') and Text('…', {name, name: value, …}).
+// The page's texts: texts, each source with the names of the placeholders the page fills in
+// it; plurals, each text with a count by its source (its Russian form for one), with its three
+// Russian forms and the names it fills. The markup's are its texts and text attributes in
+// Russian (no placeholders); the script's are the literals of its calls Text('…') and
+// Text('…', {name, name: value, …}), and Plural(count, ['…', '…', '…'], {…}) with the Russian
+// forms in the order of Russian's rule (one, few, many).
 function PageTexts(html, script) {
   const texts = new Map(Object.values(kManifestTexts).map((text) => [text, new Set()]));
   const markup = html.replace(/<!--[\s\S]*?-->/gu, '');
@@ -187,36 +265,59 @@ function PageTexts(html, script) {
   for (const [, text] of inMarkup) {
     if (kCyrillic.test(text)) texts.set(Unescaped(text.trim()), new Set());
   }
+  const Names = (values) => (values ?? '').split(',').map((value) => value.split(':')[0].trim()).filter(Boolean);
   const calls = [...script.matchAll(/(?<!function )\bText\(/gu)].length;
   const read = [...script.matchAll(/(?<!function )\bText\('([^'\\]*)'(?:, \{([^{}]*)\})?\)/gu)];
   if (read.length !== calls) {
     throw new Error(`page.js: ${calls - read.length} of its calls Text(…) not of the form Text('…', {…})`);
   }
   for (const [, source, values] of read) {
-    const names = (values ?? '').split(',').map((value) => value.split(':')[0].trim()).filter(Boolean);
-    texts.set(source, new Set([...(texts.get(source) ?? []), ...names]));
+    texts.set(source, new Set([...(texts.get(source) ?? []), ...Names(values)]));
   }
-  return texts;
+  const pluralCalls = [...script.matchAll(/(?<!function )\bPlural\(/gu)].length;
+  const form = "'([^'\\\\]*)'";
+  const readPlurals = [...script.matchAll(new RegExp(
+    `(?<!function )\\bPlural\\(\\w+, \\[${form},\\s*${form},\\s*${form}\\], \\{([^{}]*)\\}\\)`, 'gu'))];
+  if (readPlurals.length !== pluralCalls) {
+    throw new Error(`page.js: ${pluralCalls - readPlurals.length} of its calls Plural(…) not of the form ` +
+      "Plural(count, ['…', '…', '…'], {…})");
+  }
+  const plurals = new Map(readPlurals.map(([, one, few, many, values]) =>
+    [one, { forms: [one, few, many], filled: new Set(Names(values)) }]));
+  return { texts, plurals };
 }
 
 const Placeholders = (text) => [...text.matchAll(/\{(\w+)\}/gu)].map(([, name]) => name);
 
 // What is wrong with the texts: a placeholder of a source the page does not fill, a text a
-// catalogue lacks, a placeholder of a translation the page does not fill.
-function TextProblems(pageTexts, languages) {
+// catalogue lacks, a placeholder of a translation the page does not fill; for a text with a
+// count, a catalogue without its plural entry (the same plural source, as many forms as the
+// language has).
+function TextProblems({ texts: pageTexts, plurals: pagePlurals }, languages) {
   const problems = [];
-  for (const [source, filled] of pageTexts) {
-    for (const name of Placeholders(source).filter((name) => !filled.has(name))) {
-      problems.push(`page.js: {${name}} of "${source}" is not filled`);
+  const unfilled = (where, text, filled) => {
+    for (const name of Placeholders(text).filter((name) => !filled.has(name))) {
+      problems.push(`${where}: the page fills no {${name}} in "${text}"`);
     }
+  };
+  for (const [source, filled] of pageTexts) {
+    unfilled('page.js', source, filled);
     for (const { code, texts } of languages) {
       const translation = texts.get(source);
-      if (translation === undefined) {
-        problems.push(`${code}: no translation of the page's text "${source}"`);
-        continue;
-      }
-      for (const name of Placeholders(translation).filter((name) => !filled.has(name))) {
-        problems.push(`${code}: the page fills no {${name}} in "${translation}"`);
+      if (translation === undefined) problems.push(`${code}: no translation of the page's text "${source}"`);
+      else unfilled(code, translation, filled);
+    }
+  }
+  for (const [source, { forms, filled }] of pagePlurals) {
+    for (const text of forms) unfilled('page.js', text, filled);
+    for (const { code, plurals, plural } of languages) {
+      const entry = plurals.get(source);
+      if (entry === undefined || entry.plural !== forms[2]) {
+        problems.push(`${code}: no plural entry "${source}" / "${forms[2]}" of the page's text with a count`);
+      } else if (entry.forms.length !== plural.count) {
+        problems.push(`${code}: ${entry.forms.length} forms of "${source}", its Plural-Forms says ${plural.count}`);
+      } else {
+        for (const text of entry.forms) unfilled(code, text, filled);
       }
     }
   }
@@ -244,6 +345,7 @@ function Main([site, pageDir, programDir, xtermDir, picturePath, qrcodePath, ...
   const languages = ReadLanguages(catalogues);
   const html = readFileSync(join(pageDir, 'index.html'), 'utf8');
   const pageTexts = PageTexts(html, readFileSync(join(pageDir, 'page.js'), 'utf8'));
+  const russianPlural = PluralRule(kRussian.pluralForms, 'make_site.mjs: Russian');
   const problems = TextProblems(pageTexts, languages);
   if (problems.length > 0) {
     console.error(`make_site.mjs: the page's texts and the catalogues disagree:\n  ${problems.join('\n  ')}`);
@@ -294,11 +396,17 @@ function Main([site, pageDir, programDir, xtermDir, picturePath, qrcodePath, ...
   for (const size of kIconSizes) {
     putNamed(`icon-${size}.png`, EncodePng(IconPixels(picture, size), size));
   }
-  // The texts of each language but Russian, the page's own: those the page has.
-  const translations = Object.fromEntries(languages.map(({ code, texts }) =>
-    [code, Object.fromEntries([...pageTexts.keys()].map((source) => [source, texts.get(source)]))]));
+  // The texts of each language but Russian, the page's own: those the page has, a text with a
+  // count as its forms; and each language's rule of the plural forms, Russian's too.
+  const translations = Object.fromEntries(languages.map(({ code, texts, plurals }) => [code, Object.fromEntries([
+    ...[...pageTexts.texts.keys()].map((source) => [source, texts.get(source)]),
+    ...[...pageTexts.plurals.keys()].map((source) => [source, plurals.get(source).forms])])]));
+  const rules = [[kRussian.code, russianPlural], ...languages.map(({ code, plural }) => [code, plural])]
+    .map(([code, { function: rule }]) => `  ${JSON.stringify(code)}: ${rule},`).join('\n');
   putNamed('page-texts.js', Buffer.from('// The page\'s texts in each language but Russian, by their Russian ' +
-    `texts: made from the catalogues.\nconst FourierPageTexts = ${JSON.stringify(translations)};\n`));
+    `texts: made from the catalogues.\nconst FourierPageTexts = ${JSON.stringify(translations)};\n` +
+    '// The index of the plural form for a count, in each language (from the catalogues\' Plural-Forms).\n' +
+    `const FourierPagePlurals = {\n${rules}\n};\n`));
 
   // A manifest for each language.
   const manifests = new Map();

@@ -82,6 +82,17 @@
   // The text in the language shown, its {placeholders} filled from values.
   function Text(source, values = {}) {
     const text = Object.hasOwn(catalogue, source) ? catalogue[source] : source;
+    return Filled(text, values);
+  }
+  // A text with a count: forms are its Russian forms in the order of Russian's rule (one, few,
+  // many: "1 строки", "2 строк", "5 строк"); the language's catalogue gives its own forms by the
+  // first, and FourierPagePlurals each language's rule (from its Plural-Forms, Russian's the page's).
+  function Plural(count, forms, values) {
+    const translated = Object.hasOwn(catalogue, forms[0]) ? catalogue[forms[0]] : forms;
+    const index = (FourierPagePlurals[Object.hasOwn(catalogue, forms[0]) ? language : 'ru'])(count);
+    return Filled(translated[index], values);
+  }
+  function Filled(text, values) {
     return text.replace(/\{(\w+)\}/gu, (mark, name) => (Object.hasOwn(values, name) ? String(values[name]) : mark));
   }
 
@@ -101,6 +112,9 @@
       memory: Text('не хватило памяти'),
       error: Text('сбой программы'),
     },
+    // the page's own line in the terminal when the run could not go on
+    stopped: (what) => Text('выполнение прервано: {what}', {what}),
+    uncaught: Text('неперехваченное исключение'),
     allOnScreen: (orders) => Text('На рисунке {orders}.', {orders}),
     functionOnScreen: () => Text('На рисунке только функция f.', {function: FunctionWords()}),
     oneOnScreen: (k, count) => Text('На рисунке S_{k}, рисунок {picture} из {count}. Следующий — Enter или касание рисунка.', {k, picture: k + 1, count}),
@@ -124,9 +138,12 @@
     linkIgnored: (names) => Text('Не для программы, пропущено: {names}.', {names}),
     linkCopied: Text('Ссылка скопирована. Ссылка на то, что на экране:'),
     linkShown: Text('Ссылка на то, что на экране:'),
+    qrCode: (link) => Text('QR-код ссылки: {link}', {link}),
     // the listing as a table
     listingCaption: (n) => Text('Коэффициенты ряда, k = 0 … {n}, как в распечатке', {n}),
-    listingSummary: (count) => Text('Ряд из {count} строк коэффициентов — таблица под терминалом.', {count}),
+    listingSummary: (count) => Plural(count, ['Ряд из {count} строки коэффициентов — таблица под терминалом.',
+      'Ряд из {count} строк коэффициентов — таблица под терминалом.',
+      'Ряд из {count} строк коэффициентов — таблица под терминалом.'], {count}),
     // what a sighted student reads off the picture
     peak: (k, x, value, zero) => Text('Пик S_{k} у скачка в 0 — при x ≈ {x} (S_{k} ≈ {value}); с ростом k пик ближе к 0, а выброс остаётся около 1.18, тогда как вдали от скачка S_k приближается к f. S_{k}(0) = {zero}.', {k, x, value, zero}),
     noPeak: (k, zero) => Text('S_{k} — постоянная {zero}: пика у скачка нет.', {k, zero}),
@@ -824,8 +841,9 @@
     // thrown: the runtime's error, or a C++ exception's address).
     stopped(thrown) {
       if (!this.running) return;
-      const what = thrown instanceof Error ? thrown.message : 'an uncaught exception';
-      this.writeLine(`fourier: the run stopped: ${what}`);
+      const what = thrown instanceof Error ? thrown.message : words.uncaught;
+      // The program's own way: its name, then the reason in the page's language.
+      this.writeLine(`fourier: ${words.stopped(what)}`);
       this.noteStop(/memory/iu.test(what) ? 'memory' : 'error');
       this.runEnded(kExitStopped);
     }
@@ -1145,7 +1163,7 @@
       await LoadQrCode();
       DrawQrCode(text);
       shareCode.hidden = false;
-      shareCode.setAttribute('aria-label', `QR: ${text}`);
+      shareCode.setAttribute('aria-label', words.qrCode(text));
     } catch {
       shareCode.hidden = true;
     }

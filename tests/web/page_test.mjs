@@ -495,7 +495,7 @@ describe('a run that cannot go on ends all the same', () => {
       const lines = TrimLines((await PageText(page)).split('\n'));
       if (code === 134) {
         assert.match(status, /кодом выхода 134: не хватило памяти/u);
-        assert.equal(lines.at(-1), 'fourier: the run stopped: not enough memory');
+        assert.equal(lines.at(-1), 'fourier: выполнение прервано: not enough memory');
         assert.match(lines.at(-2), /любую клавишу\.$/u, 'the dialogue up to the mode key stays');
       } else {
         assert.equal(code, 0, 'drawn in the memory there is');
@@ -1884,29 +1884,39 @@ describe('the function in the page', () => {
 // "page", whose sources are the Russian texts of the page.
 const kPoDir = join(kRoot, 'po');
 
-// A .po file's entries: context (null for none), source, translation, whether fuzzy.
+// A .po file's entries: context (null for none), source, translation, whether fuzzy; a plural
+// entry's plural source and its forms too (its translation the first form).
 function ReadPo(path) {
   const entries = [];
   let entry = null;
   let field = null;
   const begin = () => {
-    entry = { context: null, source: '', translation: '', fuzzy: false, done: false };
+    entry = { context: null, source: '', translation: '', plural: null, forms: null, fuzzy: false, done: false };
     entries.push(entry);
   };
   for (const line of readFileSync(path, 'utf8').split('\n')) {
-    const keyword = line.match(/^(msgctxt|msgid|msgstr)\s+(".*")\s*$/u);
+    const keyword = line.match(/^(msgctxt|msgid|msgid_plural|msgstr)(?:\[(\d+)\])?\s+(".*")\s*$/u);
     if (line.startsWith('#')) {
       if (!entry || entry.done) begin();
       if (/^#,.*\bfuzzy\b/u.test(line)) entry.fuzzy = true;
     } else if (keyword) {
       if (!entry || (entry.done && keyword[1] !== 'msgstr')) begin();
-      field = { msgctxt: 'context', msgid: 'source', msgstr: 'translation' }[keyword[1]];
-      entry[field] = JSON.parse(keyword[2]);
+      const value = JSON.parse(keyword[3]);
+      if (keyword[2] !== undefined) {
+        entry.forms ??= [];
+        entry.forms[Number(keyword[2])] = value;
+        field = { forms: entry.forms, at: Number(keyword[2]) };
+      } else {
+        field = { msgctxt: 'context', msgid: 'source', msgid_plural: 'plural', msgstr: 'translation' }[keyword[1]];
+        entry[field] = value;
+      }
       if (keyword[1] === 'msgstr') entry.done = true;
     } else if (line.startsWith('"')) {
-      entry[field] += JSON.parse(line);
+      if (typeof field === 'string') entry[field] += JSON.parse(line);
+      else field.forms[field.at] += JSON.parse(line);
     }
   }
+  for (const e of entries) if (e.forms) e.translation = e.forms[0];
   return entries;
 }
 
@@ -1998,6 +2008,35 @@ function Renderings(russian, catalogue, extra) {
   return found;
 }
 
+// The page's text with a count, its Russian forms (one, few, many), and the index of the form a
+// count takes by each language's grammar (as its school books put it, not read from a header).
+const kListingSummary = ['Ряд из {count} строки коэффициентов — таблица под терминалом.',
+  'Ряд из {count} строк коэффициентов — таблица под терминалом.',
+  'Ряд из {count} строк коэффициентов — таблица под терминалом.'];
+const Few = (n) => [2, 3, 4].includes(n % 10) && ![12, 13, 14].includes(n % 100);
+const EastSlavic = (n) => (n % 10 === 1 && n % 100 !== 11 ? 0 : Few(n) ? 1 : 2);
+const kPluralRules = {
+  ru: EastSlavic,
+  uk: EastSlavic,
+  pl: (n) => (n === 1 ? 0 : Few(n) ? 1 : 2),
+  cs: (n) => (n === 1 ? 0 : n >= 2 && n <= 4 ? 1 : 2),
+  fr: (n) => (n === 0 || n === 1 ? 0 : 1),
+  en: (n) => (n === 1 ? 0 : 1),
+  de: (n) => (n === 1 ? 0 : 1),
+};
+const kCounts = [1, 2, 5, 11, 21, 22, 25, 101, 111];
+
+// The forms of the text with a count in a language: Russian's the page's, the others' read from
+// the .po file's plural entry, with the number of forms its header gives.
+function SummaryForms(code) {
+  if (code === 'ru') return { forms: kListingSummary, count: 3 };
+  const entries = ReadPo(join(kPoDir, `${code}.po`));
+  const entry = entries.find((e) => e.context === 'page' && e.source === kListingSummary[0]);
+  assert.equal(entry?.plural, kListingSummary[2], `${code}: a plural entry`);
+  const header = entries.find((e) => e.source === '' && e.context === null).translation;
+  return { forms: entry.forms, count: Number(header.match(/nplurals=(\d+)/u)[1]) };
+}
+
 describe('the page in each of its languages', () => {
   const languages = SiteLanguages();
   const link = ['--l=1', '--n=3', '--mode=1'];
@@ -2059,6 +2098,59 @@ describe('the page in each of its languages', () => {
         // The program got --lang=CODE: its listing's header is the catalogue's.
         assert.ok((await PageText(page)).startsWith(ProgramText(code, kListingHeader).trim()), `${code}: the dialogue`);
         assert.deepEqual(await AxeViolations(page), [], `${code}: axe-core`);
+        // The QR code of the link of the screen, its text alternative in the language.
+        await page.click('#copy-link');
+        await until(`${code}: the QR code`, () => page.isVisible('#share-code'));
+        assert.equal(await page.getAttribute('#share-code', 'aria-label'),
+          Fill(catalogue.get('QR-код ссылки: {link}'), { link: await page.textContent('#share-link') }), `${code}: the QR code`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a text with a count takes the form its language\'s grammar gives the count', async () => {
+    const { page } = await OpenPage();
+    try {
+      for (const [code, rule] of Object.entries(kPluralRules)) {
+        const { forms, count } = SummaryForms(code);
+        assert.equal(forms.length, count, `${code}: as many forms as its plural forms`);
+        assert.equal(new Set(kCounts.map(rule)).size, count, `${code}: the counts take every form`);
+        const shown = await page.evaluate(([language, source, counts]) => counts.map((n) =>
+          [FourierPagePlurals[language](n), FourierPageTexts[language]?.[source]]), [code, kListingSummary[0], kCounts]);
+        for (const [i, n] of kCounts.entries()) {
+          assert.equal(shown[i][0], rule(n), `${code}: the form of ${n}`);
+          if (code !== 'ru') assert.deepEqual(shown[i][1], forms, `${code}: the catalogue's forms`);
+        }
+      }
+      // In the page: the listings of 21, 22 and 25 lines (n = 20, 21, 24) heard in each form.
+      for (const [code, rule] of Object.entries(kPluralRules)) {
+        const { forms } = SummaryForms(code);
+        for (const n of [20, 21, 24]) {
+          await page.goto(`${address}?lang=${code}&l=1&n=${n}&mode=q`);
+          const wanted = Fill(forms[rule(n + 1)], { count: String(n + 1) });
+          await until(`${code}, n = ${n}: "${wanted}"`, () => page.$$eval('#transcript p',
+            (ps, text) => ps.some((p) => p.textContent === text), wanted));
+        }
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  // What escaped the program that is not an Error (a C++ exception's address) reaches the page
+  // as the runtime's quit does: the run given it at its first prompt.
+  test('the page\'s own line when a run stops, "fourier: " and its words in the language', async () => {
+    const { page } = await OpenPage();
+    try {
+      for (const { code } of languages) {
+        const catalogue = PageCatalogue(code);
+        await page.goto(`${address}?lang=${code}`);
+        await until(`${code}: the first prompt`, async () => TextEnds(await PageText(page), ProgramText(code, kFirstPrompt).trim()));
+        await page.evaluate(() => window.fourierPage.run.stopped(0x1234));
+        const wanted = `fourier: ${Fill(catalogue.get('выполнение прервано: {what}'), { what: catalogue.get('неперехваченное исключение') })}`;
+        await until(`${code}: "${wanted}"`, async () => TrimLines((await PageText(page)).split('\n')).at(-1) === wanted);
+        assert.equal(await page.evaluate(() => window.fourierPage.run.exitCode), 134, `${code}: the run ended`);
       }
     } finally {
       await page.close();
