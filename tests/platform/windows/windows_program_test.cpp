@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "helpers.hpp"
@@ -225,6 +226,18 @@ class WindowsTerminalTest : public WindowsProgramTest {
     if (!tmux->started()) return nullptr;
     return tmux;
   }
+  // Answers the dialogue's questions in the pane: l and n, each with Enter, then the mode's key.
+  static ::testing::AssertionResult Answer(Tmux& pane, const std::string& l, const std::string& n,
+                                           const std::string& mode) {
+    const std::pair<const char*, const std::string*> steps[] = {
+        {"Введите число l.", &l}, {"от 1 до 100 .", &n}, {"любую клавишу.", &mode}};
+    for (const auto& [question, answer] : steps) {
+      if (!pane.WaitFor(question)) return ::testing::AssertionFailure() << pane.Pane();
+      pane.Type(*answer);
+      if (answer != &mode) pane.Keys("Enter");
+    }
+    return ::testing::AssertionSuccess();
+  }
 };
 
 TEST_F(WindowsTerminalTest, TheDialogueWithItsLineEditingAndCtrlC) {
@@ -280,14 +293,7 @@ TEST_F(WindowsTerminalTest, TheCursorKeysStepThroughTheOrdersWhileExploring) {
   const std::unique_ptr<Tmux> pane =
       StartInPane("--display=none --explore --save-pictures=" + dir_.string());
   ASSERT_NE(pane, nullptr);
-  ASSERT_TRUE(pane->WaitFor("Введите число l.")) << pane->Pane();
-  pane->Type("1");
-  pane->Keys("Enter");
-  ASSERT_TRUE(pane->WaitFor("от 1 до 100 .")) << pane->Pane();
-  pane->Type("3");
-  pane->Keys("Enter");
-  ASSERT_TRUE(pane->WaitFor("любую клавишу.")) << pane->Pane();
-  pane->Type("1");
+  ASSERT_TRUE(Answer(*pane, "1", "3", "1"));
   ASSERT_TRUE(WaitForExplored(3)) << pane->Pane();
   struct Step {
     const char* name;
@@ -315,14 +321,7 @@ TEST_F(WindowsTerminalTest, PicturesInSixelInAConsoleThatShowsThem) {
   ASSERT_NE(pane, nullptr);
   const std::string raw = (dir_ / "pane.raw").string();
   pane->CopyOutputTo(raw);
-  ASSERT_TRUE(pane->WaitFor("Введите число l.")) << pane->Pane();
-  pane->Type("1");
-  pane->Keys("Enter");
-  ASSERT_TRUE(pane->WaitFor("от 1 до 100 .")) << pane->Pane();
-  pane->Type("3");
-  pane->Keys("Enter");
-  ASSERT_TRUE(pane->WaitFor("любую клавишу.")) << pane->Pane();
-  pane->Type("1");
+  ASSERT_TRUE(Answer(*pane, "1", "3", "1"));
   ASSERT_TRUE(pane->WaitFor("exit=0")) << pane->Pane();
   std::ifstream in(raw, std::ios::binary);
   std::string written((std::istreambuf_iterator<char>(in)), {});
